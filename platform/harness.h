@@ -1,0 +1,69 @@
+// The platform's run options and harness: headless runs, the virtual clock, scripted and recorded
+// input, screenshots and audio capture. Used by the process start and by tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+struct PlatformScreenshot {
+    int64_t ms;
+    std::string path;
+};
+
+struct PlatformOptions {
+    bool headless = false;
+    bool virtualClock = false;
+    bool fullscreen = false;
+    int scale = 0;  // 0: the largest that fits the desktop, at least 2
+    bool gamePathSet = false;
+    std::string gamePath;
+    std::string inputFile;
+    std::string recordFile;
+    std::string audioOut;
+    std::string screenshotOnExit;
+    std::vector<PlatformScreenshot> screenshots;
+    int64_t exitAfter = -1;  // clock ms at which the window is destroyed, or -1
+};
+
+enum class ScriptKind { Down, Move, Up, KeyDown, KeyUp, Quit };
+
+struct ScriptEvent {
+    int64_t ms;
+    ScriptKind kind;
+    int a;  // x, or the virtual-key code
+    int b;  // y
+};
+
+// Parses the command line. Options the platform does not know are left in rest (the game's
+// command line). Returns false with a message for a bad option.
+bool PlatformParseOptions(int argc, char** argv, PlatformOptions* options, std::vector<std::string>* rest,
+                          std::string* error);
+const char* PlatformUsage();
+
+// Parses an input script; on failure error names the line.
+bool PlatformParseScript(const std::string& text, const std::string& name, std::vector<ScriptEvent>* events,
+                         std::string* error);
+std::string PlatformFormatScriptEvent(const ScriptEvent& e);
+
+// Sets the platform up for a run (loads the input script, opens the record and audio files).
+bool PlatformInit(const PlatformOptions& options, std::string* error);
+// Writes what is due at exit (the exit screenshot, the audio capture's sizes, the record file).
+void PlatformShutdown();
+
+// Harness access for tests and tools.
+int64_t PlatformClockMs();
+const uint16_t* PlatformDisplayPixels();  // 240 x 320 5-6-5 pixels, row-major, or null if closed
+bool PlatformWritePng(const std::string& path, const uint16_t* pixels565, std::string* error);
+void PlatformInjectEvent(const ScriptEvent& e);  // posts an input event now, as the window would
+bool PlatformWindowAlive();
+bool PlatformSoundFilePlaying();  // a sndPlaySoundW file is playing
+std::string PlatformGamePathAnswer();  // what "GAMEPATH" resolves to, or empty
+
+// Converts between the handheld's UTF-16 strings and the host's UTF-8.
+std::string PlatformToUtf8(const WCHAR* text, size_t length = (size_t)-1);
+std::u16string PlatformToUtf16(const std::string& text);
+// Maps a handheld path (backslashes) to a host path.
+std::string PlatformHostPath(const WCHAR* path);
