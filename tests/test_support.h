@@ -1,0 +1,40 @@
+// Helpers shared by the tests: a headless, virtual-clock platform and a scratch install folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace test {
+
+// A fresh folder under the system's temporary folder, removed by the destructor.
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    // Writes a file (creating folders), relative to the scratch folder.
+    void Write(const std::string& relative, const std::vector<unsigned char>& bytes) const;
+    void Write(const std::string& relative, const std::string& text) const;
+    std::vector<unsigned char> Read(const std::string& relative) const;
+};
+
+// Starts the platform headless with the virtual clock, answering "GAMEPATH" with gamePath
+// (no answer when empty). Message boxes print "<caption>: <text>" on standard error.
+void StartHeadless(const std::string& gamePath);
+
+// Runs a program of the build tree; returns its exit code, with standard output and error.
+struct RunResult {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// UTF-16 literal helper for paths built at run time.
+std::u16string Wide(const std::string& text);
+
+}  // namespace test
