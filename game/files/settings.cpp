@@ -1,0 +1,74 @@
+// Sound switches and the settings file "cl_gm.cgd" (effects byte, music byte).
+#include "files/settings.h"
+
+#include "files/data_path.h"
+#include "shell/assets.h"
+
+static uint8_t EffectsOn;
+static uint8_t MusicOn;
+
+int ReadSettings() {
+    WCHAR path[260];
+    BuildDataPath(path, u"cl_gm.cgd");
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        MessageBoxW(nullptr, path, u"Open file : Fail", MB_OK);
+        return 0;
+    }
+    // A short file leaves the switch without its byte on; that is how a fresh install sounds.
+    uint8_t effects = 1, music = 1;
+    DWORD got = 0;
+    if (!ReadFile(file, &effects, 1, &got, nullptr) || !ReadFile(file, &music, 1, &got, nullptr)) {
+        CloseHandle(file);
+        return 0;
+    }
+    CloseHandle(file);
+    EffectsOn = effects;
+    MusicOn = music;
+    return 1;
+}
+
+void WriteSettings() {
+    WCHAR path[260];
+    BuildDataPath(path, u"cl_gm.cgd");
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_ARCHIVE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    uint8_t bytes[2] = {EffectsOn, MusicOn};
+    DWORD written = 0;
+    WriteFile(file, &bytes[0], 1, &written, nullptr);
+    WriteFile(file, &bytes[1], 1, &written, nullptr);
+    CloseHandle(file);
+}
+
+uint8_t GetEffectsOn() { return EffectsOn; }
+void SetEffectsOn(uint8_t on) { EffectsOn = on; }
+uint8_t GetMusicOn() { return MusicOn; }
+void SetMusicOn(uint8_t on) { MusicOn = on; }
+
+void ToggleEffects() {
+    EffectsOn = EffectsOn == 0 ? 1 : 0;
+    WriteSettings();
+}
+
+void ToggleMusic() {
+    MusicOn = MusicOn == 0 ? 1 : 0;
+    WriteSettings();
+    if (MusicOn)
+        PlayMusic(&TitleMusicChannel);
+    else
+        StopBGSound();
+}
+
+void PlayEffect(SoundChannel* channel) {
+    if (EffectsOn != 0) ReviveSound(channel);
+}
+
+void PlayMusic(SoundChannel* channel) {
+    if (MusicOn != 0) ReviveBGSound(channel);
+}
+
+void PlayEffectLoop(SoundChannel* channel) {
+    if (EffectsOn != 0) ReviveBGSound(channel);
+}
