@@ -29,9 +29,16 @@ void AddBlock(const int16_t* source) {
     for (uint32_t i = 0; i < kBlockSamples; ++i) mix[i] = (int16_t)(uint16_t)((uint16_t)mix[i] + (uint16_t)source[i]);
 }
 
-// Takes the channel out of the effect table: its entry is emptied, its slot and position cleared.
+// Empties the entry the channel's slot names, if that entry holds this channel. A slot value
+// that was changed behind the table's back never names another channel's entry, nor one
+// outside the table.
+void LeaveEntry(const SoundChannel* channel) {
+    if (SlotInTable(channel->slot) && g_table[channel->slot] == channel) g_table[channel->slot] = nullptr;
+}
+
+// The effect is over: out of the table, slot and position cleared.
 void EndEffect(SoundChannel* channel) {
-    if (SlotInTable(channel->slot)) g_table[channel->slot] = nullptr;
+    LeaveEntry(channel);
     channel->block = 0;
     channel->slot = 0;
 }
@@ -45,8 +52,17 @@ void RavResetChannels() {
 
 void RavMixPlaying() {
     if (g_background != nullptr) CarryBGSound(g_background);
-    for (uint32_t entry = 1; entry < kTableEntries; ++entry)
-        if (g_table[entry] != nullptr) CarrySound(g_table[entry]);
+    for (uint32_t entry = 1; entry < kTableEntries; ++entry) {
+        SoundChannel* channel = g_table[entry];
+        if (channel == nullptr) continue;
+        // An entry plays only while its channel's slot names it; otherwise (the record was
+        // re-bound or its slot rewritten while playing) the entry is stale and would never end.
+        if (channel->slot != entry) {
+            g_table[entry] = nullptr;
+            continue;
+        }
+        CarrySound(channel);
+    }
 }
 
 RAVLIB_API void CarrySound(SoundChannel* channel) {
@@ -85,7 +101,7 @@ RAVLIB_API int InitSound(SoundChannel* channel, Wave* wave) {
 RAVLIB_API void ReviveSound(SoundChannel* channel) {
     if (channel == nullptr) return;
     // A sound that is playing restarts rather than plays twice.
-    if (SlotInTable(channel->slot)) g_table[channel->slot] = nullptr;
+    LeaveEntry(channel);
     channel->block = 0;
     for (uint32_t entry = 1; entry < kTableEntries; ++entry) {
         if (g_table[entry] == nullptr) {
@@ -98,7 +114,7 @@ RAVLIB_API void ReviveSound(SoundChannel* channel) {
 
 RAVLIB_API void StopSound(SoundChannel* channel) {
     if (channel == nullptr || channel->slot == 0) return;
-    if (SlotInTable(channel->slot)) g_table[channel->slot] = nullptr;
+    LeaveEntry(channel);
     channel->slot = 0;
 }
 
