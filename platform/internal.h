@@ -45,6 +45,12 @@ void PumpHostEvents();
 void PresentDisplay();
 void RecordEvent(const ScriptEvent& e);
 void DestroyTheWindow();
+bool HostCreateWindow(PlatformWindow* window, std::string* error);
+void HostShowWindow(PlatformWindow* window, bool show);
+void HostDestroyWindow(PlatformWindow* window);
+void HostMessageBox(const std::string& caption, const std::string& text);
+void InjectInput(const ScriptEvent& e);
+void TakeDueScreenshots();
 
 // Display memory.
 extern uint16_t* g_display;

@@ -214,8 +214,9 @@ struct SIPINFO {
     int32_t rcVisibleDesktop[4];
     int32_t rcSipRect[4];
     DWORD dwImDataSize;
-    void* pvImData;
+    DWORD pvImData;  // the handheld's 32-bit pointer; unused here
 };
+static_assert(sizeof(SIPINFO) == 48, "the input-panel record is 48 bytes");
 BOOL SipInfo(UINT action, UINT param, void* info, UINT winIni);
 
 // ---- Waveform output ---------------------------------------------------------------------------

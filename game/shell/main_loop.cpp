@@ -1,0 +1,72 @@
+// The window procedure, the main loop and the nested animation loop.
+#include "shell/main_loop.h"
+
+#include "match/match_state.h"
+
+ScreenTick ScreenTicks[9];
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The mixer refills its buffers from here, whatever else the message is.
+    RunSound(message, lParam);
+    switch (message) {
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 1;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            KeyManage(message, wParam);
+            return 1;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            MouseManage(message, (uint32_t)lParam);
+            return 1;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void RunScreenTick() {
+    if (GameScreen < 9 && ScreenTicks[GameScreen]) ScreenTicks[GameScreen]();
+}
+
+int MainLoop() {
+    MSG msg;
+    for (;;) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!GetMessageW(&msg, nullptr, 0, 0)) return (int)msg.wParam;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            continue;
+        }
+        // A tick runs only on an empty queue, at most once every 50 ms; a late one is not made up.
+        if (TimerMainManager(50)) RunScreenTick();
+    }
+}
+
+PumpResult PumpMessage(MSG* taken) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return PumpEmpty;
+    if (!GetMessageW(&msg, nullptr, 0, 0)) {
+        PostQuitMessage((int)msg.wParam);
+        return PumpQuit;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (taken) *taken = msg;
+    return PumpDispatched;
+}
+
+int AnimationLoop(int32_t intervalMs, int (*step)(void* context), void* context) {
+    for (;;) {
+        switch (PumpMessage()) {
+            case PumpQuit:
+                return 0;
+            case PumpDispatched:
+                continue;
+            case PumpEmpty:
+                break;
+        }
+        if (TimerMainManager(intervalMs) && step(context)) return 1;
+    }
+}

@@ -1,0 +1,84 @@
+// The one clock: milliseconds that advance by exactly one each time the program finds its
+// message queue empty. Paced runs first wait for the wall clock to catch up; virtual runs don't.
+#include <ctime>
+
+#include <time.h>
+
+#include "internal.h"
+
+namespace plat {
+
+int64_t g_clockMs = 0;
+static timespec g_wallBase;  // wall time of clock 0
+static bool g_pacing = false;
+
+static int64_t WallNs(const timespec& t) { return (int64_t)t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+void ClockStartPacing() {
+    clock_gettime(CLOCK_MONOTONIC, &g_wallBase);
+    g_pacing = !g_options.virtualClock;
+}
+
+void ClockAdvance() {
+    g_clockMs++;
+    if (!g_pacing) return;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int64_t target = WallNs(g_wallBase) + g_clockMs * 1000000LL;
+    int64_t behind = WallNs(now) - target;
+    if (behind > 250 * 1000000LL) {
+        // The program was held up (a message box, a long load): carry on from now rather than
+        // racing through the lost time.
+        int64_t base = WallNs(now) - g_clockMs * 1000000LL;
+        g_wallBase.tv_sec = base / 1000000000LL;
+        g_wallBase.tv_nsec = base % 1000000000LL;
+        return;
+    }
+    if (behind < 0) {
+        timespec t;
+        t.tv_sec = target / 1000000000LL;
+        t.tv_nsec = target % 1000000000LL;
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+        }
+    }
+}
+
+}  // namespace plat
+
+int64_t PlatformClockMs() { return plat::g_clockMs; }
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (!frequency) return FALSE;
+    frequency->QuadPart = 1000;
+    return TRUE;
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
+    if (!counter) return FALSE;
+    counter->QuadPart = plat::g_clockMs;
+    return TRUE;
+}
+
+void GetLocalTime(SYSTEMTIME* out) {
+    if (!out) return;
+    struct tm t;
+    if (plat::g_options.virtualClock) {
+        // Virtual runs must replay exactly, dates included: a fixed day plus the clock.
+        time_t base = 978350400;  // 2001-01-01 12:00:00 UTC
+        time_t s = base + (time_t)(plat::g_clockMs / 1000);
+        gmtime_r(&s, &t);
+        out->wMilliseconds = (WORD)(plat::g_clockMs % 1000);
+    } else {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        localtime_r(&now.tv_sec, &t);
+        out->wMilliseconds = (WORD)(now.tv_nsec / 1000000);
+    }
+    out->wYear = (WORD)(t.tm_year + 1900);
+    out->wMonth = (WORD)(t.tm_mon + 1);
+    out->wDayOfWeek = (WORD)t.tm_wday;
+    out->wDay = (WORD)t.tm_mday;
+    out->wHour = (WORD)t.tm_hour;
+    out->wMinute = (WORD)t.tm_min;
+    out->wSecond = (WORD)t.tm_sec;
+}

@@ -1,0 +1,125 @@
+// Files: whole-file reads and writes on host paths. A file opened to be replaced is written to a
+// temporary file in the same folder that takes the old file's place only when it is closed after
+// every write succeeded, so the old file survives a crash or a failed write intact.
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "internal.h"
+
+namespace {
+
+struct OpenFile {
+    int fd = -1;
+    bool writing = false;
+    bool failed = false;
+    std::string target;
+    std::string temporary;
+};
+
+}  // namespace
+
+HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+    if (!path || path[0] == 0) return INVALID_HANDLE_VALUE;
+    std::string host = PlatformHostPath(path);
+    OpenFile* f = new OpenFile();
+    if (access & GENERIC_WRITE) {
+        if (disposition != CREATE_ALWAYS) {
+            delete f;
+            return INVALID_HANDLE_VALUE;
+        }
+        f->writing = true;
+        f->target = host;
+        f->temporary = host + ".tmp-XXXXXX";
+        std::string buf = f->temporary;
+        f->fd = mkstemp(buf.data());
+        f->temporary = buf;
+        if (f->fd >= 0) fchmod(f->fd, 0644);
+    } else {
+        if (disposition != OPEN_EXISTING) {
+            delete f;
+            return INVALID_HANDLE_VALUE;
+        }
+        f->fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (f->fd >= 0 && (fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            close(f->fd);
+            f->fd = -1;
+        }
+    }
+    if (f->fd < 0) {
+        delete f;
+        return INVALID_HANDLE_VALUE;
+    }
+    return f;
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void*) {
+    if (read) *read = 0;
+    if (!file || file == INVALID_HANDLE_VALUE) return FALSE;
+    OpenFile* f = static_cast<OpenFile*>(file);
+    if (f->writing || (!buffer && count > 0)) return FALSE;
+    DWORD done = 0;
+    while (done < count) {
+        ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return FALSE;
+        }
+        if (n == 0) break;  // end of file: a short read, not an error
+        done += (DWORD)n;
+    }
+    if (read) *read = done;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, void*) {
+    if (written) *written = 0;
+    if (!file || file == INVALID_HANDLE_VALUE) return FALSE;
+    OpenFile* f = static_cast<OpenFile*>(file);
+    if (!f->writing || f->failed || (!buffer && count > 0)) {
+        if (f->writing) f->failed = true;
+        return FALSE;
+    }
+    DWORD done = 0;
+    while (done < count) {
+        ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            f->failed = true;
+            return FALSE;
+        }
+        done += (DWORD)n;
+    }
+    if (written) *written = done;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    if (!handle || handle == INVALID_HANDLE_VALUE) return FALSE;
+    OpenFile* f = static_cast<OpenFile*>(handle);
+    BOOL ok = TRUE;
+    if (f->writing) {
+        if (!f->failed && fsync(f->fd) != 0) f->failed = true;
+        if (close(f->fd) != 0) f->failed = true;
+        if (f->failed || rename(f->temporary.c_str(), f->target.c_str()) != 0) {
+            unlink(f->temporary.c_str());
+            ok = FALSE;
+        } else {
+            // Make the rename itself durable.
+            std::string folder = f->target.substr(0, f->target.find_last_of('/') + 1);
+            int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                fsync(dir);
+                close(dir);
+            }
+        }
+    } else {
+        close(f->fd);
+    }
+    delete f;
+    return ok;
+}

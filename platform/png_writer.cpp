@@ -1,0 +1,47 @@
+// Screenshots: the 16-bit display as a 240 x 320 RGB PNG.
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "internal.h"
+
+bool PlatformWritePng(const std::string& path, const uint16_t* pixels, std::string* error) {
+    if (!pixels) {
+        if (error) *error = "the display is not open";
+        return false;
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "cannot create " + path;
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        fclose(f);
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, 240, 320, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(240 * 3);
+    for (int y = 0; y < 320; y++) {
+        for (int x = 0; x < 240; x++) {
+            uint16_t c = pixels[y * 240 + x];
+            unsigned r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+            row[x * 3] = (png_byte)((r << 3) | (r >> 2));
+            row[x * 3 + 1] = (png_byte)((g << 2) | (g >> 4));
+            row[x * 3 + 2] = (png_byte)((b << 3) | (b >> 2));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    bool ok = fclose(f) == 0;
+    if (!ok && error) *error = "cannot write " + path;
+    return ok;
+}

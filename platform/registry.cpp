@@ -1,0 +1,156 @@
+// The registry: the game's key "\SOFTWARE\Apps\GLISSARA" and its value "GAMEPATH", answered in
+// this order by --gamepath, $GLISSARA_GAMEPATH, the user's registry file
+// ($XDG_CONFIG_HOME/glissara/registry.ini, else ~/.config/glissara/registry.ini), and the game
+// folder beside the program ("gamedata").
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "internal.h"
+
+struct PlatformKey {
+    std::map<std::string, std::string> values;  // value name (upper case) -> UTF-8 string
+};
+
+static std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return s;
+}
+
+// "\SOFTWARE\Apps\GLISSARA" -> "SOFTWARE\APPS\GLISSARA"
+static std::string NormalKey(std::string k) {
+    for (char& c : k)
+        if (c == '/') c = '\\';
+    while (!k.empty() && k.front() == '\\') k.erase(k.begin());
+    while (!k.empty() && k.back() == '\\') k.pop_back();
+    return Upper(k);
+}
+
+static const char* kGameKey = "SOFTWARE\\APPS\\GLISSARA";
+
+static std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+static std::string RegistryFilePath() {
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0]) return std::string(xdg) + "/glissara/registry.ini";
+    const char* home = getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.config/glissara/registry.ini";
+    return std::string();
+}
+
+// The registry file: [HKEY_LOCAL_MACHINE\KEY\PATH] sections of NAME=value lines; # comments.
+static std::map<std::string, std::map<std::string, std::string>> ReadRegistryFile() {
+    std::map<std::string, std::map<std::string, std::string>> keys;
+    std::string path = RegistryFilePath();
+    if (path.empty()) return keys;
+    std::ifstream f(path);
+    std::string line, section;
+    while (std::getline(f, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            std::string k = NormalKey(line.substr(1, line.size() - 2));
+            const std::string root = "HKEY_LOCAL_MACHINE\\";
+            section = k.rfind(root, 0) == 0 ? k.substr(root.size()) : std::string();
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (section.empty() || eq == std::string::npos) continue;
+        std::string value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        keys[section][Upper(Trim(line.substr(0, eq)))] = value;
+    }
+    return keys;
+}
+
+static std::string ProgramFolder() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    buf[n] = 0;
+    std::string p(buf);
+    return p.substr(0, p.find_last_of('/'));
+}
+
+static bool IsFolder(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string PlatformGamePathAnswer() {
+    if (plat::g_options.gamePathSet) return plat::g_options.gamePath;
+    const char* env = getenv("GLISSARA_GAMEPATH");
+    if (env && env[0]) return env;
+    auto keys = ReadRegistryFile();
+    auto k = keys.find(kGameKey);
+    if (k != keys.end()) {
+        auto v = k->second.find("GAMEPATH");
+        if (v != k->second.end()) return v->second;
+    }
+    std::string beside = ProgramFolder() + "/gamedata";
+    if (IsFolder(beside)) return beside;
+    return std::string();
+}
+
+LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD, DWORD, HKEY* result) {
+    if (!result) return ERROR_FILE_NOT_FOUND;
+    *result = nullptr;
+    if (root != HKEY_LOCAL_MACHINE || !subKey) return ERROR_FILE_NOT_FOUND;
+    std::string name = NormalKey(PlatformToUtf8(subKey));
+    PlatformKey* key = new PlatformKey();
+    auto file = ReadRegistryFile();
+    auto k = file.find(name);
+    if (k != file.end()) key->values = k->second;
+    if (name == kGameKey) {
+        std::string answer = PlatformGamePathAnswer();
+        if (!answer.empty()) key->values["GAMEPATH"] = answer;
+    }
+    if (key->values.empty()) {
+        // Nothing answers for this key: the game is not installed.
+        delete key;
+        return ERROR_FILE_NOT_FOUND;
+    }
+    *result = key;
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+    if (!key || key == HKEY_LOCAL_MACHINE || !name) return ERROR_FILE_NOT_FOUND;
+    auto it = key->values.find(Upper(PlatformToUtf8(name)));
+    if (it == key->values.end()) return ERROR_FILE_NOT_FOUND;
+    std::u16string wide = PlatformToUtf16(it->second);
+    DWORD need = (DWORD)((wide.size() + 1) * sizeof(WCHAR));
+    if (type) *type = REG_SZ;
+    if (!size) return data ? ERROR_MORE_DATA : ERROR_SUCCESS;
+    if (!data) {
+        *size = need;
+        return ERROR_SUCCESS;
+    }
+    if (*size < need) {
+        *size = need;
+        return ERROR_MORE_DATA;
+    }
+    for (size_t i = 0; i < wide.size(); i++) {
+        data[i * 2] = (BYTE)(wide[i] & 0xFF);
+        data[i * 2 + 1] = (BYTE)(wide[i] >> 8);
+    }
+    data[wide.size() * 2] = 0;
+    data[wide.size() * 2 + 1] = 0;
+    *size = need;
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (!key || key == HKEY_LOCAL_MACHINE) return ERROR_FILE_NOT_FOUND;
+    delete key;
+    return ERROR_SUCCESS;
+}
