@@ -161,10 +161,12 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT remove) {
     if (g_queue.empty()) {
-        // The queue was found empty: this is the moment the clock moves on.
+        // The queue was found empty: this is the moment the clock moves on, and what happens
+        // at the new millisecond (input, finished buffers) is already seen by this poll. A
+        // stream of input thus keeps the queue busy and holds the game's tick back.
         ClockAdvance();
         OnClockTick();
-        return FALSE;
+        if (g_queue.empty()) return FALSE;
     }
     if (msg) *msg = g_queue.front();
     if (remove & PM_REMOVE) g_queue.pop_front();

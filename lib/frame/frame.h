@@ -7,24 +7,27 @@
 
 #include "ravlib.h"
 
+// Visible to the library's own tests, though not part of its interface.
+#define RAVLIB_INTERNAL __attribute__((visibility("default")))
+
 // Room for a path, terminator included.
 constexpr size_t kPathChars = 260;
 
 // The load buffer, or null when it does not exist, and its size in bytes.
-uint8_t* RavLoadBuffer();
-uint32_t RavLoadBufferSize();
+RAVLIB_INTERNAL uint8_t* RavLoadBuffer();
+RAVLIB_INTERNAL uint32_t RavLoadBufferSize();
 
 // Forms install path + directory part + name into out (kPathChars characters). Returns false,
 // with out holding an empty string, when the result would not fit.
-bool RavBuildPath(WCHAR* out, const WCHAR* directory, const WCHAR* name);
+RAVLIB_INTERNAL bool RavBuildPath(WCHAR* out, const WCHAR* directory, const WCHAR* name);
 
 // Length of a terminated wide string.
-size_t RavWideLength(const WCHAR* text);
+RAVLIB_INTERNAL size_t RavWideLength(const WCHAR* text);
 
 // The "Open file : Fail" and "Unompress error." boxes, with the full path as text.
-void RavShowOpenFail(const WCHAR* path);
-void RavShowUncompressError(const WCHAR* path);
+RAVLIB_INTERNAL void RavShowOpenFail(const WCHAR* path);
+RAVLIB_INTERNAL void RavShowUncompressError(const WCHAR* path);
 
 // Reads exactly count bytes (fewer only at the end of the file). Returns false on a failed read;
 // *got receives the count read.
-bool RavReadFile(HANDLE file, void* buffer, uint32_t count, uint32_t* got);
+RAVLIB_INTERNAL bool RavReadFile(HANDLE file, void* buffer, uint32_t count, uint32_t* got);

@@ -1,0 +1,130 @@
+// The asset heap's budget and maximum, the load buffer, and the install path from the registry.
+#include <gtest/gtest.h>
+
+#include "frame.h"
+#include "test_support.h"
+
+TEST(AssetHeap, RefusesAllocationsPastTheBudgetAndFreeingMakesRoom) {
+    test::StartHeadless("");
+    PlusHeapMemory(1000);
+    PlusHeapMemory(24);
+    ASSERT_EQ(CreateHeapMemory(0), 1);
+    void* a = AllocHeapMemory(1000);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(AllocHeapMemory(25), nullptr);
+    void* b = AllocHeapMemory(24);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(AllocHeapMemory(1), nullptr);
+    EXPECT_NE(FreeHeapMemory(a), 0);
+    EXPECT_NE(AllocHeapMemory(1000), nullptr);
+}
+
+TEST(AssetHeap, BudgetOfZeroHasNoFixedMaximum) {
+    test::StartHeadless("");
+    ASSERT_EQ(CreateHeapMemory(0), 1);
+    EXPECT_NE(AllocHeapMemory(4u << 20), nullptr);
+}
+
+TEST(AssetHeap, InitialSizeBelowTheBudgetStillGrowsToTheBudget) {
+    test::StartHeadless("");
+    PlusHeapMemory(80000);
+    ASSERT_EQ(CreateHeapMemory(5000), 1);
+    EXPECT_NE(AllocHeapMemory(60000), nullptr);
+    EXPECT_NE(AllocHeapMemory(20000), nullptr);
+    EXPECT_EQ(AllocHeapMemory(1), nullptr);
+}
+
+TEST(AssetHeap, SecondCreateDiscardsTheFirstHeapAndItsBlocks) {
+    test::StartHeadless("");
+    PlusHeapMemory(100);
+    ASSERT_EQ(CreateHeapMemory(0), 1);
+    void* old = AllocHeapMemory(100);
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(CreateHeapMemory(0), 1);
+    // The new heap is empty again, and blocks of the old one are no longer its own.
+    EXPECT_EQ(FreeHeapMemory(old), 0);
+    EXPECT_NE(AllocHeapMemory(100), nullptr);
+}
+
+TEST(AssetHeap, ReleaseWithoutHeapOrBufferIsHarmless) {
+    test::StartHeadless("");
+    EXPECT_EQ(ReleaseHeapMemory(), 1);
+    ReleaseLoadMemory();
+    EXPECT_EQ(AllocHeapMemory(1), nullptr);
+    EXPECT_EQ(RavLoadBuffer(), nullptr);
+    ASSERT_EQ(CreateLoadMemory(204800), 1);
+    EXPECT_NE(RavLoadBuffer(), nullptr);
+    EXPECT_EQ(RavLoadBufferSize(), 204800u);
+    ReleaseLoadMemory();
+    EXPECT_EQ(RavLoadBuffer(), nullptr);
+}
+
+TEST(InstallPath, ReadsGamePathAndDropsTrailingSeparator) {
+    test::StartHeadless("/opt/glissara/");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    WCHAR path[260];
+    EXPECT_EQ(GetDirPath(path), path);  // usable inside an expression
+    EXPECT_EQ(std::u16string(path), u"/opt/glissara");
+    WCHAR full[260];
+    ASSERT_TRUE(RavBuildPath(full, u"\\picture\\", u"cl_rk.mif"));
+    EXPECT_EQ(PlatformHostPath(full), "/opt/glissara/picture/cl_rk.mif");
+}
+
+TEST(InstallPath, GamePathLengthLimit) {
+    struct Case {
+        size_t length;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {129, 1, ""},
+        {130, 0, "QueryError: This is a problem in process of installation please reinstall\n"},
+        {200, 0, "QueryError: This is a problem in process of installation please reinstall\n"},
+    };
+    for (const Case& c : cases) {
+        std::string value = "/" + std::string(c.length - 1, 'g');
+        test::StartHeadless(value);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), c.result) << c.length;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.length;
+        WCHAR path[260];
+        EXPECT_EQ(std::u16string(GetDirPath(path)).size(), c.result ? c.length : 0u);
+    }
+}
+
+TEST(InstallPath, MissingAnswerGivesOpenErrorAndEmptyPath) {
+    test::StartHeadless("");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "OpenError: This is a problem in process of installation please reinstall\n");
+    WCHAR path[260] = u"stale";
+    EXPECT_EQ(GetDirPath(path)[0], 0);
+}
+
+TEST(InstallPath, UserRegistryFileAnswers) {
+    test::ScratchDir config;
+    config.Write("glissara/registry.ini",
+                 "# the game's folder\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\GLISSARA]\nGAMEPATH=/srv/games/glissara\n");
+    test::StartHeadless("");
+    setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+    ASSERT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 1);
+    WCHAR path[260];
+    EXPECT_EQ(std::u16string(GetDirPath(path)), u"/srv/games/glissara");
+    // The environment comes before the file.
+    setenv("GLISSARA_GAMEPATH", "/from/env", 1);
+    ASSERT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 1);
+    EXPECT_EQ(std::u16string(GetDirPath(path)), u"/from/env");
+    unsetenv("GLISSARA_GAMEPATH");
+}
+
+TEST(AssetHeap, BudgetSaturatesInsteadOfWrapping) {
+    test::StartHeadless("");
+    // A budget is only a maximum: nothing is reserved until blocks are taken.
+    PlusHeapMemory(0xFFFFFFFFu);
+    PlusHeapMemory(10);  // saturates rather than wraps to a tiny budget
+    ASSERT_EQ(CreateHeapMemory(0), 1);
+    EXPECT_NE(AllocHeapMemory(1 << 20), nullptr);
+}
