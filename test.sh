@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DGLISSARA_SANITIZE=ON >/dev/null
+cmake --build build-test -j"$(nproc)"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-test -j"$(nproc)" --output-on-failure
