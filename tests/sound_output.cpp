@@ -56,6 +56,7 @@ TEST(SoundOutput, LoadedSoundIsCapturedAfterTheTwoSilentBlocks) {
     std::string error;
     ASSERT_TRUE(PlatformInit(options, &error)) << error;
 
+    ASSERT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 1);
     CheckMWF(u"tone.mwf");
     ASSERT_EQ(CreateHeapMemory(0), 1);
     ASSERT_EQ(CreateLoadMemory(204800), 1);

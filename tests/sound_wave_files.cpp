@@ -33,7 +33,10 @@ Bytes Cut(Bytes b, size_t size) {
 
 class MwfFiles : public ::testing::Test {
 protected:
-    void SetUp() override { test::StartHeadless(dir_.path.string()); }
+    void SetUp() override {
+        test::StartHeadless(dir_.path.string());
+        ASSERT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 1);
+    }
 
     // The asset heap and the load buffer as the game sets them up.
     void CreatePools(uint32_t budget) {
