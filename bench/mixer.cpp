@@ -35,8 +35,8 @@ bool StartOutput() {
     wc.lpfnWndProc = BenchWindow;
     wc.lpszClassName = u"MixerBench";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, u"MixerBench", u"MixerBench", 0, 0, 0, 240, 320, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window = CreateWindowExW(0, u"MixerBench", u"MixerBench", 0, 0, 0, 240, 320, nullptr, nullptr,
+                                  nullptr, nullptr);
     if (InitSpeaker(window) != 1) return false;
     while (g_finished == nullptr && PlatformClockMs() < 1000) {
         MSG m;

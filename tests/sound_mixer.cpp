@@ -13,8 +13,8 @@ namespace {
 constexpr size_t kSamples = 1100;
 typedef std::vector<int16_t> Block;
 
-std::vector<Block> g_refills;      // every refilled block, as queued again
-WAVEHDR* g_lastHeader = nullptr;   // the header of the latest refill
+std::vector<Block> g_refills;     // every refilled block, as queued again
+WAVEHDR* g_lastHeader = nullptr;  // the header of the latest refill
 
 LRESULT SoundWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     RunSound(message, lParam);
@@ -223,8 +223,10 @@ TEST_F(Speaker, ChannelsWithNothingToPlayAddNothingAndEnd) {
         uint32_t block;
     };
     const Case cases[] = {
-        {"no wave", false, false, 3, 0},       {"no samples", true, false, 3, 0},
-        {"no blocks", true, true, 0, 0},       {"position at the end", true, true, 3, 3},
+        {"no wave", false, false, 3, 0},
+        {"no samples", true, false, 3, 0},
+        {"no blocks", true, true, 0, 0},
+        {"position at the end", true, true, 3, 3},
         {"position far past it", true, true, 3, 0xFFFFFFFFu},
     };
     for (const Case& c : cases) {

@@ -96,7 +96,7 @@ TEST_F(MwfFiles, DamagedFilesFailAndLeaveTheRecord) {
     Bytes huge(204801, 0);  // present in full: a reader without the check overruns the buffer
     struct Case {
         const char* what;
-        Bytes file;     // empty: no file at all
+        Bytes file;           // empty: no file at all
         const char* caption;  // the box shown, or null for none
     };
     const Case cases[] = {
@@ -105,11 +105,14 @@ TEST_F(MwfFiles, DamagedFilesFailAndLeaveTheRecord) {
         {"block count cut short", Cut(good, 11), nullptr},
         {"payload shorter than its size", Cut(good, good.size() - 1), nullptr},
         {"payload larger than the load buffer", formats::AssembleMwf(0, 1, huge), nullptr},
-        {"sample bytes overflow 32 bits", formats::AssembleMwf(0, 0xFFFFFFFFu / 2200 + 1, formats::Deflate(two)),
+        {"sample bytes overflow 32 bits",
+         formats::AssembleMwf(0, 0xFFFFFFFFu / 2200 + 1, formats::Deflate(two)), nullptr},
+        {"more samples than the heap holds", formats::AssembleMwf(0, 1000000, formats::Deflate(two)),
          nullptr},
-        {"more samples than the heap holds", formats::AssembleMwf(0, 1000000, formats::Deflate(two)), nullptr},
-        {"stream shorter than its blocks", formats::AssembleMwf(0, 3, formats::Deflate(two)), "Unompress error."},
-        {"stream longer than its blocks", formats::AssembleMwf(0, 1, formats::Deflate(two)), "Unompress error."},
+        {"stream shorter than its blocks", formats::AssembleMwf(0, 3, formats::Deflate(two)),
+         "Unompress error."},
+        {"stream longer than its blocks", formats::AssembleMwf(0, 1, formats::Deflate(two)),
+         "Unompress error."},
         {"stream damaged", formats::AssembleMwf(0, 2, Bytes(300, 0x5A)), "Unompress error."},
         {"stream empty", formats::AssembleMwf(0, 2, {}), "Unompress error."},
     };
@@ -157,7 +160,9 @@ TEST(MwfWriter, RefusesWhatTheLoadBufferCannotHold) {
 
     ASSERT_TRUE(formats::MakeMwf(std::vector<int16_t>(1101, 1), &file, &error));
     ASSERT_GE(file.size(), 12u);
-    auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | (uint32_t)file[at + 3] << 24; };
+    auto u32 = [&](size_t at) {
+        return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | (uint32_t)file[at + 3] << 24;
+    };
     EXPECT_EQ(u32(0), 2u * 2200 + 32 + 256);
     EXPECT_EQ(u32(4), file.size() - 12);
     EXPECT_EQ(u32(8), 2u);

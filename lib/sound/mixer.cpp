@@ -26,7 +26,8 @@ const int16_t* NextBlock(const SoundChannel* channel) {
 void AddBlock(const int16_t* source) {
     int16_t* mix = RavMixBlock();
     if (mix == nullptr) return;
-    for (uint32_t i = 0; i < kBlockSamples; ++i) mix[i] = (int16_t)(uint16_t)((uint16_t)mix[i] + (uint16_t)source[i]);
+    for (uint32_t i = 0; i < kBlockSamples; ++i)
+        mix[i] = (int16_t)(uint16_t)((uint16_t)mix[i] + (uint16_t)source[i]);
 }
 
 // Empties the entry the channel's slot names, if that entry holds this channel. A slot value

@@ -12,7 +12,9 @@ int16_t* g_blockA;
 int16_t* g_blockB;
 int16_t* g_mix;
 
-void* AllocBlock(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE); }
+void* AllocBlock(size_t bytes) {
+    return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
 
 void FreeBlock(void* block) {
     if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);

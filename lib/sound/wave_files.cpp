@@ -14,7 +14,8 @@ uint32_t LittleU32(const uint8_t* bytes) {
 }
 
 HANDLE OpenForReading(const WCHAR* path) {
-    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
 // Reads exactly count bytes; a failed or short read is a failure.

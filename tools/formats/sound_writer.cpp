@@ -30,12 +30,14 @@ std::vector<uint8_t> SampleBytes(const std::vector<int16_t>& samples) {
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes) {
     uLongf size = compressBound((uLong)bytes.size());
     std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, bytes.data(), (uLong)bytes.size(), Z_BEST_COMPRESSION) != Z_OK) return {};
+    if (compress2(out.data(), &size, bytes.data(), (uLong)bytes.size(), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
     out.resize(size);
     return out;
 }
 
-std::vector<uint8_t> AssembleMwf(uint32_t heapNeed, uint32_t blockCount, const std::vector<uint8_t>& payload) {
+std::vector<uint8_t> AssembleMwf(uint32_t heapNeed, uint32_t blockCount,
+                                 const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> file;
     file.reserve(12 + payload.size());
     PutU32(&file, heapNeed);
