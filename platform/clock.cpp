@@ -19,13 +19,28 @@ void ClockStartPacing() {
     g_pacing = !g_options.virtualClock;
 }
 
+// In a real-time run the clock may lead the wall clock by a few milliseconds, so that polling
+// costs a wake-up only every few milliseconds; whatever the program shows waits for the wall
+// clock first (WaitForWall), so frames still appear at their exact times.
+constexpr int64_t kLeadNs = 4 * 1000000LL;
+
+static void SleepUntil(int64_t ns) {
+    timespec t;
+    t.tv_sec = ns / 1000000000LL;
+    t.tv_nsec = ns % 1000000000LL;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+    }
+}
+
+// Wall time, in ns, at which the clock's current millisecond is due.
+static int64_t DueNs() { return WallNs(g_wallBase) + g_clockMs * 1000000LL; }
+
 void ClockAdvance() {
     g_clockMs++;
     if (!g_pacing) return;
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    int64_t target = WallNs(g_wallBase) + g_clockMs * 1000000LL;
-    int64_t behind = WallNs(now) - target;
+    int64_t behind = WallNs(now) - DueNs();
     if (behind > 250 * 1000000LL) {
         // The program was held up (a message box, a long load): carry on from now rather than
         // racing through the lost time.
@@ -34,13 +49,14 @@ void ClockAdvance() {
         g_wallBase.tv_nsec = base % 1000000000LL;
         return;
     }
-    if (behind < 0) {
-        timespec t;
-        t.tv_sec = target / 1000000000LL;
-        t.tv_nsec = target % 1000000000LL;
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
-        }
-    }
+    if (-behind > kLeadNs) SleepUntil(DueNs());
+}
+
+void WaitForWall() {
+    if (!g_pacing) return;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (WallNs(now) < DueNs()) SleepUntil(DueNs());
 }
 
 }  // namespace plat

@@ -48,6 +48,7 @@ void* GXBeginDraw() {
 int GXEndDraw() {
     if (!g_drawing) return 0;
     g_drawing = false;
+    WaitForWall();
     PresentDisplay();
     return 1;
 }

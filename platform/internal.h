@@ -33,6 +33,7 @@ extern PlatformWindow* g_window;  // the one window, once created
 extern int64_t g_clockMs;
 void ClockAdvance();  // +1 ms, waiting for the wall clock unless the clock is virtual
 void ClockStartPacing();
+void WaitForWall();  // a real-time run waits until the wall clock has reached the clock
 
 void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Everything that happens when the clock reaches a new millisecond: screenshots, scripted input,
