@@ -163,13 +163,14 @@ TEST_F(Speaker, StoppedEffectsEntryGoesToAnotherThatKeepsPlaying) {
     EXPECT_EQ(Refill(1), (std::vector<int>{205}));
 }
 
-TEST_F(Speaker, SumsKeepTheirLowSixteenBits) {
+TEST_F(Speaker, SumsSaturateInsteadOfWrapping) {
     struct Case {
         int16_t a, b, sum;
     };
     const Case cases[] = {
-        {30000, 30000, -5536}, {-30000, -30000, 5536}, {32767, 1, -32768},
-        {-32768, -1, 32767},   {1000, -3000, -2000},   {-32768, -32768, 0},
+        {30000, 30000, 32767}, {-30000, -30000, -32768}, {32767, 1, 32767},
+        {-32768, -1, -32768},  {1000, -3000, -2000},     {-32768, -32768, -32768},
+        {32767, -32768, -1},
     };
     TestSound a, b;
     a.samples.assign(kSamples, 0);

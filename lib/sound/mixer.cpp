@@ -26,8 +26,11 @@ const int16_t* NextBlock(const SoundChannel* channel) {
 void AddBlock(const int16_t* source) {
     int16_t* mix = RavMixBlock();
     if (mix == nullptr) return;
-    for (uint32_t i = 0; i < kBlockSamples; ++i)
-        mix[i] = (int16_t)(uint16_t)((uint16_t)mix[i] + (uint16_t)source[i]);
+    // Each sum saturates: wrapping would turn every loud moment into a full-scale click.
+    for (uint32_t i = 0; i < kBlockSamples; ++i) {
+        int32_t sum = (int32_t)mix[i] + source[i];
+        mix[i] = (int16_t)(sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum);
+    }
 }
 
 // Empties the entry the channel's slot names, if that entry holds this channel. A slot value
