@@ -108,3 +108,11 @@ TEST(Harness, ExitAfterDestroysTheWindow) {
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("unknown option --bogus"), std::string::npos);
 }
+
+TEST(Program, StartUpFailureEndsWithZeroBeforeTheTitle) {
+    // An empty game path is no answer at all: the install check fails first.
+    auto r = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara",
+                              {"--headless", "--virtual-clock", "--gamepath", "", "--exit-after", "60000"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "OpenError: This is a problem in process of installation please reinstall\n");
+}
