@@ -1,0 +1,158 @@
+// Shot selection by the delivery's place in the end, with random values drawn from the C
+// library's generator seeded from the match clock at the start of every routine that draws.
+#include "computer/shot_selection.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "match/match_clock.h"
+#include "match/match_state.h"
+#include "match/sheet_math.h"
+
+ComputerShotRecord ComputerShot;
+
+constexpr int kDrawAttempts = 77;
+
+static void Seed() { srand((unsigned)MatchClock()); }
+static int R(int n) { return rand() % n; }
+// A tenth-step value: float(r) * 0.1 + base, in single precision.
+static float Tenths(float base, int n) { return (float)R(n) * 0.1f + base; }
+
+static void ChooseStraightSweep() {
+    MatchStateRecord& m = MatchState;
+    m.SweepMode = SweepStraight;
+    m.SweeperOneOn = 1;
+    m.SweeperTwoOn = 1;
+    m.SweepStrength = R(70);
+    m.SweepBoost = (float)m.SweepStrength * 8.333333e-06f;
+}
+
+// A curl played on the right side is swept to the left, and the other way round.
+static void ChooseCurlSweep(bool rightSide) {
+    MatchStateRecord& m = MatchState;
+    m.SweepMode = rightSide ? SweepLeft : SweepRight;
+    m.SweeperOneOn = 1;
+    m.SweeperTwoOn = 1;
+    m.SweepStrength = R(70);
+    m.SweepBoost = (float)m.SweepStrength * 5.555556e-06f;
+    m.SweepDrift = rightSide ? (float)m.SweepStrength * 0.001f : (float)(-m.SweepStrength) * 0.001f;
+}
+
+int PathBlocked(int ignoreSlot) {
+    const Stone* stones = MatchState.Stones;
+    float x = ComputerShot.aimX;
+    float y = ComputerShot.aimY;
+    for (;;) {
+        for (int i = 0; i < kStoneCount; i++) {
+            if (i == ignoreSlot || !stones[i].inPlay) continue;
+            float dx = x - stones[i].x;
+            float dy = y - stones[i].y;
+            if (std::fabs((double)dx) < 16.0 && std::fabs((double)dy) < 16.0) return 1;
+        }
+        float dx = (119.0f - x) / (467.0f - y) * -30.0f;
+        x = x + dx;
+        y = y - 30.0f;
+        if (!(y >= 1450.0f)) return 0;
+    }
+}
+
+int TryTakeOut(int slot) {
+    Seed();
+    ComputerShot.aimX = MatchState.Stones[slot].x;
+    ComputerShot.aimY = MatchState.Stones[slot].y;
+    ComputerShot.spin = kNoSpin;
+    ComputerShot.power = Tenths(15.7f, 33);
+    return PathBlocked(slot) == 0 ? 1 : 0;
+}
+
+// The three draws: their ranges, threshold and fallback.
+struct DrawKind {
+    int xBase, xRange;
+    int yBase, yRange;  // yRange 0: a fixed row, nothing drawn for it
+    float powerBase;
+    int powerRange;
+    float sweepBelow;  // 0: the draw never sweeps
+    void (*fallback)();
+};
+
+static void Draw(const DrawKind& kind) {
+    Seed();
+    for (int attempt = 0; attempt < kDrawAttempts; attempt++) {
+        ComputerShot.aimX = (float)(kind.xBase + R(kind.xRange));
+        ComputerShot.aimY = (float)(kind.yRange ? kind.yBase + R(kind.yRange) : kind.yBase);
+        ComputerShot.spin = kNoSpin;
+        ComputerShot.power = Tenths(kind.powerBase, kind.powerRange);
+        if (kind.sweepBelow != 0.0f && ComputerShot.power < kind.sweepBelow) ChooseStraightSweep();
+        if (PathBlocked(MatchState.DeliveryIndex) == 0) return;
+    }
+    kind.fallback();
+}
+
+void OpeningDraw() { Draw(DrawKind{81, 76, 1644, 0, 7.3f, 13, 8.1f, OpeningSideCurl}); }
+void MiddleDraw() { Draw(DrawKind{77, 83, 1699, 71, 9.1f, 7, 9.6f, MiddleSideCurl}); }
+void ClosingDraw() { Draw(DrawKind{96, 45, 1719, 49, 9.4f, 5, 0.0f, ClosingSideCurl}); }
+
+// The three side curls: the aim column of each side, the spin range, power and threshold.
+struct CurlKind {
+    float rightX, leftX;
+    int spinRange;  // 0: fixed spin 5.0 (right) or 23.0 (left)
+    float powerBase;
+    int powerRange;
+    float sweepBelow;
+};
+
+static void SideCurl(const CurlKind& kind) {
+    int left = 0, right = 0;
+    for (int i = 0; i < kStoneCount; i++) {
+        const Stone& s = MatchState.Stones[i];
+        if (!s.inPlay || !(s.y > 1548.0f && s.y < 1743.0f)) continue;
+        if (s.x > 64.0f && s.x < 120.0f) left++;
+        if (s.x >= 120.0f && s.x < 176.0f) right++;
+    }
+    Seed();
+    // More stones left of the centre: play round the right side with low spin.
+    bool rightSide = left > right;
+    ComputerShot.aimX = rightSide ? kind.rightX : kind.leftX;
+    ComputerShot.aimY = (float)(1527 + R(74));
+    if (kind.spinRange) {
+        ComputerShot.spin = rightSide ? (float)(5 + R(kind.spinRange)) : (float)(23 - R(kind.spinRange));
+    } else {
+        ComputerShot.spin = rightSide ? 5.0f : 23.0f;
+    }
+    ComputerShot.power = Tenths(kind.powerBase, kind.powerRange);
+    if (kind.sweepBelow != 0.0f && ComputerShot.power < kind.sweepBelow) ChooseCurlSweep(rightSide);
+}
+
+void OpeningSideCurl() { SideCurl(CurlKind{214.0f, 25.0f, 3, 7.3f, 13, 8.1f}); }
+void MiddleSideCurl() { SideCurl(CurlKind{194.0f, 45.0f, 2, 9.1f, 10, 9.6f}); }
+void ClosingSideCurl() { SideCurl(CurlKind{190.0f, 50.0f, 0, 9.4f, 5, 0.0f}); }
+
+static float ButtonDistance(const Stone& s) { return Distance(kButtonX - s.x, kButtonY - s.y); }
+
+// Tries a take-out at each human stone of slots first to last closer than limit; 1 on success.
+static int TakeOutAny(int first, int last, float limit) {
+    const MatchStateRecord& m = MatchState;
+    for (int slot = first; slot <= last; slot++) {
+        const Stone& s = m.Stones[slot];
+        if (!s.inPlay || s.team != m.HumanTeam || !(ButtonDistance(s) < limit)) continue;
+        if (TryTakeOut(slot)) return 1;
+    }
+    return 0;
+}
+
+void ChooseComputerShot() {
+    MatchStateRecord& m = MatchState;
+    m.SweepMode = SweepNone;
+    m.SweeperOneOn = 0;
+    m.SweeperTwoOn = 0;
+    uint8_t d = m.DeliveryIndex;
+    if (d <= 3) {
+        if (!TakeOutAny(0, 3, 88.0f)) OpeningDraw();
+    } else if (d <= 7) {
+        MiddleDraw();
+    } else if (d <= 11) {
+        if (!TakeOutAny(0, 15, 44.0f)) MiddleDraw();
+    } else {
+        ClosingDraw();
+    }
+}

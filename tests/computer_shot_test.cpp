@@ -1,0 +1,202 @@
+// The computer's shot selection for given layouts and clock seeds, and the turn check.
+#include <cstdlib>
+#include <cstring>
+
+#include "computer/computer_turn.h"
+#include "computer/shot_selection.h"
+#include "match_fixture.h"
+
+using namespace matchtest;
+
+static int64_t SelectionClock;
+static int64_t SelectionClockValue() { return SelectionClock; }
+
+struct ComputerShot_ : MatchTest {
+    void SetUp() override {
+        MatchTest::SetUp();
+        MatchClock = SelectionClockValue;
+        MatchState.HumanTeam = 0;
+        MatchState.SweepStrength = 36;
+    }
+    void Choose(int deliveryIndex, int64_t clock) {
+        MatchState.DeliveryIndex = (uint8_t)deliveryIndex;
+        SelectionClock = clock;
+        ChooseComputerShot();
+    }
+};
+
+static bool IsTenth(float value, float low, float high) {
+    if (value < low - 1e-4f || value > high + 1e-4f) return false;
+    float tenths = (value - low) * 10.0f;
+    return std::fabs(tenths - std::round(tenths)) < 1e-3f;
+}
+
+TEST_F(ComputerShot_, EmptySheetOpeningDrawIsClearAtOnce) {
+    int swept = 0, unswept = 0;
+    for (int64_t clock = 0; clock < 400; clock += 7) {
+        SetUp();
+        Choose(0, clock);
+        EXPECT_GE(ComputerShot.aimX, 81.0f);
+        EXPECT_LE(ComputerShot.aimX, 156.0f);
+        EXPECT_EQ(ComputerShot.aimY, 1644.0f);
+        EXPECT_EQ(ComputerShot.spin, 14.0f);
+        EXPECT_TRUE(IsTenth(ComputerShot.power, 7.3f, 8.5f)) << ComputerShot.power;
+        if (ComputerShot.power < 8.1f) {
+            swept++;
+            EXPECT_EQ(MatchState.SweepMode, SweepStraight);
+            EXPECT_EQ(MatchState.SweeperOneOn + MatchState.SweeperTwoOn, 2);
+            EXPECT_EQ(MatchState.SweepBoost, (float)MatchState.SweepStrength * 8.333333e-06f);
+        } else {
+            unswept++;
+            EXPECT_EQ(MatchState.SweepMode, SweepNone);
+            EXPECT_EQ(MatchState.SweepStrength, 36);
+        }
+    }
+    EXPECT_GT(swept, 0);
+    EXPECT_GT(unswept, 0);
+}
+
+TEST_F(ComputerShot_, FirstAttemptUsesTheClockSeededSequence) {
+    Choose(0, 4242);
+    srand(4242);
+    int x = rand() % 76;
+    int power = rand() % 13;
+    EXPECT_EQ(ComputerShot.aimX, (float)(81 + x));
+    EXPECT_EQ(ComputerShot.power, (float)power * 0.1f + 7.3f);
+    ComputerShotRecord first = ComputerShot;
+    SetUp();
+    Choose(0, 4242);
+    EXPECT_EQ(std::memcmp(&first, &ComputerShot, sizeof first), 0);
+}
+
+TEST_F(ComputerShot_, TakeOutOfAHumanStoneNearTheButton) {
+    PlaceStone(1, 0, 119.0f, 1692.0f);  // 50 from the button
+    Choose(2, 99);
+    EXPECT_EQ(ComputerShot.aimX, 119.0f);
+    EXPECT_EQ(ComputerShot.aimY, 1692.0f);
+    EXPECT_EQ(ComputerShot.spin, 14.0f);
+    EXPECT_TRUE(IsTenth(ComputerShot.power, 15.7f, 18.9f));
+    EXPECT_EQ(MatchState.SweepMode, SweepNone);
+}
+
+TEST_F(ComputerShot_, TakeOutLimitsAreStrict) {
+    struct Case {
+        int index;
+        float distance;
+        int takeOut;
+    } cases[] = {{0, 88.0f, 0}, {3, 87.5f, 1}, {8, 44.0f, 0}, {11, 43.5f, 1}, {9, 60.0f, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        PlaceStone(c.index == 0 ? 1 : 0, 0, 119.0f, 1742.0f - c.distance);
+        Choose(c.index, 5);
+        EXPECT_EQ(ComputerShot.power >= 15.7f, c.takeOut == 1) << c.index << " " << c.distance;
+    }
+}
+
+TEST_F(ComputerShot_, MiddleAndClosingDeliveriesNeverTakeOut) {
+    for (int index : {4, 5, 6, 7, 12, 13, 14, 15}) {
+        for (int64_t clock : {1, 77, 5000}) {
+            SetUp();
+            PlaceStone(0, 0, 119.0f, 1742.0f);
+            Choose(index, clock);
+            EXPECT_LT(ComputerShot.power, 10.1f) << index;
+        }
+    }
+}
+
+TEST_F(ComputerShot_, PathBlockedSamplesDownToRow1450) {
+    ComputerShot.aimX = 119.0f;
+    ComputerShot.aimY = 1700.0f;
+    PlaceStone(0, 0, 119.0f, 1700.0f);
+    EXPECT_EQ(PathBlocked(0), 0);
+    EXPECT_EQ(PathBlocked(5), 1);  // a stone on the aim point blocks
+    PlaceStone(1, 1, 119.0f, 1476.0f);
+    EXPECT_EQ(PathBlocked(0), 1);  // the sample on row 1490 is within 16
+    MatchState.Stones[1].y = 1444.0f;
+    EXPECT_EQ(PathBlocked(0), 0);  // 16 rows nearer the thrower than the last sample
+    MatchState.Stones[1].y = 1600.0f;
+    MatchState.Stones[1].x = 135.0f;
+    EXPECT_EQ(PathBlocked(0), 0);
+    MatchState.Stones[1].x = 134.9f;
+    EXPECT_EQ(PathBlocked(0), 1);
+}
+
+TEST_F(ComputerShot_, BlockedTakeOutFallsBackToTheDraw) {
+    PlaceStone(1, 0, 119.0f, 1700.0f);
+    PlaceStone(3, 1, 119.0f, 1600.0f);  // the computer's own guard on the line
+    Choose(2, 31);
+    EXPECT_LT(ComputerShot.power, 8.6f);
+    EXPECT_EQ(ComputerShot.aimY, 1644.0f);
+}
+
+// Three stones on row 1644 block every opening draw, so the side curl decides.
+static void BlockOpeningDraws() {
+    PlaceStone(5, 1, 90.0f, 1644.0f);
+    PlaceStone(6, 1, 120.0f, 1644.0f);
+    PlaceStone(7, 1, 150.0f, 1644.0f);
+}
+
+TEST_F(ComputerShot_, SideCurlGoesRightWhenTheLeftIsFuller) {
+    BlockOpeningDraws();
+    PlaceStone(8, 1, 80.0f, 1700.0f);
+    PlaceStone(9, 1, 100.0f, 1700.0f);  // left 3, right 2
+    Choose(0, 1234);
+    EXPECT_EQ(ComputerShot.aimX, 214.0f);
+    EXPECT_GE(ComputerShot.spin, 5.0f);
+    EXPECT_LE(ComputerShot.spin, 7.0f);
+    EXPECT_GE(ComputerShot.aimY, 1527.0f);
+    EXPECT_LE(ComputerShot.aimY, 1600.0f);
+    if (ComputerShot.power < 8.1f) {
+        EXPECT_EQ(MatchState.SweepMode, SweepLeft);
+        EXPECT_EQ(MatchState.SweepDrift, (float)MatchState.SweepStrength * 0.001f);
+        EXPECT_EQ(MatchState.SweepBoost, (float)MatchState.SweepStrength * 5.555556e-06f);
+    }
+}
+
+TEST_F(ComputerShot_, SideCurlGoesLeftOnATie) {
+    BlockOpeningDraws();
+    PlaceStone(8, 1, 80.0f, 1700.0f);  // left 2, right 2
+    for (int64_t clock : {1, 2, 3, 4, 5, 6}) {
+        Choose(0, clock);
+        EXPECT_EQ(ComputerShot.aimX, 25.0f);
+        EXPECT_GE(ComputerShot.spin, 21.0f);
+        if (ComputerShot.power < 8.1f) {
+            EXPECT_EQ(MatchState.SweepMode, SweepRight);
+            EXPECT_EQ(MatchState.SweepDrift, (float)(-MatchState.SweepStrength) * 0.001f);
+        }
+    }
+}
+
+TEST_F(ComputerShot_, ClosingSideCurlNeverSweepsAndKeepsEarlierValues) {
+    // Closing draws aim at x 96..140, rows 1719..1767: a wall of stones there blocks them all.
+    int slot = 0;
+    for (float x = 100.0f; x <= 140.0f && slot < 4; x += 30.0f) {
+        PlaceStone(slot++, 1, x, 1730.0f);
+        PlaceStone(slot++, 1, x, 1760.0f);
+    }
+    MatchState.SweepStrength = 12;
+    MatchState.SweepBoost = 0.5f;
+    MatchState.SweepDrift = -0.25f;
+    Choose(12, 8);
+    EXPECT_TRUE(ComputerShot.aimX == 190.0f || ComputerShot.aimX == 50.0f) << ComputerShot.aimX;
+    EXPECT_TRUE(ComputerShot.spin == 5.0f || ComputerShot.spin == 23.0f);
+    EXPECT_EQ(MatchState.SweepMode, SweepNone);
+    EXPECT_EQ(MatchState.SweepStrength, 12);
+    EXPECT_EQ(MatchState.SweepBoost, 0.5f);
+    EXPECT_EQ(MatchState.SweepDrift, -0.25f);
+}
+
+TEST_F(ComputerShot_, TurnCheckGivesTheFirstStoneToTheFirstTeam) {
+    struct Case {
+        uint8_t human, first, humanTurn;
+    } cases[] = {{0, 0, 1}, {1, 1, 1}, {0, 1, 0}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        MatchState.HumanTeam = c.human;
+        MatchState.FirstTeam = c.first;
+        ComputerShot = ComputerShotRecord{};
+        ComputerTurnCheck();
+        EXPECT_EQ(MatchState.HumanTurn, c.humanTurn);
+        EXPECT_EQ(ComputerShot.spin != 0.0f, c.humanTurn == 0);  // a selection ran
+    }
+}

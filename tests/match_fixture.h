@@ -1,0 +1,72 @@
+// Shared set-up of the match tests: a fresh match record, a fixed clock, and helpers that lay
+// stones out and prepare a delivery as the shot phases hand it to the release.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "match/match_clock.h"
+#include "match/match_state.h"
+#include "match/sheet_math.h"
+#include "match/sweeping.h"
+
+namespace matchtest {
+
+inline int64_t FixedClock() { return 50000; }
+
+inline void ResetMatch() {
+    MatchState = MatchStateRecord{};
+    SweepScene = SweepPanelSceneRecord{};
+    MatchClock = FixedClock;
+}
+
+inline void PlaceStone(int slot, uint8_t team, float x, float y) {
+    Stone& s = MatchState.Stones[slot];
+    s = Stone{};
+    s.inPlay = 1;
+    s.team = team;
+    s.x = x;
+    s.y = y;
+}
+
+inline void SetMoving(int slot, float vx, float vy) {
+    Stone& s = MatchState.Stones[slot];
+    s.moving = 1;
+    s.vx = vx;
+    s.vy = vy;
+}
+
+// The state the shot phases leave for the release of delivery n.
+inline void PrepareShot(int deliveryNumber, uint8_t firstTeam, float power, float spinSetting, float aimX,
+                        float aimY) {
+    MatchStateRecord& m = MatchState;
+    m.FirstTeam = firstTeam;
+    m.DeliveryNumber = (uint8_t)deliveryNumber;
+    m.DeliveryIndex = (uint8_t)(deliveryNumber - 1);
+    m.TeamToDeliver = TeamForDelivery(deliveryNumber, firstTeam);
+    m.ShotPower = power;
+    m.SpinSetting = spinSetting;
+    m.AimX = aimX;
+    m.AimY = aimY;
+    m.LineEndY = kTargetLineY;
+    m.LineEndX = LineEndXForAim(aimX, aimY);
+    m.ThrowerY = kThrowerStartY;
+    m.ThrowerSpeed = kThrowerStartSpeed;
+    m.Stones[m.DeliveryIndex] = Stone{};
+}
+
+inline bool AllFinite() {
+    for (const Stone& s : MatchState.Stones) {
+        if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.vx) || !std::isfinite(s.vy) ||
+            !std::isfinite(s.speed))
+            return false;
+    }
+    return std::isfinite(MatchState.LineEndX);
+}
+
+struct MatchTest : ::testing::Test {
+    void SetUp() override { ResetMatch(); }
+};
+
+}  // namespace matchtest
