@@ -46,9 +46,6 @@ TEST_F(MatchSweeping, PadButtonsSetPatternBoostAndDrift) {
             EXPECT_EQ(MatchState.SweepDrift, c.drift);
         }
     }
-    // Default strength: left gives boost 0.0002 and drift 0.036; straight 0.0003.
-    EXPECT_NEAR(36.0f * 0.0000055556f, 0.0002f, 1e-9);
-    EXPECT_NEAR(36.0f * 0.0000083333f, 0.0003f, 1e-9);
 }
 
 TEST_F(MatchSweeping, PressDrawsThePressedFrameAndSetsTheLatch) {

@@ -18,25 +18,24 @@ static int R(int n) { return rand() % n; }
 // A tenth-step value: float(r) * 0.1 + base, in single precision.
 static float Tenths(float base, int n) { return (float)R(n) * 0.1f + base; }
 
-static void ChooseStraightSweep() {
+void SetComputerSweep(uint8_t mode, int32_t strength) {
     MatchStateRecord& m = MatchState;
-    m.SweepMode = SweepStraight;
+    m.SweepMode = mode;
     m.SweeperOneOn = 1;
     m.SweeperTwoOn = 1;
-    m.SweepStrength = R(70);
-    m.SweepBoost = (float)m.SweepStrength * 8.333333e-06f;
+    m.SweepStrength = strength;
+    if (mode == SweepStraight) {
+        m.SweepBoost = (float)strength * 8.333333e-06f;
+    } else {
+        m.SweepBoost = (float)strength * 5.555556e-06f;
+        m.SweepDrift = mode == SweepLeft ? (float)strength * 0.001f : (float)(-strength) * 0.001f;
+    }
 }
 
+static void ChooseStraightSweep() { SetComputerSweep(SweepStraight, R(70)); }
+
 // A curl played on the right side is swept to the left, and the other way round.
-static void ChooseCurlSweep(bool rightSide) {
-    MatchStateRecord& m = MatchState;
-    m.SweepMode = rightSide ? SweepLeft : SweepRight;
-    m.SweeperOneOn = 1;
-    m.SweeperTwoOn = 1;
-    m.SweepStrength = R(70);
-    m.SweepBoost = (float)m.SweepStrength * 5.555556e-06f;
-    m.SweepDrift = rightSide ? (float)m.SweepStrength * 0.001f : (float)(-m.SweepStrength) * 0.001f;
-}
+static void ChooseCurlSweep(bool rightSide) { SetComputerSweep(rightSide ? SweepLeft : SweepRight, R(70)); }
 
 int PathBlocked(int ignoreSlot) {
     const Stone* stones = MatchState.Stones;

@@ -12,6 +12,10 @@ struct ComputerShotRecord {
 };
 extern ComputerShotRecord ComputerShot;
 
+// The computer's sweeping choice for a pattern (straight, left or right) and strength 0 to 69:
+// both sweepers on, boost and drift by the computer's own constants (straight keeps the drift).
+void SetComputerSweep(uint8_t mode, int32_t strength);
+
 // Writes ComputerShot and the sweeping choice for delivery DeliveryIndex.
 void ChooseComputerShot();
 
