@@ -1,0 +1,23 @@
+// The in-match menu over the shot panel or the power panels (save, replay or nothing; quit;
+// continue) and the score board drawn on the open shot panel.
+#pragma once
+
+#include <cstdint>
+
+void ShotPanelMenu();
+void PowerPanelMenu();
+
+// The end points, this end's delivered stones and the blinking next stone, over frame 33.
+void DrawScoreBoard();
+
+// Where the score board shows the icon of stone k of the end, and which icon.
+struct StoneIconSpot {
+    int32_t x;
+    int32_t y;
+    uint32_t frame;  // 43 Blue, 44 Red
+};
+StoneIconSpot StoneIconFor(int k, uint8_t firstTeam);
+
+// Blink counter of the next stone's icon; advanced by DrawScoreBoard, 1 when it is shown.
+extern uint8_t NextStoneBlink;
+int AdvanceNextStoneBlink();

@@ -1,0 +1,69 @@
+// The match screens' ticks: the phase of the delivery and who delivers pick one handler.
+#include "shot/match_dispatch.h"
+
+#include "match/delivery.h"
+#include "match/match_state.h"
+#include "shell/main_loop.h"
+#include "shot/power_phase.h"
+#include "shot/set_up_phase.h"
+#include "training/lesson.h"
+
+// The results screen's tick (it shows the two-player result in a two-player match).
+void MatchResult();
+
+static PhaseHandler HumanHandler(uint8_t shotPhase) {
+    switch (shotPhase) {
+        case SetUpPhase:
+            return SetUpPhaseTick;
+        case AimPhase:
+            return AimPhaseTick;
+        case PowerPhase:
+            return PowerPhaseTick;
+        default:
+            return nullptr;
+    }
+}
+
+PhaseHandler TwoPlayerHandler(uint8_t shotPhase) {
+    if (shotPhase == RunningPhase) return RunningTick;
+    if (shotPhase == ResultsPhase) return MatchResult;
+    return HumanHandler(shotPhase);
+}
+
+PhaseHandler VersusHandler(uint8_t shotPhase, uint8_t humanTurn) {
+    if (shotPhase == RunningPhase) return RunningTick;
+    if (shotPhase == ResultsPhase) return MatchResult;
+    if (humanTurn != 0) return HumanHandler(shotPhase);
+    // The computer's three phase handlers come with the computer's turn; until then its phases
+    // run nothing here.
+    return nullptr;
+}
+
+PhaseHandler TrainingHandler(uint8_t shotPhase, uint8_t demoDone) {
+    if (shotPhase == RunningPhase) return RunningTick;
+    if (demoDone != 0) return HumanHandler(shotPhase);
+    switch (shotPhase) {
+        case SetUpPhase:
+            return DemoSetUpTick;
+        case AimPhase:
+            return DemoAimTick;
+        case PowerPhase:
+            return DemoPowerTick;
+        default:
+            return nullptr;
+    }
+}
+
+static void Run(PhaseHandler handler) {
+    if (handler) handler();
+}
+
+void TwoPlayerMatchTick() { Run(TwoPlayerHandler(MatchState.ShotPhase)); }
+void VersusMatchTick() { Run(VersusHandler(MatchState.ShotPhase, MatchState.HumanTurn)); }
+void TrainingMatchTick() { Run(TrainingHandler(MatchState.ShotPhase, MatchState.DemoDone)); }
+
+void InstallMatchScreenTicks() {
+    ScreenTicks[TwoPlayerMatch] = TwoPlayerMatchTick;
+    ScreenTicks[TrainingMatch] = TrainingMatchTick;
+    ScreenTicks[VersusMatch] = VersusMatchTick;
+}

@@ -1,0 +1,114 @@
+// The human's power phase and the swinging power gauge.
+#include "shot/power_phase.h"
+
+#include "files/settings.h"
+#include "match/delivery.h"
+#include "match/match_drawing.h"
+#include "match/match_state.h"
+#include "match/panel_transitions.h"
+#include "match/sheet_math.h"
+#include "match/view.h"
+#include "ravlib.h"
+#include "shell/assets.h"
+#include "shell/main_loop.h"
+#include "shot/in_match_menu.h"
+
+void DrawPowerPanels() {
+    const MatchStateRecord& m = MatchState;
+    uint8_t team = m.TeamToDeliver != 0 ? 1 : 0;
+    DrawThrower((uint32_t)(team * 21), m.ThrowerY, m.ViewY);
+    DrawBackFrameImage(&PowerPanelFrames, 66, 64, (uint32_t)(team * 5 + 4));
+    DrawBackFrameImage(&PowerPanel2Frames, 120, 127, 4);
+    DrawBackFrameImage(&GaugeFrames, 90, 235, 4);
+}
+
+void GaugeSubStep() {
+    MatchStateRecord& m = MatchState;
+    m.ShotPower += m.GaugeStep;
+    if ((double)m.ShotPower < kGaugeLow) {
+        m.GaugeStep = m.GaugeStep * -1.0f;
+        PlayEffect(&GaugeUpChannel);
+    }
+    if ((double)m.ShotPower > kGaugeHigh) {
+        m.GaugeStep = m.GaugeStep * -1.0f;
+        PlayEffect(&GaugeDownChannel);
+    }
+}
+
+void DrawGaugeFrame() {
+    int32_t frame = TruncToInt(MatchState.ShotPower);
+    if (frame < 5) frame = 5;
+    if (frame > 23) frame = 23;
+    DrawBackFrameImage(&GaugeFrames, 90, 235, (uint32_t)frame);
+}
+
+void PresentGauge() {
+    uint16_t* screen = BeginRain();
+    RainPartPal(screen, &PowerPanelPalette, 74, 182, 106, 106);
+    EndRain();
+}
+
+// One 40 ms step of the gauge; the pen state changes only between steps.
+static int GaugeSwingStep(void*) {
+    for (int i = 0; i < kGaugeSubSteps; i++) {
+        if (!CheckMouse()) {
+            StopSound(&GaugeUpChannel);
+            StopSound(&GaugeDownChannel);
+            MatchState.ShotPower -= kGaugeOffset;
+            return 1;
+        }
+        GaugeSubStep();
+    }
+    DrawGaugeFrame();
+    PresentGauge();
+    return 0;
+}
+
+void RunGauge() {
+    PlayEffect(&GaugeDownChannel);
+    // On the quit message the reading stays as it was.
+    AnimationLoop(40, GaugeSwingStep, nullptr);
+}
+
+static void PresentPowerPanels() {
+    uint16_t* screen = BeginRain();
+    RainPartNoPal(screen, 132, 16, 50, 80);
+    RainPartPal(screen, &PowerPanelPalette, 0, 16, 132, 96);
+    RainPartPal(screen, &PowerPanelPalette, 0, 111, 240, 32);
+    RainPartPal(screen, &PowerPanelPalette, 0, 182, 180, 106);
+    EndRain();
+}
+
+void PowerPhaseTick() {
+    DrawPowerPanels();
+    if (CheckMouse()) {
+        // The power button acts on the press itself.
+        if (CheckRectMouse(109, 222, 136, 246)) {
+            RunGauge();
+            ClosePowerPanel();
+            DeliverStone(0);
+            return;
+        }
+        if (CheckRectMouse(162, 113, 181, 131)) {
+            DrawBackFrameImage(&PowerPanel2Frames, 120, 127, 5);
+        } else if (CheckRectMouse(188, 112, 207, 132)) {
+            DrawBackFrameImage(&PowerPanel2Frames, 120, 127, 6);
+        }
+        SetClickMouse();
+    }
+    if (CheckClick() && !CheckMouse()) {
+        if (CheckRectMouse(162, 113, 181, 131)) {
+            ClosePowerPanel();
+            PanView(70, 15);
+            OpenShotPanel();
+            return;
+        }
+        if (CheckRectMouse(188, 112, 207, 132)) {
+            PlayEffect(&MenuButtonChannel);
+            PowerPanelMenu();
+            return;
+        }
+        SetUpMouse();
+    }
+    PresentPowerPanels();
+}

@@ -1,0 +1,26 @@
+// The human's power phase: the power, back and menu buttons of the three power panels and the
+// swinging gauge whose reading is fixed when the stylus is lifted.
+#pragma once
+
+#include <cstdint>
+
+// Reversal points of the gauge reading and the offset taken off it at the release.
+constexpr double kGaugeLow = 5.1;
+constexpr double kGaugeHigh = 23.9;
+constexpr float kGaugeOffset = 5.0f;
+constexpr int kGaugeSubSteps = 10;
+
+void PowerPhaseTick();
+
+// The gauge: swings while the stylus stays down, fixes ShotPower when it is lifted.
+void RunGauge();
+
+// One gauge sub-step: ShotPower moves by GaugeStep and turns at either end with its sound.
+void GaugeSubStep();
+
+// The thrower and the three open power panels.
+void DrawPowerPanels();
+
+// Draws the gauge frame for the current reading (5 to 23).
+void DrawGaugeFrame();
+void PresentGauge();
