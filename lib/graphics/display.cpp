@@ -79,15 +79,17 @@ void FreeSurfaceBlocks() {
 // (sx, sy), both already clipped: one table lookup per pixel.
 void Translate(const uint16_t* colours, uint32_t sx, uint32_t sy, uint32_t dx, uint32_t dy, uint32_t w,
                uint32_t h) {
+    if (w == 0 || h == 0) return;
     const int32_t xStep = gSurface.xStep, yStep = gSurface.yStep;
+    if (xStep == 1) {
+        GfxTranslate(colours, gSurface.back + (size_t)sy * gSurface.backWidth + sx, gSurface.backWidth,
+                     gSurface.origin + (ptrdiff_t)dy * yStep + dx, yStep, w, h);
+        return;
+    }
     for (uint32_t j = 0; j < h; ++j) {
         const uint8_t* source = gSurface.back + (size_t)(sy + j) * gSurface.backWidth + sx;
         uint16_t* target = gSurface.origin + (ptrdiff_t)(dy + j) * yStep + (ptrdiff_t)dx * xStep;
-        if (xStep == 1) {
-            for (uint32_t i = 0; i < w; ++i) target[i] = colours[source[i]];
-        } else {
-            for (uint32_t i = 0; i < w; ++i) target[(ptrdiff_t)i * xStep] = colours[source[i]];
-        }
+        for (uint32_t i = 0; i < w; ++i) target[(ptrdiff_t)i * xStep] = colours[source[i]];
     }
 }
 

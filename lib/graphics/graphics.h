@@ -2,6 +2,7 @@
 // screen image, and small helpers. Not exported.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ravlib.h"
@@ -43,6 +44,11 @@ bool GfxReadExactly(HANDLE file, void* buffer, uint32_t count);
 inline uint32_t GfxLittleU32(const uint8_t* bytes) {
     return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
 }
+
+// Translates h rows of w back-buffer bytes into 16-bit pixels through the 256 colours; rows are
+// sourcePitch bytes and targetPitch pixels apart, the pixels of a row adjacent.
+void GfxTranslate(const uint16_t* colours, const uint8_t* source, size_t sourcePitch, uint16_t* target,
+                  ptrdiff_t targetPitch, uint32_t w, uint32_t h);
 
 // A loaded frame set's frame table holds, after its frameCount block pointers, each frame's run
 // size: the bytes of its run-coded block, so that drawing never reads past a block.
