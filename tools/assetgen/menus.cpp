@@ -1,0 +1,581 @@
+// The screens outside the match: logo intro and loading indicator, title bars and title
+// menu, the large panel (training list, ranking table) and the small panel (information page,
+// saved-match background, versus set-up). Each screen is composed whole at 240 x 320 and its
+// frames are cut from it, so pressed pieces and overlays match the picture under them.
+#include <cmath>
+#include <cstdio>
+
+#include "assets.h"
+#include "palette.h"
+#include "ui.h"
+
+namespace assetgen {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Frame Cut(const Canvas& screen, Rect r, int drawX, int drawY) { return CutFrame(screen, r, drawX, drawY, true); }
+
+// ---- Logo intro --------------------------------------------------------------------------
+
+const Colour kLoadingPlate = Hex(0x12224e);
+
+void Sparkle(Canvas& c, float x, float y, float size, Colour col) {
+    Line(c, x - size, y, x + size, y, 1.0f, col);
+    Line(c, x, y - size, x, y + size, 1.0f, col);
+    FillCircle(c, x, y, std::max(0.8f, size * 0.3f), Hex(0xffffff));
+}
+
+Canvas LogoScene(int k) {
+    Canvas c(240, 320);
+    FillSdf(c, 0, 0, 240, 320, [](float, float) { return -1.0f; },
+            Linear{0, 0, 0, 320, Hex(0x050b24), Hex(0x1d4ab0)});
+    Random rng(1234);
+    for (int i = 0; i < 60; ++i) {
+        float x = rng.Range(0, 240), y = rng.Range(0, 250), s = rng.Range(0.5f, 1.6f);
+        Plot(c, (int)x, (int)y, Hex(0xc8dcff), s * 0.6f);
+    }
+    // An ice rink in the lower part, with a glimpse of the house.
+    FillSdf(c, 0, 196, 240, 286, [](float, float y) { return 196.0f - y; },
+            Linear{0, 196, 0, 286, Hex(0xcfe0ee), Hex(0xf4f8fc)});
+    FillEllipse(c, 120, 240, 70, 18, Hex(0x2a66d4));
+    FillEllipse(c, 120, 240, 47, 12, Hex(0xeef5fb));
+    FillEllipse(c, 120, 240, 23, 6, Hex(0xd42436));
+    FillEllipse(c, 120, 240, 6, 1.6f, Hex(0xeef5fb));
+    // Emblem: a big stone on a halo, the handle turning with k.
+    FillCircle(c, 120, 110, 29, Hex(0x3a6cd8, 0.35f));
+    FillCircle(c, 120, 110, 26.5f, Hex(0x6fa6ff, 0.35f));
+    float angle = k * (2 * kPi / 11);
+    Canvas stone = StoneCanvas(0, angle, 50, 1.0f);
+    Blit(c, stone, 95, 85);
+    for (int i = 0; i < 4; ++i) {
+        float a = angle * 1.0f + i * (kPi / 2);
+        Sparkle(c, 120 + std::cos(a) * 45, 110 + std::sin(a) * 20, 2.5f + (i & 1), Hex(0xd8e8ff));
+    }
+    // The title.
+    TextStyle title{&kFixed10x20, Hex(0xffffff), 1, 1, 2};
+    title.outline = Hex(0x081850);
+    title.shadow = Hex(0x050b24);
+    DrawTextCentred(c, title, "GLISSARA", 0, 239, 146);
+    TextStyle sub = MediumStyle(Hex(0xffd628));
+    DrawTextCentred(c, sub, "CURLING ON ICE", 0, 239, 184);
+    // The plain band for the loading indicator.
+    FillBox(c, 82, 255, 164, 277, Hex(0x081850), 5);
+    FillBox(c, 83, 256, 163, 276, kLoadingPlate, 4);
+    // Bottom strip.
+    FillSdf(c, 0, 286, 240, 320, [](float, float y) { return 286.0f - y; },
+            Linear{0, 286, 0, 320, Hex(0x22407c), Hex(0x080e26)});
+    Line(c, 0, 286.5f, 240, 286.5f, 1, Hex(0x6fa6ff));
+    DrawTextCentred(c, LabelStyle(Hex(0xc4d4ee)), "A GLISSARA TEAM GAME", 0, 239, 300);
+    return c;
+}
+
+}  // namespace
+
+FrameSet BuildLogoFrames() {
+    FrameSet set{"qv_int1.msf", {}};
+    Canvas rest = LogoScene(0);
+    set.frames.push_back(Cut(rest, {0, 0, 239, 285}, 120, 111));
+    for (int k = 1; k <= 10; ++k) set.frames.push_back(Cut(LogoScene(k), {60, 81, 179, 140}, 120, 111));
+    set.frames.push_back(Cut(rest, {0, 286, 239, 319}, 120, 303));
+    return set;
+}
+
+Strip BuildLoadingPicture() {
+    Canvas c(148, 14, kLoadingPlate);
+    for (int cell = 0; cell < 2; ++cell) {
+        TextStyle s = SmallStyle(cell == 0 ? Hex(0xffffff) : Hex(0x7898d0));
+        DrawText(c, s, "NOW LOADING", cell * 74 + 4, 4);
+        for (int d = 0; d < 3; ++d)
+            FillCircle(c, cell * 74 + 62.5f + d * 4, 8.5f, 1.2f, (d + cell) % 2 ? Hex(0xffd628) : Hex(0x5880c0));
+    }
+    Strip s{"qv_int1_ld.mif", QuantiseOpaque(c), 74};
+    return s;
+}
+
+// ---- Title ---------------------------------------------------------------------------------
+
+namespace {
+
+const Rect kModeButtons[4] = {{185, 92, 237, 102}, {175, 109, 236, 119}, {174, 130, 238, 140}, {181, 148, 229, 159}};
+const char* const kModeLabels[4] = {"TRAINING", "VERSUS CPU", "LOAD GAME", "RANKING"};
+const Rect kEffectsSwitch{77, 117, 139, 141};
+const Rect kMusicSwitch[4] = {{51, 135, 75, 154}, {42, 144, 64, 164}, {36, 161, 54, 175}, {29, 172, 48, 196}};
+const Rect kInfoButton{205, 194, 233, 212};
+const Rect kQuitButton{0, 236, 33, 270};
+
+void TitleBackdrop(Canvas& c) {
+    // Ice under a soft light, the house drawn in perspective at the lower left.
+    FillSdf(c, 0, 68, 240, 292, [](float, float) { return -1.0f; },
+            Linear{0, 68, 0, 292, Hex(0xd8e8f6), Hex(0xfdfeff)});
+    for (int y = 68; y < 292; y += 2)
+        for (int x = (y / 2) % 7; x < 240; x += 7) Plot(c, x, y, Hex(0xc4d6ea), 0.5f);
+    float cx = 96, cy = 236;
+    FillEllipse(c, cx, cy, 96, 40, Hex(0x2a66d4));
+    FillEllipse(c, cx, cy, 64, 27, Hex(0xf4f8fc));
+    FillEllipse(c, cx, cy, 32, 13.5f, Hex(0xd42436));
+    FillEllipse(c, cx, cy, 9, 3.8f, Hex(0xf4f8fc));
+    Line(c, 0, cy, 240, cy, 1, Hex(0x5a6e96, 0.7f));
+    Line(c, cx, 190, cx, 292, 1, Hex(0x5a6e96, 0.7f));
+    // Two stones resting in the house, with soft shadows.
+    FillEllipse(c, 132, 246, 13, 5, Hex(0x22407c, 0.25f));
+    Blit(c, StoneCanvas(1, 0.7f, 24, 1.0f), 119, 229);
+    FillEllipse(c, 80, 228, 11, 4, Hex(0x22407c, 0.25f));
+    Blit(c, StoneCanvas(0, -0.4f, 20, 1.0f), 69, 214);
+}
+
+void MusicBand(Canvas& c, bool off) {
+    // A tilted plate from upper right to lower left through the four switch rectangles.
+    const Theme& t = off ? kGreyTheme : kGoldTheme;
+    Vec a{64, 142}, b{39, 188};
+    FillSdf(c, 24, 130, 80, 200, [&](float x, float y) { return SdSegment(x, y, a.x, a.y, b.x, b.y, 11.5f); },
+            Solid{t.border});
+    FillSdf(c, 24, 130, 80, 200, [&](float x, float y) { return SdSegment(x, y, a.x, a.y, b.x, b.y, 10.3f); },
+            Linear{70, 140, 40, 190, t.top, t.bottom});
+    // Notes along the band.
+    Colour ink = off ? Hex(0x4a4a52) : Hex(0x5a3c00);
+    for (int i = 0; i < 3; ++i) {
+        float x = 60 - i * 10.5f, y = 146 + i * 19.0f;
+        FillEllipse(c, x, y + 4, 3.0f, 2.2f, ink);
+        Line(c, x + 2.5f, y + 4, x + 2.5f, y - 4, 1.2f, ink);
+        Line(c, x + 2.5f, y - 4, x + 5.5f, y - 2, 1.2f, ink);
+    }
+    TextStyle s = SmallStyle(ink);
+    const char* word = "MUSIC";
+    for (int i = 0; i < 5; ++i) {
+        std::string ch(1, word[i]);
+        DrawText(c, s, ch, 37 + (int)std::lround(i * -2.3f) + 14 - i * 2, 150 + i * 8);
+    }
+    if (off) Line(c, 30, 190, 73, 140, 2.2f, Hex(0xd42436));
+}
+
+void EffectsSwitch(Canvas& c, bool off) {
+    const Theme& t = off ? kGreyTheme : kGoldTheme;
+    Rect r = kEffectsSwitch;
+    Panel(c, r, t, 5);
+    Colour ink = off ? Hex(0x4a4a52) : Hex(0x5a3c00);
+    // A speaker with sound waves.
+    float x = r.l + 10, y = (r.t + r.b + 1) * 0.5f;
+    FillBox(c, x - 3, y - 3, x + 1, y + 3, ink);
+    FillPolygon(c, {{x, y - 3}, {x + 6, y - 8}, {x + 6, y + 8}, {x, y + 3}}, ink);
+    if (!off) {
+        FillRing(c, x + 6, y, 5, 1.2f, ink);
+        FillRing(c, x + 6, y, 9, 1.2f, ink);
+        SetRect(c, r.l + 3, r.t + 2, (int)x + 6, r.b - 2, Colour{});
+        Panel(c, {r.l, r.t, (int)x + 5, r.b}, t, 5);
+        FillBox(c, x - 3, y - 3, x + 1, y + 3, ink);
+        FillPolygon(c, {{x, y - 3}, {x + 6, y - 8}, {x + 6, y + 8}, {x, y + 3}}, ink);
+    } else {
+        Line(c, x + 8, y - 5, x + 16, y + 5, 1.8f, Hex(0xd42436));
+        Line(c, x + 16, y - 5, x + 8, y + 5, 1.8f, Hex(0xd42436));
+    }
+    DrawText(c, SmallStyle(ink), off ? "OFF" : "SOUND", r.l + 30, r.t + 5);
+    DrawText(c, SmallStyle(ink), "FX", r.l + 30, r.t + 14);
+}
+
+void TitleBars(Canvas& c) {
+    // Top bar: the name over a night-blue band with ice sparkle.
+    FillSdf(c, 0, 0, 240, 68, [](float, float) { return -1.0f; }, Linear{0, 0, 0, 68, Hex(0x050b24), Hex(0x1d4ab0)});
+    Random rng(99);
+    for (int i = 0; i < 26; ++i) Plot(c, (int)rng.Range(0, 240), (int)rng.Range(0, 60), Hex(0xd8e8ff), rng.Range(0.3f, 0.9f));
+    TextStyle title{&kFixed10x20, Hex(0xffffff), 1, 1, 2};
+    title.outline = Hex(0x081850);
+    title.shadow = Hex(0x050b24);
+    DrawTextCentred(c, title, "GLISSARA", 0, 239, 10);
+    Line(c, 40, 50.5f, 200, 50.5f, 1, Hex(0x6fa6ff, 0.8f));
+    DrawTextCentred(c, LabelStyle(Hex(0xffd628)), "CURLING ON ICE", 0, 239, 55);
+    FillBox(c, 0, 66, 240, 68, Hex(0x5880c0));
+    // Bottom bar.
+    FillSdf(c, 0, 292, 240, 320, [](float, float) { return -1.0f; }, Linear{0, 292, 0, 320, Hex(0x22407c), Hex(0x080e26)});
+    FillBox(c, 0, 292, 240, 294, Hex(0x5880c0));
+    DrawTextCentred(c, LabelStyle(Hex(0xc4d4ee)), "TAP A BUTTON TO PLAY", 0, 239, 303);
+}
+
+}  // namespace
+
+Canvas TitleScreen(const TitleState& st) {
+    Canvas c(240, 320);
+    TitleBars(c);
+    TitleBackdrop(c);
+    float t = std::clamp(st.open, 0.0f, 1.0f);
+    if (t <= 0) {
+        // The closed title: a large emblem in the middle of the ice.
+        TextStyle big{&kFixed9x15B, Hex(0xffffff), 1, 0, 2};
+        big.outline = Hex(0x22407c);
+        DrawTextCentred(c, big, "PLAY", 0, 239, 108);
+        return c;
+    }
+    // Mode buttons slide in from the right edge.
+    for (int i = 0; i < 4; ++i) {
+        float f = std::clamp(t * 1.6f - i * 0.2f, 0.0f, 1.0f);
+        int shift = (int)std::lround((1 - Smooth01(f)) * 80);
+        Rect r = kModeButtons[i];
+        r.l += shift, r.r += shift;
+        Button(c, r, kModeLabels[i], i == 0 ? kGreenTheme : i == 3 ? kGoldTheme : kBlueTheme, st.pressed == i);
+    }
+    // Switches, information and quit buttons drop in.
+    float g = Smooth01(std::clamp(t * 1.4f - 0.3f, 0.0f, 1.0f));
+    if (g > 0) {
+        Canvas layer(240, 320);
+        EffectsSwitch(layer, st.effectsOff);
+        MusicBand(layer, st.musicOff);
+        IconButton(layer, kInfoButton, Icon::Info, kBlueTheme, false);
+        Button(layer, kQuitButton, "", kRedTheme, st.pressed == 4, nullptr, 5);
+        Rect q = kQuitButton;
+        DrawIcon(layer, {q.l + 5, q.t + 4 + (st.pressed == 4), q.r - 5, q.b - 10 + (st.pressed == 4)}, Icon::Quit, Hex(0xffffff));
+        DrawTextCentred(layer, SmallStyle(Hex(0xffffff)), "QUIT", q.l, q.r, q.b - 9 + (st.pressed == 4));
+        int dy = (int)std::lround((1 - g) * -30);
+        for (Colour& p : layer.px) p.a *= g;
+        Blit(c, layer, 0, dy);
+    }
+    return c;
+}
+
+FrameSet BuildTitleBars() {
+    Canvas c(240, 320);
+    TitleBars(c);
+    FrameSet set{"cl_int_tb.msf", {}};
+    set.frames.push_back(Cut(c, {0, 0, 239, 67}, 120, 34));
+    set.frames.push_back(Cut(c, {0, 292, 239, 319}, 120, 306));
+    return set;
+}
+
+FrameSet BuildTitleMenu() {
+    FrameSet set{"cl_int_m.msf", {}};
+    const Rect middle{0, 68, 239, 291};
+    for (int k = 0; k <= 9; ++k) {
+        TitleState st;
+        st.open = k / 9.0f;
+        set.frames.push_back(Cut(TitleScreen(st), middle, 120, 180));
+    }
+    for (int i = 0; i < 4; ++i) {
+        TitleState st;
+        st.pressed = i;
+        set.frames.push_back(Cut(TitleScreen(st), kModeButtons[i], 120, 180));
+    }
+    TitleState off;
+    off.effectsOff = true;
+    set.frames.push_back(Cut(TitleScreen(off), kEffectsSwitch, 120, 180));
+    // The music-off mark: the band's bounding box, repeating the open menu outside the four
+    // switch rectangles.
+    TitleState musicOff;
+    musicOff.musicOff = true;
+    Canvas on = TitleScreen(TitleState{}), offScreen = TitleScreen(musicOff);
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x) {
+            bool inSwitch = false;
+            for (const Rect& r : kMusicSwitch) inSwitch |= x >= r.l && x <= r.r && y >= r.t && y <= r.b;
+            if (!inSwitch) offScreen.At(x, y) = on.At(x, y);
+        }
+    set.frames.push_back(Cut(offScreen, {29, 135, 75, 196}, 120, 180));
+    TitleState quit;
+    quit.pressed = 4;
+    set.frames.push_back(Cut(TitleScreen(quit), kQuitButton, 120, 180));
+    return set;
+}
+
+// ---- Large panel: training list and ranking -----------------------------------------------
+
+namespace {
+
+const Rect kLargeRegion{0, 68, 239, 291};
+
+// The panel over the closed title, grown to the fraction f of its height.
+Canvas LargePanelScreen(float f) {
+    TitleState closed;
+    closed.open = 0;
+    Canvas c = TitleScreen(closed);
+    if (f <= 0) return c;
+    float h = 224 * f, cy = 180;
+    Rect r{2, (int)std::lround(cy - h / 2), 237, (int)std::lround(cy + h / 2) - 1};
+    if (r.b - r.t < 8) r.b = r.t + 8;
+    FillBox(c, 4, r.t + 3, 240, r.b + 4, Hex(0x080e26, 0.35f), 8);
+    Panel(c, r, kNavyTheme, 8);
+    return c;
+}
+
+Canvas OpenLargePanel() {
+    Canvas c = LargePanelScreen(1.0f);
+    // A thin gold rule under the heading area.
+    Line(c, 10, 96.5f, 230, 96.5f, 1, Hex(0xe6aa14, 0.8f));
+    return c;
+}
+
+}  // namespace
+
+FrameSet BuildLargePanel() {
+    FrameSet set{"cl_sc.msf", {}};
+    for (int k = 0; k <= 6; ++k) set.frames.push_back(Cut(LargePanelScreen(k / 7.0f), kLargeRegion, 120, 180));
+    set.frames.push_back(Cut(OpenLargePanel(), kLargeRegion, 120, 180));
+    // Frame 8: the ranking table. The program writes the names, ends, points and scores.
+    Canvas c = LargePanelScreen(1.0f);
+    DrawText(c, HeadingStyle(), "RANKING", 10, 73);
+    for (int x = 0; x < 3; ++x) FillCircle(c, 83 + x * 7, 80, 2.2f, x == 1 ? Hex(0xffd628) : Hex(0x6fa6ff));
+    TextStyle head = SmallStyle(Hex(0x9cc0f0));
+    DrawText(c, head, "NAME/ENDS", 64, 96);
+    DrawText(c, head, "POINTS", 103, 96 + 0);
+    DrawText(c, head, "SCORE", 160, 96);
+    Line(c, 10, 104.5f, 230, 104.5f, 1, Hex(0x5880c0));
+    const char* places[10] = {"1ST", "2ND", "3RD", "4TH", "5TH", "6TH", "7TH", "8TH", "9TH", "10TH"};
+    const Colour medal[3] = {Hex(0xffd628), Hex(0xd0d4dc), Hex(0xd08a40)};
+    for (int i = 0; i < 10; ++i) {
+        int top = 106 + 18 * i;
+        if (i % 2 == 0) FillBox(c, 8, top, 232, top + 16, Hex(0x2c4c8c, 0.45f), 3);
+        if (i < 3) {
+            FillCircle(c, 19.5f, top + 8.5f, 6, Shade(medal[i], 0.6f));
+            FillCircle(c, 19.5f, top + 8.5f, 5, medal[i]);
+            DrawTextCentred(c, SmallStyle(Hex(0x3a2a00)), std::to_string(i + 1), 15, 24, top + 5);
+        }
+        TextStyle pl = MediumStyle(i < 3 ? medal[i] : Hex(0xc4d4ee));
+        DrawText(c, pl, places[i], 28, top + 4);
+        Line(c, 100, top + 11.5f, 100, top + 14.5f, 1, Hex(0x5880c0, 0.6f));
+    }
+    set.frames.push_back(Cut(c, kLargeRegion, 120, 180));
+    return set;
+}
+
+namespace {
+
+const Rect kTrainingRows[11] = {{50, 106, 104, 116}, {50, 119, 99, 130},  {50, 133, 169, 146}, {50, 147, 151, 160},
+                                {50, 162, 108, 175}, {50, 176, 92, 189},  {50, 190, 116, 203}, {50, 205, 94, 217},
+                                {50, 220, 169, 232}, {50, 234, 136, 246}, {50, 248, 114, 260}};
+const Rect kTrainingBack{150, 267, 188, 278};
+const Rect kPreview{176, 106, 235, 165};
+
+// A 60 x 60 picture of a lesson: the house, its stones and the demonstrated shot.
+void LessonPreview(Canvas& c, int row) {
+    Rect r = kPreview;
+    FillBox(c, r.l, r.t, r.r + 1, r.b + 1, Hex(0x080e26), 4);
+    FillBox(c, r.l + 1, r.t + 1, r.r, r.b, Hex(0xeef5fb), 3);
+    float cx = r.l + 30, cy = r.t + 34, s = 0.27f;  // sheet pixels to preview pixels
+    if (row == 10) {
+        // Two players: a Blue and a Red stone facing each other.
+        Blit(c, StoneCanvas(0, 0.5f, 22, 1.0f), r.l + 6, r.t + 19);
+        Blit(c, StoneCanvas(1, -0.5f, 22, 1.0f), r.l + 32, r.t + 19);
+        DrawTextCentred(c, SmallStyle(Hex(0x22407c)), "1 VS 1", r.l, r.r, r.t + 47);
+        return;
+    }
+    const Lesson& l = kLessons[row];
+    auto px = [&](float x) { return cx + (x - 119) * s; };
+    auto py = [&](float y) { return cy + (y - 1742) * s; };
+    FillCircle(c, cx, cy, 88 * s, Hex(0x2a66d4));
+    FillCircle(c, cx, cy, 59 * s, Hex(0xeef5fb));
+    FillCircle(c, cx, cy, 29 * s, Hex(0xd42436));
+    FillCircle(c, cx, cy, 7 * s, Hex(0xeef5fb));
+    Line(c, r.l + 2, py(1473), r.r - 1, py(1473), 1, Hex(0xc81c2e));
+    // The path: from above the preview through the aim, bending by the spin.
+    float ex = px(l.aimX), ey = py(l.aimY);
+    float bend = l.spin * 7.0f;
+    Vec prev{cx, (float)r.t + 2};
+    for (int i = 1; i <= 12; ++i) {
+        float t = i / 12.0f;
+        float x = cx + (ex - cx) * t + bend * std::sin(t * kPi) * 0.0f, y = r.t + 2 + (ey - r.t - 2) * t;
+        if (i % 2 == 0) Line(c, prev.x, prev.y, x, y, 1.2f, Hex(0xe6aa14));
+        prev = {x, y};
+    }
+    (void)bend;
+    auto stone = [&](float x, float y, int team) {
+        FillCircle(c, px(x), py(y), 3.2f, Hex(0x2c2a30));
+        FillCircle(c, px(x), py(y), 2.2f, team ? Hex(0xe02838) : Hex(0x2060e0));
+    };
+    stone(l.x1, l.y1, l.firstRed ? 1 : 0);
+    if (l.x2 != 0.0f) stone(l.x2, l.y2, l.secondRed ? 1 : 0);
+    // The target marker.
+    FillRing(c, ex, ey, 2.5f, 1.2f, Hex(0x101c4a));
+    char title[16];
+    std::snprintf(title, sizeof title, "LESSON %d", row + 1);
+    DrawTextCentred(c, SmallStyle(Hex(0x101c4a)), title, r.l, r.r, r.t + 3);
+}
+
+Canvas TrainingScreen(int highlighted, bool backPressed) {
+    Canvas c = OpenLargePanel();
+    DrawText(c, HeadingStyle(), "TRAINING", 10, 73);
+    DrawText(c, SmallStyle(Hex(0x9cc0f0)), "PICK A SHOT", 96, 80);
+    for (int k = 0; k < 11; ++k) {
+        const Rect& r = kTrainingRows[k];
+        std::string label = k < 10 ? kLessons[k].label : "TWO PLAYERS";
+        char num[4];
+        std::snprintf(num, sizeof num, "%d", k + 1);
+        int cy = (r.t + r.b) / 2;
+        FillCircle(c, 38.5f, cy + 0.5f, 6, k == 10 ? Hex(0xe6aa14) : Hex(0x1d5ad0));
+        DrawTextCentred(c, SmallStyle(Hex(0xffffff)), num, 32, 45, cy - 3);
+        TextStyle s = MediumStyle(Hex(0xffffff));
+        if (k == highlighted) {
+            FillBox(c, r.l, r.t, r.r + 1, r.b + 1, Hex(0x5a3c00), 2);
+            FillBoxLinear(c, r.l + 1, r.t + 1, r.r, r.b, 2, Hex(0xfff09a), Hex(0xe6aa14));
+            s.colour = Hex(0x101c4a);
+            s.shadow = Colour{};
+        }
+        DrawText(c, s, label, r.l, r.t + (r.H() - 9) / 2);
+    }
+    if (highlighted >= 0) {
+        LessonPreview(c, highlighted);
+    } else {
+        Rect p = kPreview;
+        FillBox(c, p.l, p.t, p.r + 1, p.b + 1, Hex(0x5880c0, 0.6f), 4);
+        FillBox(c, p.l + 1, p.t + 1, p.r, p.b, Hex(0x12224e), 3);
+        FillRing(c, p.l + 30, p.t + 28, 14, 2, Hex(0x2a66d4));
+        FillRing(c, p.l + 30, p.t + 28, 7, 2, Hex(0xd42436));
+        DrawTextCentred(c, SmallStyle(Hex(0x9cc0f0)), "TOUCH A", p.l, p.r, p.t + 45);
+        DrawTextCentred(c, SmallStyle(Hex(0x9cc0f0)), "LESSON", p.l, p.r, p.t + 52);
+    }
+    Button(c, kTrainingBack, "BACK", kRedTheme, backPressed);
+    return c;
+}
+
+}  // namespace
+
+FrameSet BuildTrainingMenu() {
+    FrameSet set{"cl_trn.msf", {}};
+    set.frames.push_back(Cut(TrainingScreen(-1, false), kLargeRegion, 120, 180));
+    for (int k = 0; k < 11; ++k) set.frames.push_back(Cut(TrainingScreen(k, false), kTrainingRows[k], 120, 180));
+    set.frames.push_back(Cut(TrainingScreen(-1, true), kTrainingBack, 120, 180));
+    for (int k = 0; k < 11; ++k) set.frames.push_back(Cut(TrainingScreen(k, false), kPreview, 120, 180));
+    return set;
+}
+
+// ---- Small panel: information page, saved-match background, versus set-up ---------------------
+
+namespace {
+
+const Rect kSmallRegion{0, 78, 239, 169};
+
+Canvas SmallPanelScreen(float f, const Theme& theme) {
+    TitleState closed;
+    closed.open = 0;
+    Canvas c = TitleScreen(closed);
+    if (f <= 0) return c;
+    float w = 236 * f, cx = 120;
+    Rect r{(int)std::lround(cx - w / 2), 79, (int)std::lround(cx + w / 2) - 1, 168};
+    if (r.r - r.l < 8) r.r = r.l + 8;
+    FillBox(c, r.l + 2, r.t + 3, r.r + 3, r.b + 2, Hex(0x080e26, 0.35f), 7);
+    Panel(c, r, theme, 7);
+    return c;
+}
+
+}  // namespace
+
+FrameSet BuildSmallPanel() {
+    FrameSet set{"cl_cd.msf", {}};
+    for (int k = 0; k <= 2; ++k) set.frames.push_back(Cut(SmallPanelScreen(k / 3.0f, kIceTheme), kSmallRegion, 120, 124));
+    // Frame 3: the open panel, plain where the saved-match summary is written, faint plates
+    // behind the program's BACK and OK.
+    Canvas open = SmallPanelScreen(1.0f, kIceTheme);
+    FillBox(open, 135, 147, 174, 164, Hex(0x9fb8d0, 0.55f), 3);
+    FillBox(open, 177, 147, 202, 164, Hex(0x9fb8d0, 0.55f), 3);
+    set.frames.push_back(Cut(open, kSmallRegion, 120, 124));
+    // Frame 4: the information page.
+    Canvas info = SmallPanelScreen(1.0f, kNavyTheme);
+    DrawText(info, HeadingStyle(), "HOW TO PLAY", 8, 81);
+    DrawText(info, SmallStyle(Hex(0x9cc0f0)), "TAP TO RETURN", 150, 85);
+    const char* lines[] = {
+        "1 SET THE SPIN WITH - AND +",
+        "2 TOUCH THE ICE, DRAG THE AIM",
+        "3 NEXT, THEN HOLD POWER AND LIFT",
+        "4 SWEEP: PICK A SIDE AND A SPEED",
+        "STONES NEAREST THE BUTTON SCORE",
+    };
+    for (int i = 0; i < 5; ++i)
+        DrawText(info, LabelStyle(i == 4 ? Hex(0xffd628) : Hex(0xffffff)), lines[i], 10, 100 + i * 11);
+    DrawText(info, SmallStyle(Hex(0x7898d0)), "GLISSARA - MADE WITH CARE ON ICE", 10, 157);
+    set.frames.push_back(Cut(info, kSmallRegion, 120, 124));
+    return set;
+}
+
+namespace {
+
+const Rect kEndsBox{68, 84, 94, 98};
+const Rect kEndsUp{97, 84, 108, 91}, kEndsDown{97, 92, 108, 98};
+const Rect kTeamBox{150, 104, 202, 118};
+const Rect kTeamUp{205, 104, 216, 111}, kTeamDown{205, 112, 216, 118};
+const Rect kFirstBox{90, 126, 160, 140};
+const Rect kSetupBack{138, 148, 176, 157}, kSetupOk{189, 147, 213, 157};
+
+struct SetupState {
+    int ends = 0;        // 0: empty box
+    int team = 0;        // team in the team box
+    int first = -1;      // -1: empty first-team box
+    int pressed = -1;    // 0..3 arrows, 4 BACK, 5 OK
+};
+
+void ArrowButton(Canvas& c, Rect r, bool up, bool pressed) {
+    Button(c, r, "", kBlueTheme, pressed, nullptr, 2);
+    Rect ir{r.l + 2, r.t + 1 + pressed, r.r - 2, r.b - 1 + pressed};
+    DrawIcon(c, ir, up ? Icon::Up : Icon::Down, Hex(0xffffff));
+}
+
+void TeamValue(Canvas& c, Rect r, int team, const std::string& word) {
+    FillBox(c, r.l, r.t, r.r + 1, r.b + 1, team ? Hex(0x3c0508) : Hex(0x081850), 3);
+    FillBoxLinear(c, r.l + 1, r.t + 1, r.r, r.b, 2, team ? Hex(0xff6070) : Hex(0x6fa6ff),
+                  team ? Hex(0xc01c2a) : Hex(0x1d5ad0));
+    FillCircle(c, r.l + 8.5f, (r.t + r.b + 1) * 0.5f, 4.5f, Hex(0x2c2a30));
+    FillCircle(c, r.l + 8.5f, (r.t + r.b + 1) * 0.5f, 3.2f, Hex(0xb0b0b4));
+    FillCircle(c, r.l + 8.5f, (r.t + r.b + 1) * 0.5f, 1.6f, team ? Hex(0xe02838) : Hex(0x2060e0));
+    TextStyle s = MediumStyle(Hex(0xffffff));
+    DrawTextCentred(c, s, word, r.l + 14, r.r, r.t + (r.H() - 9) / 2);
+}
+
+Canvas SetupScreen(const SetupState& st) {
+    Canvas c = SmallPanelScreen(1.0f, kIceTheme);
+    TextStyle label = SmallStyle(Hex(0x22407c));
+    DrawText(c, label, "ENDS", 36, 88);
+    DrawText(c, label, "YOUR TEAM", 88, 108);
+    DrawText(c, label, "FIRST", 54, 130);
+    TextStyle head = MediumStyle(Hex(0xffffff));
+    head.shadow = Colour{};
+    head.outline = Hex(0x22407c);
+    DrawText(c, head, "VS COMPUTER", 124, 85);
+    Field(c, kEndsBox, Hex(0xfdfeff), Hex(0x22407c));
+    Field(c, kFirstBox, Hex(0xfdfeff), Hex(0x22407c));
+    ArrowButton(c, kEndsUp, true, st.pressed == 0);
+    ArrowButton(c, kEndsDown, false, st.pressed == 1);
+    ArrowButton(c, kTeamUp, true, st.pressed == 2);
+    ArrowButton(c, kTeamDown, false, st.pressed == 3);
+    TeamValue(c, kTeamBox, st.team, st.team ? "Red" : "Blue");
+    Button(c, kSetupBack, "BACK", kRedTheme, st.pressed == 4);
+    Button(c, kSetupOk, "OK", kGreenTheme, st.pressed == 5);
+    if (st.ends > 0) {
+        TextStyle n = MediumStyle(Hex(0x101c4a));
+        n.shadow = Colour{};
+        n.bold = 1;
+        DrawTextCentred(c, n, std::to_string(st.ends), kEndsBox.l, kEndsBox.r, kEndsBox.t + 3);
+    }
+    if (st.first >= 0) TeamValue(c, kFirstBox, st.first, st.first ? "RED" : "BLUE");
+    DrawText(c, SmallStyle(Hex(0x5880c0)), "DRAW", 164, 130);
+    return c;
+}
+
+}  // namespace
+
+FrameSet BuildVersusSetup() {
+    FrameSet set{"cl_end.msf", {}};
+    set.frames.push_back(Cut(SetupScreen({}), kSmallRegion, 120, 124));
+    for (int ends = 3; ends <= 10; ++ends) {
+        SetupState st;
+        st.ends = ends;
+        set.frames.push_back(Cut(SetupScreen(st), kEndsBox, 120, 124));
+    }
+    const Rect pressedRects[4] = {kEndsUp, kEndsDown, kTeamUp, kTeamDown};
+    for (int i = 0; i < 4; ++i) {
+        SetupState st;
+        st.pressed = i;
+        set.frames.push_back(Cut(SetupScreen(st), pressedRects[i], 120, 124));
+    }
+    SetupState red;
+    red.team = 1;
+    set.frames.push_back(Cut(SetupScreen(red), kTeamBox, 120, 124));
+    for (int first = 0; first < 2; ++first) {
+        SetupState st;
+        st.first = first;
+        set.frames.push_back(Cut(SetupScreen(st), kFirstBox, 120, 124));
+    }
+    for (int b = 4; b <= 5; ++b) {
+        SetupState st;
+        st.pressed = b;
+        set.frames.push_back(Cut(SetupScreen(st), b == 4 ? kSetupBack : kSetupOk, 120, 124));
+    }
+    return set;
+}
+
+}  // namespace assetgen
