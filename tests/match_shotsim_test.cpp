@@ -1,0 +1,158 @@
+// glissara-sim end to end: JSON scenarios through the built program, its output against the
+// same shots run in this process, and its refusal of bad input.
+#include <string>
+#include <vector>
+
+#include "computer/shot_selection.h"
+#include "match/headless_delivery.h"
+#include "match_fixture.h"
+#include "test_support.h"
+
+#if __has_include(<nlohmann/json.hpp>)
+#include <nlohmann/json.hpp>
+#define HAVE_JSON 1
+#endif
+
+#include <filesystem>
+
+using namespace matchtest;
+
+namespace {
+
+std::string SimPath() { return std::string(GLISSARA_BINARY_DIR) + "/glissara-sim"; }
+
+test::RunResult RunSim(const std::string& command, const std::string& input) {
+    test::ScratchDir dir;
+    dir.Write("in.json", input);
+    std::string line = "\"" + SimPath() + "\" " + command + " < \"" + (dir.path / "in.json").string() + "\"";
+    return test::RunProgram("/bin/sh", {"-c", line});
+}
+
+bool HaveSim() { return std::filesystem::exists(SimPath()); }
+
+}  // namespace
+
+#ifdef HAVE_JSON
+using nlohmann::json;
+
+TEST(MatchShotSim, DeliverMatchesTheInProcessSimulation) {
+    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    struct Scenario {
+        const char* json;
+        int number;
+        float power, spin, aimX, aimY;
+        int sweepMode, sweepStrength;
+    } scenarios[] = {
+        {R"({"stones":[],"deliveryNumber":1,"firstTeam":0,"power":9.6,"spin":23,"aimX":100,"aimY":1700})", 1, 9.6f,
+         23.0f, 100.0f, 1700.0f, 0, 0},
+        {R"({"stones":[{"slot":0,"team":0,"x":119,"y":1742,"spinFrame":3.5},{"slot":1,"team":1,"x":90,"y":1700}],
+             "deliveryNumber":3,"firstTeam":0,"power":16,"spin":14,"aimX":119,"aimY":1742})",
+         3, 16.0f, 14.0f, 119.0f, 1742.0f, 0, 0},
+        {R"({"stones":[{"slot":0,"team":1,"x":100,"y":1650}],"deliveryNumber":2,"firstTeam":1,"power":8.5,
+             "spin":12,"aimX":125,"aimY":1730,"sweep":{"mode":2,"strength":60}})",
+         2, 8.5f, 12.0f, 125.0f, 1730.0f, 2, 60},
+    };
+    for (const Scenario& s : scenarios) {
+        test::RunResult run = RunSim("deliver", s.json);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        json out = json::parse(run.out);
+
+        ResetMatch();
+        json in = json::parse(s.json);
+        PrepareShot(s.number, (uint8_t)in["firstTeam"].get<int>(), s.power, s.spin, s.aimX, s.aimY);
+        for (const json& st : in["stones"]) {
+            PlaceStone(st["slot"], (uint8_t)st["team"].get<int>(), st["x"].get<float>(), st["y"].get<float>());
+            MatchState.Stones[st["slot"].get<int>()].spinFrame = st.value("spinFrame", 0.0f);
+        }
+        if (s.sweepMode) SetComputerSweep((uint8_t)s.sweepMode, s.sweepStrength);
+        HeadlessDeliveryResult result;
+        RunDeliveryHeadless(s.sweepMode ? 1 : 0, 100000, &result);
+
+        EXPECT_EQ(out["runningTicks"].get<int>(), result.runningTicks);
+        EXPECT_EQ(out["releaseTicks"].get<int>(), 95);
+        EXPECT_EQ(out["hitOccurred"].get<int>(), MatchState.HitOccurred);
+        ASSERT_EQ(out["stones"].size(), 16u);
+        for (int slot = 0; slot < 16; slot++) {
+            const json& st = out["stones"][slot];
+            const Stone& want = MatchState.Stones[slot];
+            EXPECT_EQ(st["slot"].get<int>(), slot);
+            EXPECT_EQ(st["inPlay"].get<int>(), want.inPlay) << slot;
+            // Nine significant digits give the float back exactly.
+            EXPECT_EQ(st["x"].get<float>(), want.x) << slot;
+            EXPECT_EQ(st["y"].get<float>(), want.y) << slot;
+            EXPECT_EQ(st["spinFrame"].get<float>(), want.spinFrame) << slot;
+        }
+    }
+}
+
+TEST(MatchShotSim, DeliverReportsTheRestoredGuard) {
+    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    test::RunResult run = RunSim("deliver", R"({"stones":[{"slot":1,"team":0,"x":60,"y":1600}],"deliveryNumber":3,
+        "firstTeam":1,"power":18.9,"spin":14,"aimX":64,"aimY":1600})");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    json out = json::parse(run.out);
+    EXPECT_EQ(out["guardRestored"], json::array({1}));
+    EXPECT_EQ(out["stones"][1]["inPlay"].get<int>(), 1);
+    EXPECT_EQ(out["stones"][1]["x"].get<float>(), 60.0f);
+    EXPECT_EQ(out["stones"][2]["inPlay"].get<int>(), 0);
+}
+
+TEST(MatchShotSim, ChooseIsTheSelectionForTheGivenClock) {
+    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    const char* layout = R"({"stones":[{"slot":1,"team":0,"x":119,"y":1692}],"deliveryIndex":2,"humanTeam":0,
+        "clock":777,"sweepStrength":20,"sweepBoost":0.125,"sweepDrift":-0.5})";
+    test::RunResult first = RunSim("choose", layout);
+    test::RunResult again = RunSim("choose", layout);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, again.out);
+    json out = json::parse(first.out);
+    EXPECT_EQ(out["aimX"].get<float>(), 119.0f);
+    EXPECT_EQ(out["aimY"].get<float>(), 1692.0f);
+    EXPECT_GE(out["power"].get<float>(), 15.7f);
+    EXPECT_EQ(out["sweepMode"].get<int>(), 0);
+    // A take-out touches none of the values held before.
+    EXPECT_EQ(out["sweepStrength"].get<int>(), 20);
+    EXPECT_EQ(out["sweepBoost"].get<float>(), 0.125f);
+    EXPECT_EQ(out["sweepDrift"].get<float>(), -0.5f);
+
+    // The same selection in this process, on the same clock.
+    ResetMatch();
+    static int64_t clock = 777;
+    MatchClock = [] { return clock; };
+    PlaceStone(1, 0, 119.0f, 1692.0f);
+    MatchState.DeliveryIndex = 2;
+    ChooseComputerShot();
+    EXPECT_EQ(out["power"].get<float>(), ComputerShot.power);
+}
+#endif
+
+TEST(MatchShotSim, BadInputIsRefusedNamingTheField) {
+    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    const std::string shot = R"("deliveryNumber":3,"firstTeam":0,"power":9,"spin":14,"aimX":119,"aimY":1742)";
+    struct Case {
+        const char* command;
+        std::string input;
+        const char* field;
+    } cases[] = {
+        {"deliver", "{nope", "input"},
+        {"deliver", R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"spin":14,"aimX":119,"aimY":1742})", "power"},
+        {"deliver", R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"power":19,"spin":14,"aimX":119,"aimY":1742})",
+         "power"},
+        {"deliver", "{\"stones\":[]," + std::string(R"("deliveryNumber":17,"firstTeam":0,"power":9,"spin":14,"aimX":1,"aimY":1742})"),
+         "deliveryNumber"},
+        {"deliver", R"({"stones":[{"slot":4,"team":0,"x":1,"y":2},{"slot":4,"team":1,"x":3,"y":4}],)" + shot + "}",
+         "stones[1].slot"},
+        {"deliver", R"({"stones":[{"slot":2,"team":0,"x":100,"y":1700}],)" + shot + "}", "deliveryNumber"},
+        {"deliver", R"({"stones":[{"slot":1,"team":2,"x":100,"y":1700}],)" + shot + "}", "stones[0].team"},
+        {"deliver", R"({"stones":[],)" + shot + R"(,"sweep":{"mode":4,"strength":3}})", "sweep.mode"},
+        {"choose", R"({"stones":[],"deliveryIndex":16,"humanTeam":0,"clock":5})", "deliveryIndex"},
+        {"choose", R"({"stones":[],"deliveryIndex":1,"humanTeam":0})", "clock"},
+    };
+    for (const Case& c : cases) {
+        test::RunResult run = RunSim(c.command, c.input);
+        EXPECT_EQ(run.exitCode, 2) << c.input;
+        EXPECT_TRUE(run.out.empty()) << c.input;
+        EXPECT_EQ(run.err.rfind(std::string("glissara-sim: ") + c.field + ":", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
