@@ -1,6 +1,8 @@
 // The program's entry: the window class and the full-screen window, start-up, then the main loop.
 #include "match/match_state.h"
+#include "screens/title_menu.h"
 #include "shell/main_loop.h"
+#include "shell/screen_table.h"
 #include "shell/startup.h"
 
 extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR*, int showCommand) {
@@ -26,5 +28,7 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR*, int showCommand) {
         PostQuitMessage(0);
         return 0;
     }
+    RegisterScreenTicks();
+    OpenTitle();
     return MainLoop();
 }

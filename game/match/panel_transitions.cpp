@@ -1,0 +1,149 @@
+// The shot panel, the score board inside it and the power panels: their opening and closing
+// animations, each presented only in the panel's own rectangles through the panel's palette.
+#include "match/panel_transitions.h"
+
+#include "files/settings.h"
+#include "match/match_state.h"
+#include "match/sheet_math.h"
+#include "shell/assets.h"
+#include "shell/main_loop.h"
+
+namespace {
+
+constexpr uint8_t kBoardFirstFrame = 26, kBoardOpenFrame = 33;
+
+void PresentShotPanel() {
+    uint16_t* screen = BeginRain();
+    RainPartPal(screen, &ShotPanelPalette, 0, 185, 240, 110);
+    EndRain();
+}
+
+void PresentScoreBoard() {
+    uint16_t* screen = BeginRain();
+    RainPartPal(screen, &ShotPanelPalette, 45, 246, 151, 48);
+    EndRain();
+}
+
+// The three power-panel pictures at step i, and their three rectangles.
+void DrawPowerPanels(int i) {
+    DrawBackFrameImage(&PowerPanelFrames, 66, 64, (uint32_t)(MatchState.TeamToDeliver * 5 + i));
+    DrawBackFrameImage(&PowerPanel2Frames, 120, 127, (uint32_t)i);
+    DrawBackFrameImage(&GaugeFrames, 90, 235, (uint32_t)i);
+}
+
+void PresentPowerPanels(uint16_t* screen) {
+    RainPartPal(screen, &PowerPanelPalette, 0, 16, 132, 96);
+    RainPartPal(screen, &PowerPanelPalette, 0, 111, 240, 32);
+    RainPartPal(screen, &PowerPanelPalette, 0, 182, 180, 106);
+}
+
+struct Steps {
+    int current, last;
+};
+
+// Advances a frame count toward its last value: 1 once the last has been shown.
+int Advance(Steps* s) {
+    if (s->current == s->last) return 1;
+    s->current += s->last > s->current ? 1 : -1;
+    return 0;
+}
+
+int ShotPanelStep(void* context) {
+    Steps* s = static_cast<Steps*>(context);
+    DrawBackFrameImage(&ShotPanelFrames, 120, 240, (uint32_t)s->current);
+    PresentShotPanel();
+    return Advance(s);
+}
+
+int OpenBoardStep(void*) {
+    MatchStateRecord& m = MatchState;
+    DrawBackFrameImage(&ShotPanelFrames, 120, 240, m.ScoreBoardState);
+    PresentScoreBoard();
+    if (m.ScoreBoardState >= kBoardOpenFrame) return 1;
+    m.ScoreBoardState += 1;
+    return 0;
+}
+
+int CloseBoardStep(void*) {
+    MatchStateRecord& m = MatchState;
+    DrawBackFrameImage(&ShotPanelFrames, 120, 240, m.ScoreBoardState);
+    PresentScoreBoard();
+    if (m.ScoreBoardState <= kBoardFirstFrame) {
+        m.ScoreBoardState = 0;
+        return 1;
+    }
+    m.ScoreBoardState -= 1;
+    return 0;
+}
+
+int OpenPowerStep(void* context) {
+    Steps* s = static_cast<Steps*>(context);
+    const MatchStateRecord& m = MatchState;
+    DrawFrameImage(&ThrowerFrames, (int32_t)kThrowerX, TruncToInt(m.ThrowerY - m.ViewY),
+                   (uint32_t)(m.TeamToDeliver * 21));
+    DrawPowerPanels(s->current);
+    uint16_t* screen = BeginRain();
+    RainPartNoPal(screen, 132, 16, 50, 80);
+    PresentPowerPanels(screen);
+    EndRain();
+    return Advance(s);
+}
+
+int ClosePowerStep(void* context) {
+    Steps* s = static_cast<Steps*>(context);
+    DrawPowerPanels(s->current);
+    uint16_t* screen = BeginRain();
+    PresentPowerPanels(screen);
+    EndRain();
+    return Advance(s);
+}
+
+}  // namespace
+
+void OpenShotPanel() {
+    // The phase is set before the first frame, so a quit during the animation leaves the match in
+    // its set-up phase.
+    MatchState.ShotPhase = SetUpPhase;
+    PlayEffect(&MatchPanelOpenChannel);
+    Steps s = {0, 4};
+    AnimationLoop(50, ShotPanelStep, &s);
+}
+
+void CloseShotPanel() {
+    PlayEffect(&MatchPanelCloseChannel);
+    Steps s = {4, 0};
+    AnimationLoop(50, ShotPanelStep, &s);
+}
+
+void OpenScoreBoard() {
+    MatchState.ScoreBoardState = kBoardFirstFrame;
+    PlayEffect(&ScoreBoardChannel);
+    AnimationLoop(40, OpenBoardStep, nullptr);
+}
+
+void CloseScoreBoard() {
+    // Only an open or opening board can fold; from any other state the fold starts at the open
+    // board rather than run through frames that are not the board's.
+    MatchStateRecord& m = MatchState;
+    if (m.ScoreBoardState < kBoardFirstFrame || m.ScoreBoardState > kBoardOpenFrame) m.ScoreBoardState = kBoardOpenFrame;
+    PlayEffect(&ScoreBoardChannel);
+    AnimationLoop(40, CloseBoardStep, nullptr);
+}
+
+void EnterAimPhase() { MatchState.ShotPhase = AimPhase; }
+
+void OpenPowerPanel() {
+    MatchStateRecord& m = MatchState;
+    m.ShotPhase = PowerPhase;
+    m.ShotPower = 23.0f;
+    m.GaugeStep = -0.1f;
+    PlayEffect(&MatchPanelOpenChannel);
+    Steps s = {0, 4};
+    AnimationLoop(50, OpenPowerStep, &s);
+}
+
+void ClosePowerPanel() {
+    PlayEffect(&MatchPanelCloseChannel);
+    Steps s = {4, 0};
+    AnimationLoop(50, ClosePowerStep, &s);
+}

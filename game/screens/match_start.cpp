@@ -1,0 +1,107 @@
+// The ways into a match from the menus, the new-match reset, the sheet intro, and the title music
+// on every way back.
+#include "screens/match_start.h"
+
+#include <cstring>
+
+#include "files/saved_match.h"
+#include "files/settings.h"
+#include "match/match_progress.h"
+#include "match/match_state.h"
+#include "match/panel_transitions.h"
+#include "screens/title_menu.h"
+#include "shell/assets.h"
+#include "shell/main_loop.h"
+
+namespace {
+
+// Palette, screen and silence, in that order; 0 (and nothing changed) when the palette cannot be
+// read.
+int EnterMatchScreen(uint8_t screen) {
+    if (!ChangePalette(u"cl_rk.mpf")) return 0;
+    GameScreen = screen;
+    StopBGSound();
+    return 1;
+}
+
+// Ten strips of 32 more rows each: the sheet's last h rows on the top h rows of the screen.
+int SheetIntroStep(void* context) {
+    int* h = static_cast<int*>(context);
+    *h += 32;
+    DrawBackPartImage(&SheetImage, 0, 0, kSheetWidth, *h, 0, kSheetHeight - *h);
+    uint16_t* screen = BeginRain();
+    RainPartNoPal(screen, 0, 0, kSheetWidth, *h);
+    EndRain();
+    return *h >= 320;
+}
+
+}  // namespace
+
+void StartTwoPlayerMatch() {
+    if (!EnterMatchScreen(TwoPlayerMatch)) return;
+    // Before any versus set-up or saved-match screen has chosen the ends, a two-player match
+    // plays the default number.
+    if (MatchState.EndCount < 1 || MatchState.EndCount > kMaxEnds) MatchState.EndCount = kDefaultEndCount;
+    NewMatch();
+}
+
+void StartTrainingMatch() {
+    if (!EnterMatchScreen(TrainingMatch)) return;
+    NewMatch();
+}
+
+void StartVersusMatch() {
+    if (!EnterMatchScreen(VersusMatch)) return;
+    NewMatch();
+}
+
+void ResumeSavedMatch() {
+    // The save was read for the summary; if it has gone or been damaged since, nothing is
+    // resumed and the title opens again.
+    SavedMatchRecord check;
+    if (!ReadSavedMatchFile(&check)) {
+        OpenTitle();
+        return;
+    }
+    if (!EnterMatchScreen(VersusMatch)) return;
+    ResumeMatch();
+}
+
+void NewMatch() {
+    MatchStateRecord& m = MatchState;
+    m.SpinSetting = kNoSpin;
+    m.DeliveryNumber = 1;
+    m.DeliveryIndex = 0;
+    for (Stone& s : m.Stones) {
+        s.inPlay = 0;
+        s.moving = 0;
+        s.spinFrame = 0.0f;
+    }
+    std::memset(m.EndScores, 0, sizeof m.EndScores);
+    m.TeamToDeliver = m.FirstTeam;
+    m.AimX = kButtonX;
+    m.AimY = kButtonY;
+    m.LineEndX = kButtonX;
+    m.LineEndY = kTargetLineY;
+    m.ThrowerY = kThrowerStartY;
+    m.ThrowerSpeed = kThrowerStartSpeed;
+    m.BrushPhase = 0.0f;
+    m.CurrentEnd = 0;
+    SheetIntro();
+}
+
+void SheetIntro() {
+    PlayMusic(&MatchMusicChannel);
+    int h = 0;
+    AnimationLoop(40, SheetIntroStep, &h);
+    MatchState.ShotPhase = SetUpPhase;
+    MatchState.ViewY = kViewYMax;
+    MatchState.ScoreBoardState = 0;
+    MatchState.MarkerFrame = 0;
+    OpenShotPanel();
+}
+
+void RestoreTitleMusic() {
+    StopBGSound();
+    PlayMusic(&TitleMusicChannel);
+}

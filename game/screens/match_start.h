@@ -1,0 +1,19 @@
+// Starting a match from the menus: the match palette, the screen, the new-match reset and the
+// sheet's scroll-in that opens the first shot panel; and the title music on the way back.
+#pragma once
+
+void StartTwoPlayerMatch();
+// The caller then lays out the lesson.
+void StartTrainingMatch();
+// The caller then runs the computer's turn check.
+void StartVersusMatch();
+// Resumes the saved match; with no usable save the title opens again instead.
+void ResumeSavedMatch();
+
+// Resets the match state for its first end, then runs the sheet intro.
+void NewMatch();
+// The end of the sheet slides in from the top; the first delivery's shot panel then opens.
+void SheetIntro();
+
+// Stops the background slot and starts the title music (gated by the music switch).
+void RestoreTitleMusic();

@@ -1,0 +1,5 @@
+// The main loop's table of screen ticks.
+#pragma once
+
+// Puts the tick of every menu screen into ScreenTicks.
+void RegisterScreenTicks();
