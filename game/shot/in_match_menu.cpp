@@ -195,4 +195,6 @@ static void RunMenu(const MenuPlacement& placement) {
 }
 
 void ShotPanelMenu() { RunMenu(kShotPanelMenu); }
+int ShotPanelMenuStep() { return MenuStep((void*)&kShotPanelMenu); }
+int PowerPanelMenuStep() { return MenuStep((void*)&kPowerPanelMenu); }
 void PowerPanelMenu() { RunMenu(kPowerPanelMenu); }

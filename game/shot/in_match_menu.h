@@ -6,6 +6,9 @@
 
 void ShotPanelMenu();
 void PowerPanelMenu();
+// One 40 ms step of each menu: 1 when the player has left it.
+int ShotPanelMenuStep();
+int PowerPanelMenuStep();
 
 // The end points, this end's delivered stones and the blinking next stone, over frame 33.
 void DrawScoreBoard();

@@ -3,13 +3,11 @@
 
 #include "match/delivery.h"
 #include "match/match_state.h"
-#include "shell/main_loop.h"
+#include "screens/two_player_result.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
 #include "training/lesson.h"
 
-// The results screen's tick (it shows the two-player result in a two-player match).
-void MatchResult();
 
 static PhaseHandler HumanHandler(uint8_t shotPhase) {
     switch (shotPhase) {
@@ -26,13 +24,15 @@ static PhaseHandler HumanHandler(uint8_t shotPhase) {
 
 PhaseHandler TwoPlayerHandler(uint8_t shotPhase) {
     if (shotPhase == RunningPhase) return RunningTick;
-    if (shotPhase == ResultsPhase) return MatchResult;
+    // A two-player match always ends on the two-player board.
+    if (shotPhase == ResultsPhase) return TwoPlayerResult;
     return HumanHandler(shotPhase);
 }
 
 PhaseHandler VersusHandler(uint8_t shotPhase, uint8_t humanTurn) {
     if (shotPhase == RunningPhase) return RunningTick;
-    if (shotPhase == ResultsPhase) return MatchResult;
+    // The versus results board comes with the results screens; until then it runs nothing.
+    if (shotPhase == ResultsPhase) return nullptr;
     if (humanTurn != 0) return HumanHandler(shotPhase);
     // The computer's three phase handlers come with the computer's turn; until then its phases
     // run nothing here.
@@ -61,9 +61,3 @@ static void Run(PhaseHandler handler) {
 void TwoPlayerMatchTick() { Run(TwoPlayerHandler(MatchState.ShotPhase)); }
 void VersusMatchTick() { Run(VersusHandler(MatchState.ShotPhase, MatchState.HumanTurn)); }
 void TrainingMatchTick() { Run(TrainingHandler(MatchState.ShotPhase, MatchState.DemoDone)); }
-
-void InstallMatchScreenTicks() {
-    ScreenTicks[TwoPlayerMatch] = TwoPlayerMatchTick;
-    ScreenTicks[TrainingMatch] = TrainingMatchTick;
-    ScreenTicks[VersusMatch] = VersusMatchTick;
-}

@@ -14,6 +14,3 @@ typedef void (*PhaseHandler)();
 PhaseHandler TwoPlayerHandler(uint8_t shotPhase);
 PhaseHandler VersusHandler(uint8_t shotPhase, uint8_t humanTurn);
 PhaseHandler TrainingHandler(uint8_t shotPhase, uint8_t demoDone);
-
-// Puts the three match ticks into the main loop's screen table.
-void InstallMatchScreenTicks();

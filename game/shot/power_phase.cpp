@@ -49,7 +49,7 @@ void PresentGauge() {
 }
 
 // One 40 ms step of the gauge; the pen state changes only between steps.
-static int GaugeSwingStep(void*) {
+int RunGaugeStep() {
     for (int i = 0; i < kGaugeSubSteps; i++) {
         if (!CheckMouse()) {
             StopSound(&GaugeUpChannel);
@@ -63,6 +63,8 @@ static int GaugeSwingStep(void*) {
     PresentGauge();
     return 0;
 }
+
+static int GaugeSwingStep(void*) { return RunGaugeStep(); }
 
 void RunGauge() {
     PlayEffect(&GaugeDownChannel);

@@ -14,6 +14,8 @@ void PowerPhaseTick();
 
 // The gauge: swings while the stylus stays down, fixes ShotPower when it is lifted.
 void RunGauge();
+// One 40 ms step of the gauge: 1 when the stylus was up and the power is fixed.
+int RunGaugeStep();
 
 // One gauge sub-step: ShotPower moves by GaugeStep and turns at either end with its sound.
 void GaugeSubStep();

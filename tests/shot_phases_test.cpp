@@ -1,0 +1,246 @@
+// The human's set-up, aim and power phases and the match screens' phase dispatch.
+#include "match/delivery.h"
+#include "screens/two_player_result.h"
+#include "shot/match_dispatch.h"
+#include "shot/power_phase.h"
+#include "shot/set_up_phase.h"
+#include "shot_fixture.h"
+#include "training/lesson.h"
+
+using namespace shottest;
+
+using ShotSetUp = ShotTest;
+
+TEST_F(ShotSetUp, SpinButtonsActEveryTickWithinTheirLimits) {
+    struct Case {
+        float start;
+        int x;  // minus 40, plus 60
+        int ticks;
+        float expected;
+    } cases[] = {{5.0f, 40, 3, 5.0f}, {23.0f, 60, 3, 23.0f}, {14.0f, 60, 9, 23.0f},
+                 {14.0f, 60, 8, 22.0f}, {14.0f, 40, 2, 12.0f}, {6.0f, 40, 4, 5.0f}};
+    for (const Case& c : cases) {
+        FreshSetUpPhase();
+        MatchState.SpinSetting = c.start;
+        PenDown(c.x, 214);
+        for (int i = 0; i < c.ticks; i++) SetUpPhaseTick();
+        EXPECT_EQ(MatchState.SpinSetting, c.expected) << c.start << " x " << c.x << " ticks " << c.ticks;
+        EXPECT_EQ(CheckClick(), 1);
+        EXPECT_EQ(MatchState.ShotPhase, SetUpPhase);
+    }
+}
+
+TEST_F(ShotSetUp, TouchingTheSheetStartsAimingWithoutTheLatch) {
+    PenDown(100, 172);
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.ShotPhase, AimPhase);
+    EXPECT_EQ(CheckClick(), 0);
+    // From the next tick the marker follows the pen.
+    PenMove(150, 100);
+    AimPhaseTick();
+    EXPECT_EQ(MatchState.AimX, 150.0f);
+    EXPECT_EQ(MatchState.AimY, 1755.0f);
+    EXPECT_EQ(MatchState.ShotPhase, AimPhase);
+}
+
+TEST_F(ShotSetUp, AStrokeFromOutsideEveryButtonPressesTheButtonItEndsOn) {
+    // Below the sheet area and on no button: the press still sets the latch.
+    PenDown(100, 180);
+    SetUpPhaseTick();
+    EXPECT_EQ(CheckClick(), 1);
+    PenMove(120, 260);
+    PenUp(120, 260);
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.ScoreBoardState, 33);
+    EXPECT_EQ(CheckClick(), 0);
+
+    // Released on the next button with the board open: the board closes, the power panels open.
+    PenDown(100, 180);
+    SetUpPhaseTick();
+    PenMove(174, 228);
+    SetUpPhaseTick();
+    PenUp(174, 228);
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.ScoreBoardState, 0);
+    EXPECT_EQ(MatchState.ShotPhase, PowerPhase);
+    EXPECT_EQ(MatchState.ShotPower, 23.0f);
+    EXPECT_EQ(MatchState.GaugeStep, -0.1f);
+    EXPECT_EQ(CheckClick(), 1) << "the next phase's handler clears the latch";
+}
+
+TEST_F(ShotSetUp, MatchEndKeyWritesTheFixedTableAndEndsTheMatchExceptInALesson) {
+    KeyManage(WM_KEYDOWN, 0xC3);
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.ShotPhase, ResultsPhase);
+    for (int end = 0; end < kMaxEnds; end++) {
+        EXPECT_EQ(MatchState.EndScores[end][0], kMatchEndScores[end][0]) << end;
+        EXPECT_EQ(MatchState.EndScores[end][1], kMatchEndScores[end][1]) << end;
+    }
+    EXPECT_EQ(MatchState.EndScores[6][0], 5);
+    EXPECT_EQ(MatchState.EndScores[4][1], 4);
+
+    FreshSetUpPhase();
+    MatchState.GameMode = Training;
+    MatchState.DemoDone = 1;
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.ShotPhase, SetUpPhase);
+    EXPECT_EQ(MatchState.EndScores[6][0], 0);
+}
+
+using ShotAim = ShotTest;
+
+TEST_F(ShotAim, MarkerClampsToTheHouseArea) {
+    struct Case {
+        int x, y;
+        float viewY;
+        float aimX, aimY;
+    } cases[] = {{0, 100, 1655.0f, 23.0f, 1755.0f},   {22, 100, 1655.0f, 23.0f, 1755.0f},
+                 {239, 100, 1655.0f, 216.0f, 1755.0f}, {216, 100, 1655.0f, 216.0f, 1755.0f},
+                 {100, 319, 1655.0f, 100.0f, 1824.0f}, {100, 40, 1422.0f, 100.0f, 1472.0f},
+                 {100, 50, 1422.0f, 100.0f, 1472.0f}};
+    for (const Case& c : cases) {
+        FreshSetUpPhase();
+        MatchState.ShotPhase = AimPhase;
+        MatchState.ViewY = c.viewY;
+        PenDown(c.x, c.y);
+        AimPhaseTick();
+        EXPECT_EQ(MatchState.AimX, c.aimX) << c.x << "," << c.y;
+        EXPECT_EQ(MatchState.AimY, c.aimY) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ShotAim, EdgeBandsScrollTenRowsATickWithinTheAimView) {
+    struct Case {
+        int y;
+        float start;
+        int ticks;
+        float expected;
+    } cases[] = {{0, 1450.0f, 5, 1422.0f},  {30, 1450.0f, 1, 1440.0f}, {31, 1450.0f, 1, 1450.0f},
+                 {290, 1640.0f, 1, 1650.0f}, {319, 1640.0f, 3, 1655.0f}, {289, 1640.0f, 1, 1640.0f},
+                 {0, 1432.0f, 1, 1422.0f}};
+    for (const Case& c : cases) {
+        FreshSetUpPhase();
+        MatchState.ShotPhase = AimPhase;
+        MatchState.ViewY = c.start;
+        PenDown(120, c.y);
+        for (int i = 0; i < c.ticks; i++) AimPhaseTick();
+        EXPECT_EQ(MatchState.ViewY, c.expected) << "y " << c.y << " from " << c.start;
+    }
+}
+
+TEST_F(ShotAim, LiftingThePenFixesTheLineEndAndReopensTheShotPanel) {
+    struct Case {
+        int x, y;
+        float viewY;
+        float lineEndX;
+        double tolerance;
+    } cases[] = {{119, 100, 1655.0f, 119.0f, 0.0},
+                 {119, 300, 1500.0f, 119.0f, 0.0},
+                 // Aim (216, 1472): 119 + 97 x 1509 / 1005, beyond the sheet's edge.
+                 {239, 50, 1422.0f, 264.64478f, 1e-3}};
+    for (const Case& c : cases) {
+        FreshSetUpPhase();
+        MatchState.ShotPhase = AimPhase;
+        MatchState.ViewY = c.viewY;
+        PenDown(c.x, c.y);
+        AimPhaseTick();
+        PenUp(c.x, c.y);
+        AimPhaseTick();
+        EXPECT_EQ(MatchState.LineEndY, 1976.0f);
+        EXPECT_NEAR(MatchState.LineEndX, c.lineEndX, c.tolerance) << c.x;
+        EXPECT_EQ(MatchState.ShotPhase, SetUpPhase);
+    }
+}
+
+using ShotPower = ShotTest;
+
+TEST_F(ShotPower, LiftFixesTheReadingOfTheLastWholeStep) {
+    MatchState.ShotPhase = PowerPhase;
+    MatchState.ShotPower = 23.0f;
+    MatchState.GaugeStep = -0.1f;
+    // The lift was already waiting when the gauge started.
+    EXPECT_EQ(RunGaugeStep(), 1);
+    EXPECT_EQ(MatchState.ShotPower, 18.0f);
+
+    MatchState.ShotPower = 23.0f;
+    PenDown(120, 230);
+    EXPECT_EQ(RunGaugeStep(), 0);
+    PenUp(120, 230);
+    EXPECT_EQ(RunGaugeStep(), 1);
+    EXPECT_NEAR(MatchState.ShotPower, 17.0f, 1e-4);
+}
+
+TEST_F(ShotPower, GaugeTurnsJustPastEachEndAndShowsFramesFiveToTwentyThree) {
+    MatchStateRecord& m = MatchState;
+    m.ShotPower = 23.0f;
+    m.GaugeStep = -0.1f;
+    float lowest = 99.0f, highest = 0.0f;
+    int turns = 0;
+    float turnValues[3] = {};
+    for (int i = 0; i < 2000 && turns < 3; i++) {
+        float before = m.GaugeStep;
+        GaugeSubStep();
+        if (m.ShotPower < lowest) lowest = m.ShotPower;
+        if (m.ShotPower > highest) highest = m.ShotPower;
+        if (m.GaugeStep != before) turnValues[turns++] = m.ShotPower;
+    }
+    ASSERT_EQ(turns, 3);
+    EXPECT_LT(turnValues[0], 5.1f);
+    EXPECT_GT(turnValues[0], 5.0f);
+    EXPECT_GT(turnValues[1], 23.9f);
+    EXPECT_LT(turnValues[1], 24.0f);
+    EXPECT_LT(turnValues[2], 5.1f);
+    EXPECT_GE((int)lowest, 5);
+    EXPECT_LE((int)highest, 23);
+    EXPECT_GT(m.GaugeStep, 0.0f) << "rising again after the third turn";
+}
+
+TEST_F(ShotPower, BackButtonReturnsToSetUpAndTheGaugeRestartsAtTheTop) {
+    MatchStateRecord& m = MatchState;
+    m.ShotPhase = PowerPhase;
+    m.ShotPower = 9.3f;
+    m.GaugeStep = 0.1f;
+    m.ViewY = 0.0f;
+    PenDown(170, 120);
+    PowerPhaseTick();
+    PenUp(170, 120);
+    PowerPhaseTick();
+    EXPECT_EQ(m.ShotPhase, SetUpPhase);
+    SetUpPhaseTick();  // the release on the back button is no button of the shot panel
+    EXPECT_EQ(CheckClick(), 0);
+    PenDown(174, 228);
+    SetUpPhaseTick();
+    PenUp(174, 228);
+    SetUpPhaseTick();
+    EXPECT_EQ(m.ShotPhase, PowerPhase);
+    EXPECT_EQ(m.ShotPower, 23.0f);
+    EXPECT_EQ(m.GaugeStep, -0.1f);
+}
+
+TEST(ShotDispatch, EachScreenRunsOneHandlerPerPhase) {
+    struct Case {
+        uint8_t phase;
+        PhaseHandler twoPlayer, versusHuman, versusComputer, trainingPlayer, trainingDemo;
+    } cases[] = {
+        {0, RunningTick, RunningTick, RunningTick, RunningTick, RunningTick},
+        {1, SetUpPhaseTick, SetUpPhaseTick, nullptr, SetUpPhaseTick, DemoSetUpTick},
+        {2, AimPhaseTick, AimPhaseTick, nullptr, AimPhaseTick, DemoAimTick},
+        {3, PowerPhaseTick, PowerPhaseTick, nullptr, PowerPhaseTick, DemoPowerTick},
+        {5, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {255, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TwoPlayerHandler(c.phase), c.twoPlayer) << (int)c.phase;
+        EXPECT_EQ(VersusHandler(c.phase, 1), c.versusHuman) << (int)c.phase;
+        EXPECT_EQ(VersusHandler(c.phase, 7), c.versusHuman) << "any non-zero turn is the human's";
+        EXPECT_EQ(VersusHandler(c.phase, 0), c.versusComputer) << (int)c.phase;
+        EXPECT_EQ(TrainingHandler(c.phase, 1), c.trainingPlayer) << (int)c.phase;
+        EXPECT_EQ(TrainingHandler(c.phase, 9), c.trainingPlayer) << (int)c.phase;
+        EXPECT_EQ(TrainingHandler(c.phase, 0), c.trainingDemo) << (int)c.phase;
+    }
+    // A two-player match ends on its board; a lesson has no results phase.
+    EXPECT_EQ(TwoPlayerHandler(4), TwoPlayerResult);
+    EXPECT_EQ(VersusHandler(4, 0), VersusHandler(4, 1));
+    EXPECT_EQ(TrainingHandler(4, 0), nullptr);
+    EXPECT_EQ(TrainingHandler(4, 1), nullptr);
+}
