@@ -12,9 +12,7 @@
 #include "ravlib.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
-
-// The training module lays a lesson out again after every training delivery.
-void SetUpLesson(uint8_t lesson);
+#include "training/lesson.h"
 
 static void DrawSheetAndStones() {
     DrawSheetWindow(MatchState.ViewY);
