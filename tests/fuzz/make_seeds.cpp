@@ -1,0 +1,56 @@
+// Writes seed corpora of valid picture files for the fuzz targets: corpus/<kind>/ under the given
+// folder.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "picture_writer.h"
+
+namespace {
+
+void Save(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+formats::Picture Strip(uint32_t w, uint32_t h, uint32_t cell) {
+    formats::Picture p;
+    p.width = w, p.height = h, p.cellWidth = cell, p.key = 0;
+    for (uint32_t n = 0; n < w * h; ++n) p.pixels.push_back((uint8_t)((n / 5) % 3 == 0 ? 0 : 0xC0 + n % 60));
+    return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    std::vector<uint8_t> file;
+    const formats::PictureCoding codings[] = {formats::PictureCoding::Raw, formats::PictureCoding::Zlib,
+                                              formats::PictureCoding::ZlibByteRun};
+    for (int c = 0; c < 3; ++c) {
+        formats::MakeMif(Strip(64, 16, 16), codings[c], &file);
+        Save(root / "mif", "strip" + std::to_string(c) + ".mif", file);
+        formats::MakeMif(Strip(94 * 6, 9, 6), codings[c], &file);
+        Save(root / "mff", "font" + std::to_string(c) + ".mff", file);
+    }
+    formats::FrameSet set;
+    for (uint32_t n = 0; n < 4; ++n) {
+        formats::Frame f;
+        f.width = 8 + 60 * n, f.height = 3 + 5 * n, f.anchorX = (int32_t)n * 4, f.anchorY = -(int32_t)n;
+        for (uint32_t i = 0; i < f.width * f.height; ++i) f.pixels.push_back((uint8_t)(i % 7 < 2 ? 0 : i));
+        for (uint32_t p = 0; p < n; ++p) f.points.push_back({(int32_t)p, -(int32_t)p});
+        f.compress = n % 2 == 0;
+        set.frames.push_back(f);
+    }
+    formats::MakeMsf(set, &file);
+    Save(root / "msf", "set.msf", file);
+    std::vector<formats::Rgb> colours;
+    for (int n = 0; n < 256; ++n) colours.push_back({(uint8_t)n, (uint8_t)(n * 3), (uint8_t)(255 - n)});
+    Save(root / "mpf", "palette.mpf", formats::MakeMpf(colours));
+    return 0;
+}

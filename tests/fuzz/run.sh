@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the picture-loader fuzz targets with clang and runs each for a bounded time (default
+# 30 s, or the first argument) from seed corpora of valid files; fails on any crash.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds="${1:-30}"
+build=build-fuzz
+CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+"$build/make_seeds" "$build/seeds"
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for kind in mif mff msf mpf; do
+    mkdir -p "$build/corpus/$kind"
+    # Message boxes print on standard error; -close_fd_mask=2 keeps the run quiet, so a failing
+    # input is run once more in the open to show its report.
+    if ! "$build/fuzz_$kind" -max_total_time="$seconds" -max_len=65536 -close_fd_mask=2 \
+        -artifact_prefix="$build/$kind-" "$build/corpus/$kind" "$build/seeds/$kind"; then
+        crash=$(ls -t "$build/$kind-"* 2>/dev/null | head -1 || true)
+        [ -n "$crash" ] && "$build/fuzz_$kind" "$crash" || true
+        echo "fuzz_$kind failed${crash:+ on $crash}" >&2
+        exit 1
+    fi
+done
