@@ -1,0 +1,109 @@
+// A delivery on the headless display with the generated game folder: the release frame shows the
+// thrower, the sliding stone, the sweepers and the readouts, and a whole delivery through the
+// real handlers reaches the next delivery's set-up.
+#include <filesystem>
+
+#include "computer/shot_selection.h"
+#include "match/delivery.h"
+#include "match/match_drawing.h"
+#include "match/stone_motion.h"
+#include "match_fixture.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
+#include "test_support.h"
+
+using namespace matchtest;
+
+namespace {
+
+struct DeliveryScreen : ::testing::Test {
+    test::ScratchDir dir;
+    void SetUp() override {
+        std::filesystem::path folder(GLISSARA_GAMEDIR);
+        if (!std::filesystem::exists(folder / "picture" / "cl_rk_mn.msf")) GTEST_SKIP() << "no generated game folder";
+        std::filesystem::copy(folder, dir.path, std::filesystem::copy_options::recursive);
+        test::StartHeadless(dir.path.string());
+        TimerControl();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = WindowProc;
+        wc.lpszClassName = u"Glissara";
+        ASSERT_NE(RegisterClassW(&wc), 0u);
+        HWND window = CreateWindowExW(0, u"Glissara", u"GLISSARA", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                      nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(StartUp(window), 1);
+        ASSERT_EQ(ChangePalette(u"cl_rk.mpf"), 1);
+        ResetMatch();
+        MatchClock = GetZulTime;
+        MatchState.EndCount = 7;
+    }
+};
+
+std::vector<uint16_t> Screen() {
+    const uint16_t* pixels = PlatformDisplayPixels();
+    return std::vector<uint16_t>(pixels, pixels + 240 * 320);
+}
+
+// Pixels of the rectangle (clipped to the screen) that differ between two frames.
+int Differing(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int left, int top, int right,
+              int bottom) {
+    int count = 0;
+    for (int y = std::max(top, 0); y <= std::min(bottom, 319); y++) {
+        for (int x = std::max(left, 0); x <= std::min(right, 239); x++) count += a[y * 240 + x] != b[y * 240 + x];
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(DeliveryScreen, ReleaseFrameShowsThrowerStoneSweepersAndReadouts) {
+    PrepareShot(1, 1, 9.0f, 18.0f, 119.0f, 1742.0f);
+    SetComputerSweep(SweepStraight, 40);
+    ReleaseLoopState state;
+    BeginRelease(1, &state);
+    // The frames of the release loop up to the third free tick, drawn and presented as its step does.
+    for (int tick = 1; tick <= 50; tick++) {
+        AdvanceReleaseTick(&state, &kNoSweepInput);
+        DrawReleaseScene();
+        PresentFullScreen();
+    }
+    std::vector<uint16_t> frame = Screen();
+    const ReleaseSceneRecord scene = ReleaseScene;
+    DrawSheetWindow(scene.viewY);
+    PresentFullScreen();
+    std::vector<uint16_t> sheet = Screen();
+
+    int stoneX = TruncToInt(scene.stoneX), stoneY = TruncToInt(scene.stoneY - scene.viewY);
+    int throwerY = TruncToInt(scene.throwerY - scene.viewY);
+    EXPECT_GT(Differing(frame, sheet, stoneX - 7, stoneY - 7, stoneX + 7, stoneY + 7), 20) << "stone";
+    EXPECT_GT(Differing(frame, sheet, 132, throwerY - 44, 171, throwerY + 31), 50) << "thrower";
+    for (int n = 0; n < 2; n++) {
+        ASSERT_EQ(SweepScene.sweeperDrawn[n], 1);
+        int x = SweepScene.sweeperX[n], y = SweepScene.sweeperY[n] - TruncToInt(scene.viewY);
+        EXPECT_GT(Differing(frame, sheet, x - 12, y - 12, x + 12, y + 12), 20) << "sweeper " << n;
+    }
+    EXPECT_GT(Differing(frame, sheet, 35, 10, 117, 52), 100) << "readouts";
+    EXPECT_GT(Differing(frame, sheet, 38, 67, 97, 121), 100) << "sweep pad";
+    EXPECT_GT(Differing(frame, sheet, 188, 55, 196, 140), 50) << "slider";
+}
+
+TEST_F(DeliveryScreen, WholeDeliveryThroughTheHandlersReachesTheNextSetUp) {
+    PrepareShot(1, 0, 9.6f, 14.0f, 119.0f, 1742.0f);
+    MatchState.HumanTurn = 1;
+    DeliverStone(0);
+    ASSERT_EQ(MatchState.ShotPhase, RunningPhase);
+    EXPECT_LT(MatchState.ThrowerSpeed, 0.0f);
+    int ticks = 0;
+    while (MatchState.ShotPhase == RunningPhase && ticks < 2000) {
+        RunningTick();
+        ticks++;
+    }
+    EXPECT_EQ(ticks, 390);
+    EXPECT_EQ(MatchState.ShotPhase, SetUpPhase);
+    EXPECT_EQ(MatchState.DeliveryNumber, 2);
+    EXPECT_EQ(MatchState.TeamToDeliver, 1);
+    EXPECT_EQ(MatchState.HumanTurn, 0);
+    EXPECT_EQ(MatchState.ViewY, 1655.0f);
+    EXPECT_EQ(MatchState.Stones[0].inPlay, 1);
+    EXPECT_EQ(MatchState.Stones[0].y, 0x1.b4894ap+10f);  // the golden draw's rest, as headless
+}
