@@ -219,44 +219,50 @@ FrameSet BuildThrower() {
 // A sweeper beside the stone's path, body on side (-1 left, +1 right) of the brush head at the
 // anchor; reach 0 normal, 1 leaning further out.
 Frame SweeperFrame(int team, int side, float reach) {
+    // The brush head sits at the anchor, ahead of the sweeper (larger y); the body stands
+    // behind and to one side, both hands on a long handle that reaches down to the head.
     constexpr int kSize = 24;
-    int ax = side < 0 ? 19 : 4, ay = 13;
+    int ax = side < 0 ? 18 : 5, ay = 17;
     FigureCanvas f(kSize, kSize, (float)ax, (float)ay);
     float s = (float)side;
-    float bodyX = s * (9.0f + 4.0f * reach);
-    Pose p;
-    p.head = {bodyX, -7};
-    p.shoulderL = {bodyX - 4.5f, -3}, p.shoulderR = {bodyX + 4.5f, -3};
-    P handNear = {bodyX - s * 4.0f, 1.5f}, handFar = {bodyX - s * 6.5f, 4.5f};
-    p.hip = {bodyX + s * 0.5f, 4};
-    p.kneeL = {bodyX - 3, 6}, p.kneeR = {bodyX + 3, 6};
-    p.footL = {bodyX - 3, 9}, p.footR = {bodyX + 3, 9};
-    p.lean = 0.3f;
+    float bodyX = s * (8.5f + 3.0f * reach), bodyY = -8.0f;
+    P head{bodyX + s * 0.5f, bodyY - 5.5f};
+    P shoulderNear{bodyX - s * 4.2f, bodyY - 2.0f}, shoulderFar{bodyX + s * 4.2f, bodyY - 2.5f};
+    P hip{bodyX, bodyY + 5.0f};
+    P handTop{bodyX - s * 1.0f, bodyY + 0.5f}, handLow{bodyX - s * (4.5f + reach), bodyY + 4.0f};
+    P footA{bodyX - 2.5f, bodyY + 10.5f}, footB{bodyX + 2.5f, bodyY + 9.5f};
+    P brush{0.0f, 0.0f};
     for (int pass = 0; pass < 2; ++pass) {
-        float o = pass == 0 ? 1.6f : 0.0f;
+        float o = pass == 0 ? 1.5f : 0.0f;
         auto col = [&](Colour c) { return pass == 0 ? kOutline : c; };
-        // The broom from the far hand past the near hand to the head at the anchor.
-        f.Limb({bodyX + s * 1.0f, -2}, {0, 0}, 1.5f + o, col(kBroomHandle));
-        FillSdf(f.big, f.X(-4.5f), f.Y(-2.5f), f.X(4.5f), f.Y(2.5f),
-                [&](float x, float y) { return SdBox(x, y, f.X(-4.0f) - o * 2, f.Y(-1.8f) - o * 2, f.X(4.0f) + o * 2, f.Y(1.8f) + o * 2, 3.0f); },
-                Solid{col(kBroomHead[team])});
-        f.Limb(p.hip, p.footL, 3.6f + o, col(kTrousers));
-        f.Limb(p.hip, p.footR, 3.6f + o, col(kTrousers));
-        f.Limb(Lerp(p.shoulderL, p.shoulderR, 0.5f), p.hip, 8.0f + o, col(kJacket[team]));
-        f.Limb(p.shoulderL, p.shoulderR, 4.0f + o, col(kJacket[team]));
-        P sNear = side < 0 ? p.shoulderR : p.shoulderL, sFar = side < 0 ? p.shoulderL : p.shoulderR;
-        f.Limb(sNear, handNear, 2.8f + o, col(kJacketDark[team]));
-        f.Limb(sFar, handFar, 2.8f + o, col(kJacketDark[team]));
-        f.Disc(handNear, 1.5f + o * 0.5f, col(kSkin));
-        f.Disc(handFar, 1.5f + o * 0.5f, col(kSkin));
-        f.Disc(p.head, 3.6f + o * 0.5f, col(kSkin));
+        f.Limb(hip, footA, 3.4f + o, col(kTrousers));
+        f.Limb(hip, footB, 3.4f + o, col(kTrousers));
+        f.Oval(footA, 1.8f + o * 0.5f, 1.4f + o * 0.5f, col(kShoe));
+        f.Oval(footB, 1.8f + o * 0.5f, 1.4f + o * 0.5f, col(kShoe));
+        f.Limb(Lerp(shoulderNear, shoulderFar, 0.5f), hip, 7.5f + o, col(kJacket[team]));
+        f.Limb(shoulderNear, shoulderFar, 3.6f + o, col(kJacket[team]));
+        // The broom: handle from above the top hand to the head, the head across the path.
+        P handleEnd{handTop.x + (handTop.x - brush.x) * 0.25f, handTop.y + (handTop.y - brush.y) * 0.25f};
+        f.Limb(handleEnd, brush, 1.3f + o, col(kBroomHandle));
+        FillSdf(f.big, f.X(-5.5f), f.Y(-3.0f), f.X(5.5f), f.Y(3.0f),
+                [&](float x, float y) {
+                    return SdBox(x, y, f.X(-4.5f) - o * 2, f.Y(-1.6f) - o * 2, f.X(4.5f) + o * 2, f.Y(1.6f) + o * 2, 4.0f);
+                },
+                Solid{col(kJacketDark[team])});
+        if (pass == 1) f.Limb({-3.5f, 1.3f}, {3.5f, 1.3f}, 0.9f, Hex(0xe8e0c8));  // bristles
+        f.Limb(shoulderFar, handTop, 2.6f + o, col(kJacketDark[team]));
+        f.Limb(shoulderNear, handLow, 2.6f + o, col(kJacketDark[team]));
+        f.Disc(handTop, 1.4f + o * 0.5f, col(kSkin));
+        f.Disc(handLow, 1.4f + o * 0.5f, col(kSkin));
+        f.Disc(head, 3.4f + o * 0.5f, col(kSkin));
         if (pass == 1) {
-            FillSdf(f.big, f.X(p.head.x - 4), f.Y(p.head.y - 4), f.X(p.head.x + 4), f.Y(p.head.y + 4),
+            FillSdf(f.big, f.X(head.x - 4), f.Y(head.y - 4), f.X(head.x + 4), f.Y(head.y + 4),
                     [&](float x, float y) {
-                        return std::max(SdCircle(x, y, f.X(p.head.x), f.Y(p.head.y), 3.6f * kSuper), y - f.Y(p.head.y + 0.4f));
+                        return std::max(SdCircle(x, y, f.X(head.x), f.Y(head.y), 3.4f * kSuper), y - f.Y(head.y + 0.6f));
                     },
                     Solid{kJacket[team]});
-            f.Limb({bodyX - 3.2f, 1.0f}, {bodyX + 3.2f, 1.0f}, 1.2f, Hex(0xf4f4f6));
+            f.Disc({head.x, head.y - 2.6f}, 1.0f, kJacketLight[team]);
+            f.Limb({bodyX - 3.0f, bodyY + 1.5f}, {bodyX + 3.0f, bodyY + 1.5f}, 1.1f, Hex(0xf4f4f6));
         }
     }
     return SpriteFrame(Downsample(f.big, kSuper), ax, ay);

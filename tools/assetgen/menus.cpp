@@ -126,28 +126,32 @@ void TitleBackdrop(Canvas& c) {
 }
 
 void MusicBand(Canvas& c, bool off) {
-    // A tilted plate from upper right to lower left through the four switch rectangles.
+    // A staircase of plates over exactly the four switch rectangles, so that the off mark can
+    // change all of it without touching a pixel outside them.
     const Theme& t = off ? kGreyTheme : kGoldTheme;
-    Vec a{64, 142}, b{39, 188};
-    FillSdf(c, 24, 130, 80, 200, [&](float x, float y) { return SdSegment(x, y, a.x, a.y, b.x, b.y, 11.5f); },
-            Solid{t.border});
-    FillSdf(c, 24, 130, 80, 200, [&](float x, float y) { return SdSegment(x, y, a.x, a.y, b.x, b.y, 10.3f); },
-            Linear{70, 140, 40, 190, t.top, t.bottom});
-    // Notes along the band.
+    Canvas layer(240, 320);
+    auto union_ = [&](float x, float y, float inset) {
+        float d = 1e9f;
+        for (const Rect& r : kMusicSwitch) d = std::min(d, SdBox(x, y, r.l + inset, r.t + inset, r.r + 1 - inset, r.b + 1 - inset, 4));
+        return d;
+    };
+    FillSdf(layer, 28, 134, 77, 198, [&](float x, float y) { return union_(x, y, 0.5f); }, Solid{t.border});
+    FillSdf(layer, 28, 134, 77, 198, [&](float x, float y) { return union_(x, y, 1.6f); },
+            Linear{72, 136, 32, 196, t.top, t.bottom});
     Colour ink = off ? Hex(0x4a4a52) : Hex(0x5a3c00);
-    for (int i = 0; i < 3; ++i) {
-        float x = 60 - i * 10.5f, y = 146 + i * 19.0f;
-        FillEllipse(c, x, y + 4, 3.0f, 2.2f, ink);
-        Line(c, x + 2.5f, y + 4, x + 2.5f, y - 4, 1.2f, ink);
-        Line(c, x + 2.5f, y - 4, x + 5.5f, y - 2, 1.2f, ink);
+    for (Vec n : {Vec{66, 140}, Vec{37, 182}}) {
+        FillEllipse(layer, n.x - 1, n.y + 5, 2.8f, 2.1f, ink);
+        Line(layer, n.x + 1.4f, n.y + 5, n.x + 1.4f, n.y - 3, 1.2f, ink);
+        Line(layer, n.x + 1.4f, n.y - 3, n.x + 4.5f, n.y - 0.5f, 1.2f, ink);
     }
     TextStyle s = SmallStyle(ink);
     const char* word = "MUSIC";
-    for (int i = 0; i < 5; ++i) {
-        std::string ch(1, word[i]);
-        DrawText(c, s, ch, 37 + (int)std::lround(i * -2.3f) + 14 - i * 2, 150 + i * 8);
-    }
-    if (off) Line(c, 30, 190, 73, 140, 2.2f, Hex(0xd42436));
+    const int letters[5][2] = {{55, 143}, {51, 151}, {47, 159}, {43, 167}, {38, 175}};
+    for (int i = 0; i < 5; ++i) DrawText(layer, s, std::string(1, word[i]), letters[i][0], letters[i][1]);
+    if (off) Line(layer, 31, 193, 73, 138, 2.2f, Hex(0xd42436));
+    for (int y = 130; y < 200; ++y)
+        for (int x = 25; x < 80; ++x)
+            if (union_(x + 0.5f, y + 0.5f, 0.0f) < 0.0f) Blend(c.At(x, y), layer.At(x, y), 1.0f);
 }
 
 void EffectsSwitch(Canvas& c, bool off) {
@@ -155,23 +159,23 @@ void EffectsSwitch(Canvas& c, bool off) {
     Rect r = kEffectsSwitch;
     Panel(c, r, t, 5);
     Colour ink = off ? Hex(0x4a4a52) : Hex(0x5a3c00);
-    // A speaker with sound waves.
-    float x = r.l + 10, y = (r.t + r.b + 1) * 0.5f;
-    FillBox(c, x - 3, y - 3, x + 1, y + 3, ink);
-    FillPolygon(c, {{x, y - 3}, {x + 6, y - 8}, {x + 6, y + 8}, {x, y + 3}}, ink);
+    // A speaker with its sound waves, or crossed out.
+    float x = r.l + 8, y = (r.t + r.b + 1) * 0.5f;
+    FillBox(c, x - 2, y - 3, x + 2, y + 3, ink);
+    FillPolygon(c, {{x + 1, y - 3}, {x + 7, y - 8}, {x + 7, y + 8}, {x + 1, y + 3}}, ink);
     if (!off) {
-        FillRing(c, x + 6, y, 5, 1.2f, ink);
-        FillRing(c, x + 6, y, 9, 1.2f, ink);
-        SetRect(c, r.l + 3, r.t + 2, (int)x + 6, r.b - 2, Colour{});
-        Panel(c, {r.l, r.t, (int)x + 5, r.b}, t, 5);
-        FillBox(c, x - 3, y - 3, x + 1, y + 3, ink);
-        FillPolygon(c, {{x, y - 3}, {x + 6, y - 8}, {x + 6, y + 8}, {x, y + 3}}, ink);
+        for (float rr : {5.0f, 8.5f})
+            for (int k = 0; k < 6; ++k) {
+                float a0 = -0.9f + k * 0.3f, a1 = a0 + 0.3f;
+                Line(c, x + 7 + std::cos(a0) * rr, y + std::sin(a0) * rr, x + 7 + std::cos(a1) * rr, y + std::sin(a1) * rr,
+                     1.4f, ink);
+            }
     } else {
-        Line(c, x + 8, y - 5, x + 16, y + 5, 1.8f, Hex(0xd42436));
-        Line(c, x + 16, y - 5, x + 8, y + 5, 1.8f, Hex(0xd42436));
+        Line(c, x + 10, y - 4, x + 17, y + 4, 1.8f, Hex(0xd42436));
+        Line(c, x + 17, y - 4, x + 10, y + 4, 1.8f, Hex(0xd42436));
     }
-    DrawText(c, SmallStyle(ink), off ? "OFF" : "SOUND", r.l + 30, r.t + 5);
-    DrawText(c, SmallStyle(ink), "FX", r.l + 30, r.t + 14);
+    DrawText(c, SmallStyle(ink), off ? "SOUND" : "SOUND", r.l + 30, r.t + 5);
+    DrawText(c, SmallStyle(off ? Hex(0xd42436) : ink), off ? "OFF" : "ON", r.l + 30, r.t + 14);
 }
 
 void TitleBars(Canvas& c) {
@@ -311,10 +315,9 @@ FrameSet BuildLargePanel() {
     // Frame 8: the ranking table. The program writes the names, ends, points and scores.
     Canvas c = LargePanelScreen(1.0f);
     DrawText(c, HeadingStyle(), "RANKING", 10, 73);
-    for (int x = 0; x < 3; ++x) FillCircle(c, 83 + x * 7, 80, 2.2f, x == 1 ? Hex(0xffd628) : Hex(0x6fa6ff));
     TextStyle head = SmallStyle(Hex(0x9cc0f0));
-    DrawText(c, head, "NAME/ENDS", 64, 96);
-    DrawText(c, head, "POINTS", 103, 96 + 0);
+    DrawText(c, head, "NAME", 64, 96);
+    DrawText(c, head, "POINTS", 103, 96);
     DrawText(c, head, "SCORE", 160, 96);
     Line(c, 10, 104.5f, 230, 104.5f, 1, Hex(0x5880c0));
     const char* places[10] = {"1ST", "2ND", "3RD", "4TH", "5TH", "6TH", "7TH", "8TH", "9TH", "10TH"};
@@ -329,7 +332,6 @@ FrameSet BuildLargePanel() {
         }
         TextStyle pl = MediumStyle(i < 3 ? medal[i] : Hex(0xc4d4ee));
         DrawText(c, pl, places[i], 28, top + 4);
-        Line(c, 100, top + 11.5f, 100, top + 14.5f, 1, Hex(0x5880c0, 0.6f));
     }
     set.frames.push_back(Cut(c, kLargeRegion, 120, 180));
     return set;
@@ -343,49 +345,50 @@ const Rect kTrainingRows[11] = {{50, 106, 104, 116}, {50, 119, 99, 130},  {50, 1
 const Rect kTrainingBack{150, 267, 188, 278};
 const Rect kPreview{176, 106, 235, 165};
 
-// A 60 x 60 picture of a lesson: the house, its stones and the demonstrated shot.
+// A 60 x 60 picture of a lesson: the house, its stones and the demonstrated aim.
 void LessonPreview(Canvas& c, int row) {
     Rect r = kPreview;
     FillBox(c, r.l, r.t, r.r + 1, r.b + 1, Hex(0x080e26), 4);
     FillBox(c, r.l + 1, r.t + 1, r.r, r.b, Hex(0xeef5fb), 3);
-    float cx = r.l + 30, cy = r.t + 34, s = 0.27f;  // sheet pixels to preview pixels
+    FillBox(c, r.l + 1, r.t + 1, r.r, r.t + 10, Hex(0x22407c), 3);
+    FillBox(c, r.l + 1, r.t + 6, r.r, r.t + 10, Hex(0x22407c));
+    char title[16];
+    std::snprintf(title, sizeof title, row == 10 ? "PLAYERS" : "LESSON %d", row + 1);
+    DrawTextCentred(c, SmallStyle(Hex(0xffffff)), title, r.l, r.r, r.t + 2);
     if (row == 10) {
-        // Two players: a Blue and a Red stone facing each other.
-        Blit(c, StoneCanvas(0, 0.5f, 22, 1.0f), r.l + 6, r.t + 19);
-        Blit(c, StoneCanvas(1, -0.5f, 22, 1.0f), r.l + 32, r.t + 19);
+        // Two players: a Blue and a Red stone side by side.
+        Blit(c, StoneCanvas(0, 0.5f, 22, 1.0f), r.l + 6, r.t + 20);
+        Blit(c, StoneCanvas(1, -0.5f, 22, 1.0f), r.l + 32, r.t + 20);
         DrawTextCentred(c, SmallStyle(Hex(0x22407c)), "1 VS 1", r.l, r.r, r.t + 47);
         return;
     }
     const Lesson& l = kLessons[row];
+    // Sheet rows 1560 to 1800 across 48 preview rows.
+    float s = 0.2f, cx = r.l + 30.0f, cy = r.t + 12 + (1742 - 1560) * s;
     auto px = [&](float x) { return cx + (x - 119) * s; };
     auto py = [&](float y) { return cy + (y - 1742) * s; };
     FillCircle(c, cx, cy, 88 * s, Hex(0x2a66d4));
     FillCircle(c, cx, cy, 59 * s, Hex(0xeef5fb));
     FillCircle(c, cx, cy, 29 * s, Hex(0xd42436));
     FillCircle(c, cx, cy, 7 * s, Hex(0xeef5fb));
-    Line(c, r.l + 2, py(1473), r.r - 1, py(1473), 1, Hex(0xc81c2e));
-    // The path: from above the preview through the aim, bending by the spin.
-    float ex = px(l.aimX), ey = py(l.aimY);
-    float bend = l.spin * 7.0f;
-    Vec prev{cx, (float)r.t + 2};
-    for (int i = 1; i <= 12; ++i) {
-        float t = i / 12.0f;
-        float x = cx + (ex - cx) * t + bend * std::sin(t * kPi) * 0.0f, y = r.t + 2 + (ey - r.t - 2) * t;
-        if (i % 2 == 0) Line(c, prev.x, prev.y, x, y, 1.2f, Hex(0xe6aa14));
-        prev = {x, y};
+    Line(c, r.l + 2, py(1473) < r.t + 11 ? r.t + 11.5f : py(1473), r.r - 1, py(1473) < r.t + 11 ? r.t + 11.5f : py(1473), 1,
+         Hex(0xc81c2e));
+    // The line of delivery, from the thrower's end toward the aim point.
+    float ex = px(l.aimX), ey = py(l.aimY), sx = cx, sy = r.t + 12.0f;
+    for (int i = 0; i < 8; ++i) {
+        float t0 = i / 8.0f, t1 = (i + 0.55f) / 8.0f;
+        Line(c, sx + (ex - sx) * t0, sy + (ey - sy) * t0, sx + (ex - sx) * t1, sy + (ey - sy) * t1, 1.2f, Hex(0xe6aa14));
     }
-    (void)bend;
     auto stone = [&](float x, float y, int team) {
-        FillCircle(c, px(x), py(y), 3.2f, Hex(0x2c2a30));
-        FillCircle(c, px(x), py(y), 2.2f, team ? Hex(0xe02838) : Hex(0x2060e0));
+        FillCircle(c, px(x), py(y), 3.0f, Hex(0x2c2a30));
+        FillCircle(c, px(x), py(y), 2.0f, team ? Hex(0xe02838) : Hex(0x2060e0));
     };
     stone(l.x1, l.y1, l.firstRed ? 1 : 0);
     if (l.x2 != 0.0f) stone(l.x2, l.y2, l.secondRed ? 1 : 0);
-    // The target marker.
-    FillRing(c, ex, ey, 2.5f, 1.2f, Hex(0x101c4a));
-    char title[16];
-    std::snprintf(title, sizeof title, "LESSON %d", row + 1);
-    DrawTextCentred(c, SmallStyle(Hex(0x101c4a)), title, r.l, r.r, r.t + 3);
+    FillRing(c, ex, ey, 2.4f, 1.2f, Hex(0x101c4a));
+    // Which team delivers, and the spin.
+    FillCircle(c, r.l + 6.5f, r.b - 5.5f, 3.2f, l.team ? Hex(0xe02838) : Hex(0x2060e0));
+    if (l.spin != 0.0f) DrawText(c, SmallStyle(Hex(0x22407c)), l.spin < 0 ? "<" : ">", r.r - 7, r.b - 9);
 }
 
 Canvas TrainingScreen(int highlighted, bool backPressed) {
@@ -399,7 +402,9 @@ Canvas TrainingScreen(int highlighted, bool backPressed) {
         std::snprintf(num, sizeof num, "%d", k + 1);
         int cy = (r.t + r.b) / 2;
         FillCircle(c, 38.5f, cy + 0.5f, 6, k == 10 ? Hex(0xe6aa14) : Hex(0x1d5ad0));
-        DrawTextCentred(c, SmallStyle(Hex(0xffffff)), num, 32, 45, cy - 3);
+        TextStyle numberStyle = SmallStyle(Hex(0xffffff));
+        if (k >= 9) numberStyle.font = &kFixed4x6;
+        DrawTextCentred(c, numberStyle, num, 32, 45, cy - (k >= 9 ? 2 : 3));
         TextStyle s = MediumStyle(Hex(0xffffff));
         if (k == highlighted) {
             FillBox(c, r.l, r.t, r.r + 1, r.b + 1, Hex(0x5a3c00), 2);

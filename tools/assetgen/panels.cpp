@@ -267,8 +267,8 @@ void PowerPanel1(Canvas& c, int team, int shift) {
     const char* lines[] = {"HOLD THE POWER", "BUTTON, LET GO", "AT THE STRENGTH", "YOU WANT."};
     for (int i = 0; i < 4; ++i) DrawText(c, SmallStyle(t.highlight), lines[i], r.l + 8, r.t + 40 + i * 9);
     Line(c, r.l + 8, r.t + 78.5f, r.r - 8, r.t + 78.5f, 1, WithAlpha(t.highlight, 0.6f));
-    DrawText(c, SmallStyle(Hex(0xffffff)), "SOFT: DRAW", r.l + 8, r.t + 82);
-    DrawText(c, SmallStyle(Hex(0xffffff)), "HARD: HIT", r.l + 72, r.t + 82);
+    DrawText(c, SmallStyle(Hex(0xffffff)), "SOFT = DRAW", r.l + 8, r.t + 82);
+    DrawText(c, SmallStyle(Hex(0xffd628)), "HARD = HIT", r.l + 8 + 66 + 4, r.t + 82);
 }
 
 void PowerPanel2(Canvas& c, int shift, int pressed) {
@@ -409,7 +409,6 @@ Canvas SweepPad(int pressed) {
         if (i == 1 || i == 3) ir = {r.l + 2, (r.t + r.b) / 2 - 5 + (pressed == i), r.r - 2, (r.t + r.b) / 2 + 5 + (pressed == i)};
         DrawIcon(c, ir, icons[i], Hex(0xffffff));
     }
-    DrawTextCentred(c, SmallStyle(Hex(0x9cc0f0)), "SWEEP", 56, 82, 112 - 8);
     return c;
 }
 

@@ -15,8 +15,6 @@ constexpr float kCentreX = 119.5f;  // centre of pixel column 119
 
 const Colour kIce = Hex(0xeef5fb);
 const Colour kIceShade = Hex(0xdbe8f3);
-const Colour kPebbleDark = Hex(0xd2e2ef);
-const Colour kPebbleLight = Hex(0xfdfeff);
 const Colour kRingBlue = Hex(0x2a66d4);
 const Colour kRingRed = Hex(0xd42436);
 const Colour kLine = Hex(0x5a6e96);
@@ -77,7 +75,7 @@ Strip MakeSheet() {
     CrossLine(c, 107, 2, kLine);
     CrossLine(c, 467, 3, kHogRed);
     // Faint lettering in the ice between the hog lines.
-    TextStyle painted{&kFixed10x20, WithAlpha(Hex(0xb8cde4), 1.0f), 2, 1, 2};
+    TextStyle painted{&kFixed10x20, Hex(0xc4d6ea), 0, 1, 2};
     const std::string name = "GLISSARA";
     DrawText(c, painted, name, (kWidth - TextWidth(painted, name)) / 2, 950);
     // Pebble: sparse droplets, a darker rim below a lighter top.
@@ -85,8 +83,9 @@ Strip MakeSheet() {
     for (int i = 0; i < 9000; ++i) {
         int x = 24 + (int)(rng.Unit() * 193), y = (int)(rng.Unit() * kHeight);
         if (x == 119) continue;
-        Plot(c, x, y, kPebbleDark, 0.9f);
-        if (rng.Unit() < 0.5f) Plot(c, x, y - 1, kPebbleLight, 0.9f);
+        // Shaded relative to what is under it, so pebble on the rings keeps the ring's colour.
+        c.At(x, y) = Shade(c.At(x, y), 0.93f);
+        if (rng.Unit() < 0.5f && y > 0) c.At(x, y - 1) = Shade(c.At(x, y - 1), 1.35f);
     }
     // The hack: two rubber foot-holds each side of the centre line at the near end.
     for (int side = -1; side <= 1; side += 2) {
