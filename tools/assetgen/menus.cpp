@@ -39,10 +39,11 @@ Canvas LogoScene(int k) {
     // An ice rink in the lower part, with a glimpse of the house.
     FillSdf(c, 0, 196, 240, 286, [](float, float y) { return 196.0f - y; },
             Linear{0, 196, 0, 286, Hex(0xcfe0ee), Hex(0xf4f8fc)});
-    FillEllipse(c, 120, 240, 70, 18, Hex(0x2a66d4));
-    FillEllipse(c, 120, 240, 47, 12, Hex(0xeef5fb));
-    FillEllipse(c, 120, 240, 23, 6, Hex(0xd42436));
-    FillEllipse(c, 120, 240, 6, 1.6f, Hex(0xeef5fb));
+    FillEllipse(c, 120, 226, 70, 17, Hex(0x2a66d4));
+    FillEllipse(c, 120, 226, 47, 11.4f, Hex(0xeef5fb));
+    FillEllipse(c, 120, 226, 23, 5.6f, Hex(0xd42436));
+    FillEllipse(c, 120, 226, 6, 1.5f, Hex(0xeef5fb));
+    Line(c, 0, 226, 240, 226, 1, Hex(0x5a6e96, 0.6f));
     // Emblem: a big stone on a halo, the handle turning with k.
     FillCircle(c, 120, 110, 29, Hex(0x3a6cd8, 0.35f));
     FillCircle(c, 120, 110, 26.5f, Hex(0x6fa6ff, 0.35f));

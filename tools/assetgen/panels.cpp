@@ -543,7 +543,16 @@ Canvas ResultsScreen(bool okPressed, int bluePoints) {
     title.outline = Hex(0x080e26);
     DrawTextCentred(c, title, "MATCH OVER", 0, 239, 16);
     Line(c, 20, 40.5f, 220, 40.5f, 1, Hex(0xe6aa14, 0.7f));
-    DrawText(c, LabelStyle(Hex(0xc4d4ee)), "POINTS BY END", 20, 72);
+    // A trophy between a Blue and a Red stone.
+    FillPolygon(c, {{110, 46}, {130, 46}, {127, 58}, {122, 61}, {118, 61}, {113, 58}}, Hex(0xe6aa14));
+    FillPolygon(c, {{112, 47}, {120, 47}, {118, 57}, {114, 56}}, Hex(0xfff09a, 0.7f));
+    FillRing(c, 109, 51, 3.2f, 1.4f, Hex(0xe6aa14));
+    FillRing(c, 131, 51, 3.2f, 1.4f, Hex(0xe6aa14));
+    FillBox(c, 118, 61, 122, 64, Hex(0xd89810));
+    FillBox(c, 113, 64, 127, 67, Hex(0x965f2d), 1);
+    Blit(c, StoneCanvas(0, 0.3f, 18, 1.0f), 82, 48);
+    Blit(c, StoneCanvas(1, -0.3f, 18, 1.0f), 140, 48);
+    DrawText(c, LabelStyle(Hex(0xc4d4ee)), "POINTS BY END", 20, 74);
     // End table: header 1-10, Blue and Red rows of 8-pixel cells.
     TextStyle tiny{&kFixed4x6, Hex(0xc4d4ee), 0};
     for (int i = 0; i < 10; ++i) {
@@ -612,7 +621,7 @@ FrameSet BuildResultsBoard() {
         for (int x = r.l; x <= r.r; ++x) cover.At(x, y) = plain.At(x, y);
     Blit(cover, StoneCanvas(0, 0.4f, 26, 1.0f), 96, 214);
     Blit(cover, StoneCanvas(1, -0.4f, 26, 1.0f), 130, 214);
-    DrawTextCentred(cover, LabelStyle(Hex(0xffd628)), "GOOD GAME!", 70, 232, 246);
+    DrawTextCentred(cover, LabelStyle(Hex(0xffd628)), "GOOD GAME!", 96, 156, 246);
     set.frames.push_back(Cut(cover, r, 120, 160));
     return set;
 }
