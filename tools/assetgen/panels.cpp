@@ -143,6 +143,7 @@ void ReplayItem(Canvas& c, Rect r, bool replay, bool pressed) {
         FillBox(c, r.l, r.t, r.r + 1, r.b + 1, Hex(0xfff4b0, 0.55f), 2);
     }
     TextStyle s = SmallStyle(pressed ? Hex(0xffd628) : Hex(0x3c2800));
+    if (TextWidth(s, "REPLAY") > r.W() - 2) s.spacing = 0;  // the power menu's item is 34 wide
     DrawText(c, s, "REPLAY", r.l + (r.W() - TextWidth(s, "REPLAY")) / 2, r.t + 1);
 }
 
@@ -264,11 +265,11 @@ void PowerPanel1(Canvas& c, int team, int shift) {
     s.shadow = t.border;
     DrawText(c, s, team ? "RED TEAM" : "BLUE TEAM", r.l + 8, r.t + 24);
     Blit(c, StoneCanvas(team, 0.6f, 22, 1.0f), r.l + 100, r.t + 5);
-    const char* lines[] = {"HOLD THE POWER", "BUTTON, LET GO", "AT THE STRENGTH", "YOU WANT."};
-    for (int i = 0; i < 4; ++i) DrawText(c, SmallStyle(t.highlight), lines[i], r.l + 8, r.t + 40 + i * 9);
-    Line(c, r.l + 8, r.t + 78.5f, r.r - 8, r.t + 78.5f, 1, WithAlpha(t.highlight, 0.6f));
-    DrawText(c, SmallStyle(Hex(0xffffff)), "SOFT = DRAW", r.l + 8, r.t + 82);
-    DrawText(c, SmallStyle(Hex(0xffd628)), "HARD = HIT", r.l + 8 + 66 + 4, r.t + 82);
+    const char* lines[] = {"HOLD PUSH, LET GO", "AT THE STRENGTH", "YOU WANT."};
+    for (int i = 0; i < 3; ++i) DrawText(c, SmallStyle(t.highlight), lines[i], r.l + 8, r.t + 38 + i * 9);
+    Line(c, r.l + 8, r.t + 66.5f, r.r - 8, r.t + 66.5f, 1, WithAlpha(t.highlight, 0.6f));
+    DrawText(c, SmallStyle(Hex(0xffffff)), "SOFT = DRAW", r.l + 8, r.t + 71);
+    DrawText(c, SmallStyle(Hex(0xffd628)), "HARD = TAKEOUT", r.l + 8, r.t + 81);
 }
 
 void PowerPanel2(Canvas& c, int shift, int pressed) {

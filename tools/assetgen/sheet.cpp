@@ -87,11 +87,12 @@ Strip MakeSheet() {
         c.At(x, y) = Shade(c.At(x, y), 0.93f);
         if (rng.Unit() < 0.5f && y > 0) c.At(x, y - 1) = Shade(c.At(x, y - 1), 1.35f);
     }
-    // The hack: two rubber foot-holds each side of the centre line at the near end.
-    for (int side = -1; side <= 1; side += 2) {
-        float x0 = side < 0 ? 109.5f : 122.5f;
-        FillBox(c, x0, 58, x0 + 7, 65, Hex(0x1c1c22), 1.5f);
-        FillBox(c, x0 + 1, 59, x0 + 6, 61, Hex(0x4a4a52), 1.0f);
+    // The hack: two rubber foot-holds under the thrower's feet at the start (the figure stands
+    // at x 134, ThrowerY 60, feet about 24 rows below), on a darker pad.
+    FillBox(c, 143.5f, 78, 175.5f, 91, Hex(0xb8c8da, 0.6f), 3);
+    for (float x0 : {146.5f, 162.5f}) {
+        FillBox(c, x0, 80, x0 + 10, 89, Hex(0x1c1c22), 2);
+        FillBox(c, x0 + 1.5f, 81, x0 + 8.5f, 83.5f, Hex(0x4a4a52), 1);
     }
     // Boards: padded sides, darker toward the outside, a bright line at the ice edge.
     for (int y = 0; y < kHeight; ++y) {
