@@ -151,41 +151,47 @@ Pose Crouch() {
 }
 
 Pose Push() {
+    // Driving out of the hack: the body tips forward, the trailing leg pushes back.
     Pose p;
-    p.head = {18, 2};
-    p.shoulderL = {10, 10}, p.shoulderR = {27, 10};
-    p.elbowL = {1, 20}, p.elbowR = {24, 26};
-    p.handL = {-4, 30}, p.handR = {17, 40};
+    p.head = {17, 12};
+    p.shoulderL = {8, 6}, p.shoulderR = {26, 7};
+    p.elbowL = {0, 18}, p.elbowR = {23, 24};
+    p.handL = {-5, 28}, p.handR = {17, 40};
     p.hip = {22, -12};
-    p.kneeL = {13, 14}, p.kneeR = {30, -24};
-    p.footL = {12, 30}, p.footR = {34, -38};
-    p.broomHead = {-12, 50};
+    p.kneeL = {12, 10}, p.kneeR = {30, -26};
+    p.footL = {12, 26}, p.footR = {34, -40};
+    p.broomHead = {-12, 48};
     p.stone = {15, 48};
     p.lean = 0.7f;
     return p;
 }
 
 Pose Slide() {
+    // Sliding low toward the house: head ahead of the shoulders, the throwing arm reaching
+    // forward to the stone, the trailing leg stretched back, the broom out to the side.
     Pose p;
-    p.head = {6, 40};
-    p.shoulderL = {-2, 48}, p.shoulderR = {14, 50};
-    p.elbowL = {-12, 56}, p.elbowR = {-4, 70};
-    p.handL = {-18, 64}, p.handR = {-12, 88};
-    p.hip = {14, 20};
-    p.kneeL = {4, 42}, p.kneeR = {24, 4};
-    p.footL = {2, 58}, p.footR = {30, -12};
-    p.broomHead = {-24, 80};
+    p.head = {4, 55};
+    p.shoulderL = {-4, 46}, p.shoulderR = {13, 47};
+    p.elbowL = {-13, 56}, p.elbowR = {-7, 68};
+    p.handL = {-19, 64}, p.handR = {-12, 88};
+    p.hip = {12, 20};
+    p.kneeL = {2, 40}, p.kneeR = {22, 2};
+    p.footL = {0, 56}, p.footR = {28, -14};
+    p.broomHead = {-25, 82};
     p.stone = {-15, 102};
     p.lean = 1.0f;
     return p;
 }
 
 Pose DeliveryPose(int k) {
-    if (k <= 5) return Blend(Stance(), Crouch(), Smooth(k / 5.0f));
-    if (k <= 12) return Blend(Crouch(), Push(), Smooth((k - 5) / 7.0f));
-    if (k <= 19) return Blend(Push(), Slide(), Smooth((k - 12) / 7.0f));
-    Pose p = Slide();
-    p.handR = {-13, 91};  // the hand opens as the stone leaves it
+    Pose p;
+    if (k <= 5) p = Blend(Stance(), Crouch(), Smooth(k / 5.0f));
+    else if (k <= 12) p = Blend(Crouch(), Push(), Smooth((k - 5) / 7.0f));
+    else p = Blend(Push(), Slide(), Smooth(std::min(1.0f, (k - 12) / 7.0f)));
+    // The throwing hand grips the handle, just behind the stone's centre; after the release
+    // (frame 20) it stays open where the stone left it.
+    p.handR = {p.stone.x, p.stone.y - (k == 20 ? 8.0f : 5.0f)};
+    p.elbowR = Lerp(Lerp(p.shoulderR, p.handR, 0.5f), {p.shoulderR.x + 4, p.handR.y}, 0.25f);
     return p;
 }
 
