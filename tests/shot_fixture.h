@@ -37,6 +37,7 @@ struct ShotTest : ::testing::Test {
     test::ScratchDir dir;
     void SetUp() override {
         test::StartHeadless(dir.path.string());
+        TimerControl();
         FreshSetUpPhase();
     }
 };

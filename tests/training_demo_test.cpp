@@ -102,8 +102,8 @@ TEST_F(TrainingDemo, DraggedAimFallsShortOfTheLessonsOffset) {
         }
         ASSERT_EQ(MatchState.ShotPhase, SetUpPhase) << c.aimY;
         EXPECT_EQ(DemoStep, 3);
-        // 20 ticks for the hand to reach the marker, then the drag.
-        EXPECT_EQ(ticks, 21 + c.dragTicks - 1) << c.aimY;
+        // 21 ticks for the hand to pass x 119 from 179, then the drag.
+        EXPECT_EQ(ticks, 21 + c.dragTicks) << c.aimY;
         float expectedY = 1742.0f - 10.0f * (float)c.dragTicks;
         EXPECT_NEAR(MatchState.AimY, expectedY, 1e-3) << c.aimY;
         EXPECT_GT(c.aimY - MatchState.AimY, 0.0f);
