@@ -1,0 +1,388 @@
+// The menu screens' buttons and transitions: the title menu with its switches, the training
+// menu, the versus set-up with the first-team draw, the information page, the saved-match screen
+// and the ranking screen, each driven tick by tick with the stylus.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "files/saved_match.h"
+#include "files/settings.h"
+#include "screens/menu_screens.h"
+#include "screens/panels.h"
+#include "screens/title_menu.h"
+#include "screens_support.h"
+#include "shell/assets.h"
+#include "training/lessons_file.h"
+
+using namespace screens_test;
+
+namespace {
+
+// Start-up and the title, ready for its first tick.
+void StartAtTitle(StartedGame* game) {
+    StartGame(game);
+    ASSERT_EQ(game->started, 1);
+    OpenTitle();
+    ASSERT_EQ(GameScreen, TitleMenu);
+}
+
+std::vector<uint16_t> Display() {
+    const uint16_t* d = PlatformDisplayPixels();
+    return std::vector<uint16_t>(d, d + 240 * 320);
+}
+
+bool QuitWaiting(WPARAM* code) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) || msg.message != WM_QUIT) return false;
+    *code = msg.wParam;
+    return true;
+}
+
+// The title's buttons (centres of their rectangles).
+constexpr int kTrainingX = 211, kTrainingY = 97;
+constexpr int kVersusX = 205, kVersusY = 114;
+constexpr int kLoadX = 206, kLoadY = 135;
+constexpr int kRankingX = 205, kRankingY = 153;
+constexpr int kInfoX = 219, kInfoY = 203;
+
+}  // namespace
+
+TEST(TitleMenu, ModeButtonsActOnRelease) {
+    struct Case {
+        const char* what;
+        int x, y;
+        uint8_t modeBefore;
+        uint8_t screen, mode;
+    };
+    const Case cases[] = {
+        {"training", kTrainingX, kTrainingY, TwoPlayer, TrainingMenu, Training},
+        {"training, left edge", 185, 92, TwoPlayer, TrainingMenu, Training},
+        {"versus", kVersusX, kVersusY, Training, VersusSetup, VersusComputer},
+        {"versus, bottom right corner", 236, 119, Training, VersusSetup, VersusComputer},
+        {"saved match, no save: back to the title", kLoadX, kLoadY, Training, TitleMenu, VersusComputer},
+        {"ranking leaves the mode", kRankingX, kRankingY, TwoPlayer, RankingScreen, TwoPlayer},
+        {"just outside the ranking button", 230, 153, TwoPlayer, TitleMenu, TwoPlayer},
+        {"nowhere", 120, 40, Training, TitleMenu, Training},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(InChild([&] {
+            StartedGame game;
+            StartAtTitle(&game);
+            MatchState.GameMode = c.modeBefore;
+            MatchState.EndCount = 3;
+            PenDown(c.x, c.y);
+            RunScreenTick();
+            // Nothing happens while the pen is down; the latch is set wherever it is.
+            bool ok = GameScreen == TitleMenu && CheckClick() == 1;
+            PenUp(c.x, c.y);
+            RunScreenTick();
+            ok = ok && GameScreen == c.screen && MatchState.GameMode == c.mode && CheckClick() == 0;
+            if (c.screen == VersusSetup) ok = ok && MatchState.EndCount == 7;
+            if (!ok) fprintf(stderr, "screen %d mode %d latch %d\n", GameScreen, MatchState.GameMode, CheckClick());
+            return ok;
+        })) << c.what;
+    }
+}
+
+TEST(TitleMenu, SlidingOffAButtonDoesNothing) {
+    StartedGame game;
+    StartAtTitle(&game);
+    PenDown(kTrainingX, kTrainingY);
+    RunScreenTick();
+    std::vector<uint16_t> pressed = Display();
+    RunScreenTick();  // held: the pressed image every tick
+    EXPECT_EQ(Display(), pressed);
+    PenMove(120, 40);
+    PenUp(120, 40);
+    RunScreenTick();
+    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(CheckClick(), 0);
+    EXPECT_NE(Display(), pressed);  // the pressed image is gone
+}
+
+TEST(TitleMenu, InformationButtonActsOnThePenDown) {
+    StartedGame game;
+    StartAtTitle(&game);
+    PenDown(kInfoX, kInfoY);
+    RunScreenTick();
+    EXPECT_EQ(GameScreen, InfoPage);
+    EXPECT_EQ(CheckClick(), 0);  // the latch is not touched
+    // The pen still held when the page's first tick runs counts as a touch there.
+    RunScreenTick();
+    EXPECT_EQ(GameScreen, TitleMenu);
+
+    // Lifted during the animations, the page waits for a new touch and leaves on its pen-down.
+    PenDown(kInfoX, kInfoY);
+    RunScreenTick();
+    PenUp(kInfoX, kInfoY);
+    RunScreenTick();
+    RunScreenTick();
+    EXPECT_EQ(GameScreen, InfoPage);
+    PenDown(10, 300);
+    RunScreenTick();
+    EXPECT_EQ(GameScreen, TitleMenu);
+}
+
+TEST(TitleMenu, SwitchesFlipOnReleaseWithoutPressedImage) {
+    StartedGame game;
+    StartAtTitle(&game);
+    RunScreenTick();
+    std::vector<uint16_t> before = Display();
+    PenDown(100, 130);
+    RunScreenTick();
+    EXPECT_EQ(Display(), before);  // no pressed image
+    EXPECT_EQ(GetEffectsOn(), 1);
+    PenUp(100, 130);
+    RunScreenTick();
+    EXPECT_EQ(GetEffectsOn(), 0);
+    EXPECT_EQ(game.dir.Read("data/cl_gm.cgd"), (std::vector<unsigned char>{0, 1}));
+    EXPECT_NE(Display(), before);  // the effects-off mark
+    EXPECT_EQ(GameScreen, TitleMenu);
+
+    // Each of the music switch's four rectangles, at a corner.
+    const int corners[4][2] = {{51, 135}, {64, 164}, {36, 175}, {48, 196}};
+    uint8_t expected = 0;
+    for (const auto& p : corners) {
+        Tap(p[0], p[1]);
+        EXPECT_EQ(GetMusicOn(), expected) << p[0] << "," << p[1];
+        EXPECT_EQ(game.dir.Read("data/cl_gm.cgd"), (std::vector<unsigned char>{0, expected}));
+        expected = (uint8_t)(1 - expected);
+    }
+    Tap(100, 130);
+    EXPECT_EQ(GetEffectsOn(), 1);
+    EXPECT_EQ(GameScreen, TitleMenu);
+}
+
+TEST(TitleMenu, QuitClosesTheTitleThenPostsQuitWithZero) {
+    StartedGame game;
+    StartAtTitle(&game);
+    int64_t before = GetZulTime();
+    Tap(16, 253);
+    WPARAM code = 99;
+    ASSERT_TRUE(QuitWaiting(&code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_GE(GetZulTime() - before, 10 * 41);  // the ten closing frames ran first
+    EXPECT_EQ(MainLoop(), 0);
+}
+
+TEST(TrainingMenu, RowsAndBack) {
+    struct Case {
+        const char* what;
+        int x, y;
+        uint8_t screen, mode;
+        int lesson;  // -1: none
+    };
+    const Case cases[] = {
+        {"row 1: lesson 0", 60, 110, TrainingMatch, Training, 0},
+        {"row 3: lesson 2", 160, 140, TrainingMatch, Training, 2},
+        {"row 10: lesson 9", 136, 246, TrainingMatch, Training, 9},
+        {"row 11: two players", 100, 255, TwoPlayerMatch, TwoPlayer, -1},
+        {"back", 170, 272, TitleMenu, Training, -1},
+        {"beside row 2", 110, 125, TrainingMenu, Training, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(InChild([&] {
+            StartedGame game;
+            StartAtTitle(&game);
+            Tap(kTrainingX, kTrainingY);
+            if (GameScreen != TrainingMenu || MatchState.GameMode != Training) return false;
+            MatchState.CurrentLesson = 77;
+            Tap(c.x, c.y);
+            const MatchStateRecord& m = MatchState;
+            bool ok = GameScreen == c.screen && m.GameMode == c.mode && CheckClick() == 0;
+            if (c.lesson >= 0) {
+                // The match started (sheet intro, shot panel) and the lesson was laid out.
+                ok = ok && m.CurrentLesson == c.lesson && m.ShotPhase == SetUpPhase && m.ViewY == 1655.0f &&
+                     m.DeliveryNumber >= 5;
+            }
+            // A two-player match started before any set-up plays the default 7 ends.
+            if (c.screen == TwoPlayerMatch) ok = ok && m.EndCount == 7 && m.DeliveryNumber == 1;
+            if (!ok) fprintf(stderr, "screen %d mode %d lesson %d\n", GameScreen, m.GameMode, m.CurrentLesson);
+            return ok;
+        })) << c.what;
+    }
+}
+
+TEST(TrainingMenu, ALessonTheDemonstrationCannotPlayIsNotOffered) {
+    StartedGame game;
+    StartAtTitle(&game);
+    Tap(kTrainingX, kTrainingY);
+    ASSERT_EQ(GameScreen, TrainingMenu);
+    LessonTable[3].power = 0.0f;  // never met by the gauge
+    PenDown(60, 153);
+    RunScreenTick();
+    PenUp(60, 153);
+    RunScreenTick();
+    EXPECT_EQ(GameScreen, TrainingMenu);
+    EXPECT_EQ(CheckClick(), 0);
+    Tap(60, 168);  // row 5 still plays
+    EXPECT_EQ(GameScreen, TrainingMatch);
+    EXPECT_EQ(MatchState.CurrentLesson, 4);
+}
+
+TEST(VersusSetup, EndsStayWithinThreeToTenAndTeamArrowsFlip) {
+    StartedGame game;
+    StartAtTitle(&game);
+    Tap(kVersusX, kVersusY);
+    ASSERT_EQ(GameScreen, VersusSetup);
+    EXPECT_EQ(MatchState.EndCount, 7);
+    for (int i = 0; i < 5; i++) Tap(102, 87);
+    EXPECT_EQ(MatchState.EndCount, 10);
+    for (int i = 0; i < 10; i++) Tap(102, 95);
+    EXPECT_EQ(MatchState.EndCount, 3);
+    Tap(97, 92);  // the fewer-ends arrow's corner
+    EXPECT_EQ(MatchState.EndCount, 3);
+    Tap(108, 84);  // the more-ends arrow's corner
+    EXPECT_EQ(MatchState.EndCount, 4);
+
+    EXPECT_EQ(MatchState.HumanTeam, 0);
+    std::vector<uint16_t> blue = Display();
+    Tap(210, 108);
+    EXPECT_EQ(MatchState.HumanTeam, 1);
+    EXPECT_NE(Display(), blue);  // the Red mark
+    Tap(210, 115);
+    EXPECT_EQ(MatchState.HumanTeam, 0);
+    EXPECT_EQ(Display(), blue);
+
+    // BACK returns to the title; the ends chosen stay for a two-player match.
+    Tap(150, 152);
+    EXPECT_EQ(GameScreen, TitleMenu);
+    Tap(kTrainingX, kTrainingY);
+    Tap(100, 255);
+    EXPECT_EQ(GameScreen, TwoPlayerMatch);
+    EXPECT_EQ(MatchState.EndCount, 4);
+}
+
+TEST(VersusSetup, FirstTeamDrawFramesAndResult) {
+    StartedGame game;
+    StartGame(&game, true);
+    ASSERT_EQ(game.started, 1);
+    OpenTitle();
+    Tap(kVersusX, kVersusY);
+    ASSERT_EQ(GameScreen, VersusSetup);
+    for (int run = 0; run < 4; run++) {
+        SCOPED_TRACE(run);
+        uint8_t before = MatchState.FirstTeam;
+        int64_t start = MarkTimerNow();
+        FirstTeamDraw();
+        int64_t took = GetZulTime() - start;
+        // The same generator, seeded with the same clock value as the draw.
+        std::srand((unsigned)start);
+        int interval = 20 + std::rand() % 10, frames = 0;
+        int64_t expected = 1001;  // the held picture
+        for (;;) {
+            frames++;
+            expected += interval + 1;  // a frame comes when more than the interval has passed
+            interval += interval / 10;
+            if (interval > 500) break;
+        }
+        EXPECT_GE(frames, 32);
+        EXPECT_LE(frames, 37);
+        EXPECT_EQ(took, expected);
+        // One flip after every frame but the last: the mark shown last is the draw.
+        EXPECT_EQ(MatchState.FirstTeam, (uint8_t)(before ^ ((frames - 1) & 1)));
+        ZulSleep(7);
+    }
+}
+
+TEST(VersusSetup, OkDrawsTheFirstTeamAndStartsTheMatch) {
+    StartedGame game;
+    StartAtTitle(&game);
+    Tap(kVersusX, kVersusY);
+    Tap(102, 95);  // 6 ends
+    Tap(210, 108);  // Red
+    Tap(200, 152);
+    const MatchStateRecord& m = MatchState;
+    EXPECT_EQ(GameScreen, VersusMatch);
+    EXPECT_EQ(m.GameMode, VersusComputer);
+    EXPECT_EQ(m.EndCount, 6);
+    EXPECT_EQ(m.HumanTeam, 1);
+    EXPECT_EQ(m.TeamToDeliver, m.FirstTeam);
+    EXPECT_EQ(m.HumanTurn, m.FirstTeam == m.HumanTeam ? 1 : 0);
+    EXPECT_EQ(m.ShotPhase, SetUpPhase);
+    EXPECT_EQ(m.ViewY, 1655.0f);
+    EXPECT_EQ(m.DeliveryNumber, 1);
+    EXPECT_EQ(m.CurrentEnd, 0);
+    EXPECT_EQ(CheckClick(), 0);
+}
+
+TEST(SavedMatchScreen, SummaryBackAndResume) {
+    StartedGame game;
+    StartAtTitle(&game);
+    // A save made in the third end before its fifth delivery, Red to deliver.
+    MatchStateRecord& m = MatchState;
+    m.EndCount = 5;
+    m.CurrentEnd = 2;
+    m.FirstTeam = 0;
+    m.DeliveryNumber = 5;
+    m.Stones[0] = Stone{1, 0, 119.0f, 1700.0f, 0, 0, 0, 0, 12.5f, 1, 0};
+    m.EndScores[1][0] = 3;
+    WriteSavedMatch();
+    std::memset(&m, 0, sizeof m);
+
+    Tap(kLoadX, kLoadY);
+    ASSERT_EQ(GameScreen, LoadMatchScreen);
+    EXPECT_EQ(m.EndCount, 7);
+    std::vector<uint16_t> summary = Display();
+    RunScreenTick();  // the screen draws nothing
+    EXPECT_EQ(Display(), summary);
+    Tap(120, 100);  // neither button
+    EXPECT_EQ(GameScreen, LoadMatchScreen);
+    Tap(150, 155);
+    EXPECT_EQ(GameScreen, TitleMenu);
+
+    Tap(kLoadX, kLoadY);
+    ASSERT_EQ(GameScreen, LoadMatchScreen);
+    Tap(190, 155);
+    EXPECT_EQ(GameScreen, VersusMatch);
+    EXPECT_EQ(m.GameMode, VersusComputer);
+    EXPECT_EQ(m.EndCount, 5);
+    EXPECT_EQ(m.CurrentEnd, 2);
+    EXPECT_EQ(m.DeliveryNumber, 5);
+    EXPECT_EQ(m.HumanTeam, 0);  // delivery 5 with Blue first is Blue's
+    EXPECT_EQ(m.Stones[0].inPlay, 1);
+    EXPECT_EQ(m.Stones[0].spinFrame, 12.5f);
+    EXPECT_EQ(m.EndScores[1][0], 3);
+    EXPECT_EQ(m.ShotPhase, SetUpPhase);
+}
+
+TEST(SavedMatchScreen, DamagedSaveShowsNoData) {
+    StartedGame game;
+    StartAtTitle(&game);
+    MatchState.EndCount = 7;
+    MatchState.DeliveryNumber = 3;
+    WriteSavedMatch();
+    std::vector<unsigned char> bytes = game.dir.Read("data/save.csd");
+    float twoHundred = 200.5f;
+    std::memcpy(&bytes[24], &twoHundred, 4);  // 200 ends
+    game.dir.Write("data/save.csd", bytes);
+    int64_t before = GetZulTime();
+    Tap(kLoadX, kLoadY);
+    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_GE(GetZulTime() - before, 1000);  // the message held for a second
+    EXPECT_EQ(MatchState.EndCount, 7);
+}
+
+TEST(RankingScreen, LeavesOnThePenDown) {
+    StartedGame game;
+    StartAtTitle(&game);
+    Tap(kRankingX, kRankingY);
+    ASSERT_EQ(GameScreen, RankingScreen);
+    RunScreenTick();
+    std::vector<uint16_t> shown = Display();
+    for (int i = 0; i < 14; i++) RunScreenTick();
+    EXPECT_EQ(Display(), shown);  // the prompt shows 15 ticks
+    RunScreenTick();
+    std::vector<uint16_t> hidden = Display();
+    EXPECT_NE(hidden, shown);
+    for (int i = 0; i < 15; i++) RunScreenTick();
+    EXPECT_EQ(Display(), hidden);  // and is off for 16
+    RunScreenTick();
+    EXPECT_EQ(Display(), shown);
+    PenDown(5, 5);
+    RunScreenTick();
+    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(CheckClick(), 0);
+}
