@@ -2,6 +2,7 @@
 // temporary file in the same folder that takes the old file's place only when it is closed after
 // every write succeeded, so the old file survives a crash or a failed write intact.
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
@@ -20,11 +21,47 @@ struct OpenFile {
     std::string temporary;
 };
 
+bool IsFile(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void MakeFolders(const std::string& folder) {
+    for (size_t i = 1; i <= folder.size(); i++) {
+        if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
+    }
+}
+
+// The installed game's data files: the user's copy when there is one (or for a write), else the
+// shipped copy. Any other path stays as it is.
+std::string DataFilePath(const std::string& host, bool writing) {
+    static const std::string shipped = PlatformInstalledGameFolder();
+    if (shipped.empty()) return host;
+    const std::string data = shipped + "/data/";
+    if (host.compare(0, data.size(), data) != 0) return host;
+    std::string user = PlatformUserDataFolder();
+    if (user.empty()) return host;
+    std::string mine = user + "/" + host.substr(data.size());
+    if (writing) {
+        MakeFolders(mine.substr(0, mine.find_last_of('/')));
+        return mine;
+    }
+    return IsFile(mine) ? mine : host;
+}
+
 }  // namespace
+
+std::string PlatformUserDataFolder() {
+    const char* xdg = getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/glissara/data";
+    const char* home = getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/share/glissara/data";
+    return std::string();
+}
 
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
     if (!path || path[0] == 0) return INVALID_HANDLE_VALUE;
-    std::string host = PlatformHostPath(path);
+    std::string host = DataFilePath(PlatformHostPath(path), (access & GENERIC_WRITE) != 0);
     OpenFile* f = new OpenFile();
     if (access & GENERIC_WRITE) {
         if (disposition != CREATE_ALWAYS) {

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "internal.h"
 
@@ -128,6 +134,57 @@ static void PenEvent(ScriptKind kind, int x, int y) {
     InjectInput(e);
 }
 
+// The folder for F12 screenshots: the user's pictures folder, else the user data folder.
+static std::string PicturesFolder() {
+    const char* home = getenv("HOME");
+    std::string h = home ? home : "";
+    const char* cfg = getenv("XDG_CONFIG_HOME");
+    std::string dirs = (cfg && cfg[0] ? std::string(cfg) : h + "/.config") + "/user-dirs.dirs";
+    if (FILE* f = fopen(dirs.c_str(), "r")) {
+        char line[1024];
+        while (fgets(line, sizeof line, f)) {
+            std::string l(line);
+            if (l.rfind("XDG_PICTURES_DIR=\"", 0) != 0) continue;
+            std::string v = l.substr(18, l.find('"', 18) - 18);
+            if (v.rfind("$HOME", 0) == 0) v = h + v.substr(5);
+            fclose(f);
+            if (!v.empty()) return v;
+            break;
+        }
+        fclose(f);
+    }
+    std::string pictures = h + "/Pictures";
+    struct stat st;
+    if (stat(pictures.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return pictures;
+    std::string data = PlatformUserDataFolder();
+    for (size_t i = 1; i <= data.size(); i++)
+        if (i == data.size() || data[i] == '/') mkdir(data.substr(0, i).c_str(), 0755);
+    return data;
+}
+
+static void SaveScreenshot() {
+    time_t now = time(nullptr);
+    struct tm t;
+    localtime_r(&now, &t);
+    char name[64];
+    strftime(name, sizeof name, "/glissara-%Y%m%d-%H%M%S.png", &t);
+    std::string path = PicturesFolder() + name;
+    std::string error;
+    static const std::vector<uint16_t> black(240 * 320, 0);
+    if (PlatformWritePng(path, g_display ? g_display : black.data(), &error))
+        fprintf(stderr, "glissara: screenshot written to %s\n", path.c_str());
+    else
+        fprintf(stderr, "glissara: screenshot: %s\n", error.c_str());
+}
+
+static void ToggleFullscreen() {
+    PlatformWindow* w = g_window;
+    if (!w || !w->sdl) return;
+    bool full = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(w->sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    PresentDisplay();
+}
+
 void PumpHostEvents() {
     SDL_Event ev;
     // Pen moves of one batch are folded into the last, as the handheld's queue folds them.
@@ -177,6 +234,16 @@ void PumpHostEvents() {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (ev.key.repeat) break;
+                // The window's own keys: they never reach the game.
+                if (ev.key.keysym.sym == SDLK_F11 || ev.key.keysym.sym == SDLK_F12) {
+                    if (ev.type == SDL_KEYDOWN) {
+                        if (ev.key.keysym.sym == SDLK_F11)
+                            ToggleFullscreen();
+                        else
+                            SaveScreenshot();
+                    }
+                    break;
+                }
                 UINT code = KeyCode(ev.key.keysym.sym);
                 if (code == 0) break;
                 flushMove();

@@ -1,7 +1,7 @@
 // The registry: the game's key "\SOFTWARE\Apps\GLISSARA" and its value "GAMEPATH", answered in
 // this order by --gamepath, $GLISSARA_GAMEPATH, the user's registry file
 // ($XDG_CONFIG_HOME/glissara/registry.ini, else ~/.config/glissara/registry.ini), and the game
-// folder beside the program ("gamedata").
+// folder beside the program: "gamedata" in a build tree, "../share/glissara" when installed.
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -98,7 +98,17 @@ std::string PlatformGamePathAnswer() {
     }
     std::string beside = ProgramFolder() + "/gamedata";
     if (IsFolder(beside)) return beside;
+    std::string installed = PlatformInstalledGameFolder();
+    if (!installed.empty()) return installed;
     return std::string();
+}
+
+std::string PlatformInstalledGameFolder() {
+    std::string folder = ProgramFolder();
+    size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) return std::string();
+    std::string shared = folder.substr(0, slash) + "/share/glissara";
+    return IsFolder(shared + "/picture") ? shared : std::string();
 }
 
 LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD, DWORD, HKEY* result) {
