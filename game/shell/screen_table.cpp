@@ -6,6 +6,7 @@
 #include "screens/menu_screens.h"
 #include "screens/title_menu.h"
 #include "shell/main_loop.h"
+#include "shot/match_dispatch.h"
 
 void RegisterScreenTicks() {
     ScreenTicks[TitleMenu] = TitleMenuTick;
@@ -14,4 +15,7 @@ void RegisterScreenTicks() {
     ScreenTicks[InfoPage] = InfoPageTick;
     ScreenTicks[VersusSetup] = VersusSetupTick;
     ScreenTicks[LoadMatchScreen] = LoadMatchTick;
+    ScreenTicks[TwoPlayerMatch] = TwoPlayerMatchTick;
+    ScreenTicks[TrainingMatch] = TrainingMatchTick;
+    ScreenTicks[VersusMatch] = VersusMatchTick;
 }
