@@ -65,7 +65,9 @@ TEST(SavedMatchFile, NoisedValuesAlwaysTruncateBack) {
             ASSERT_EQ((int32_t)f, v);
             if (f == std::nextafter((float)v + 1.0f, (float)v) && v >= 2001) keptBelow++;
         }
-        if (v >= 2001) EXPECT_GT(keptBelow, 0) << v << ": the rounding case was not met";
+        if (v >= 2001) {
+            EXPECT_GT(keptBelow, 0) << v << ": the rounding case was not met";
+        }
     }
 }
 

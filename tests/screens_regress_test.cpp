@@ -1,0 +1,225 @@
+// Regression runs of the real program: every script in tests/regress/screens/ is played headless
+// with the virtual clock on a scratch copy of the game folder, and its screenshots are compared
+// with the committed images in its expected/ folder. GLISSARA_UPDATE_EXPECTED=1 writes the
+// images of this run as the new expected ones (see tests/regress/screens/README.md).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screens_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path RegressFolder() { return fs::path(GLISSARA_SOURCE_DIR) / "tests" / "regress" / "screens"; }
+
+std::vector<std::string> ScriptNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(RegressFolder(), ec))
+        if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Shot {
+    int64_t ms;
+    std::string name;
+};
+
+struct ExpectedFile {
+    std::string target;
+    std::vector<unsigned char> bytes;
+};
+
+// What a script asks for besides its input events, in comment lines: "# shot MS NAME", "# gone MS"
+// (the program has ended before MS), "# exit-after MS", "# copy FIXTURE TARGET" (into the game
+// folder before the run), "# expect-file TARGET HEX" (the file's bytes after the run).
+struct Directives {
+    std::vector<Shot> shots;
+    std::vector<int64_t> gone;
+    int64_t exitAfter = 20000;
+    std::vector<std::pair<std::string, std::string>> copies;
+    std::vector<ExpectedFile> files;
+};
+
+bool ParseDirectives(const std::string& text, Directives* d, std::string* error) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string hash, word;
+        words >> hash >> word;
+        if (hash != "#") continue;
+        if (word == "shot") {
+            Shot s;
+            if (!(words >> s.ms >> s.name)) return *error = line, false;
+            d->shots.push_back(s);
+        } else if (word == "gone") {
+            int64_t ms;
+            if (!(words >> ms)) return *error = line, false;
+            d->gone.push_back(ms);
+        } else if (word == "exit-after") {
+            if (!(words >> d->exitAfter)) return *error = line, false;
+        } else if (word == "copy") {
+            std::string from, to;
+            if (!(words >> from >> to)) return *error = line, false;
+            d->copies.push_back({from, to});
+        } else if (word == "expect-file") {
+            ExpectedFile f;
+            std::string hex;
+            if (!(words >> f.target >> hex) || hex.size() % 2) return *error = line, false;
+            for (size_t i = 0; i < hex.size(); i += 2)
+                f.bytes.push_back((unsigned char)std::stoi(hex.substr(i, 2), nullptr, 16));
+            d->files.push_back(f);
+        }
+    }
+    return true;
+}
+
+std::vector<unsigned char> ReadBytes(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+uint32_t BigU32(const unsigned char* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// The pixels of an 8-bit RGB PNG as the platform writes it (non-interlaced), row by row.
+bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, std::vector<unsigned char>* rgb) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return false;
+    std::vector<unsigned char> idat;
+    int w = 0, h = 0;
+    for (size_t p = 8; p + 12 <= file.size();) {
+        uint32_t length = BigU32(&file[p]);
+        if (p + 12 + length > file.size()) return false;
+        std::string type(file.begin() + (long)p + 4, file.begin() + (long)p + 8);
+        const unsigned char* data = &file[p + 8];
+        if (type == "IHDR") {
+            if (length < 13 || data[8] != 8 || data[9] != 2 || data[12] != 0) return false;
+            w = (int)BigU32(data);
+            h = (int)BigU32(data + 4);
+        } else if (type == "IDAT") {
+            idat.insert(idat.end(), data, data + length);
+        }
+        p += 12 + length;
+    }
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+    const size_t stride = (size_t)w * 3;
+    std::vector<unsigned char> raw((stride + 1) * (size_t)h);
+    uLongf rawSize = (uLongf)raw.size();
+    if (uncompress(raw.data(), &rawSize, idat.data(), (uLong)idat.size()) != Z_OK || rawSize != raw.size())
+        return false;
+    rgb->assign(stride * (size_t)h, 0);
+    for (int y = 0; y < h; y++) {
+        unsigned char filter = raw[(size_t)y * (stride + 1)];
+        const unsigned char* in = &raw[(size_t)y * (stride + 1) + 1];
+        unsigned char* out = &(*rgb)[(size_t)y * stride];
+        const unsigned char* up = y > 0 ? out - stride : nullptr;
+        for (size_t x = 0; x < stride; x++) {
+            int a = x >= 3 ? out[x - 3] : 0, b = up ? up[x] : 0, c = up && x >= 3 ? up[x - 3] : 0;
+            int predicted = 0;
+            switch (filter) {
+                case 0: break;
+                case 1: predicted = a; break;
+                case 2: predicted = b; break;
+                case 3: predicted = (a + b) / 2; break;
+                case 4: {
+                    int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default: return false;
+            }
+            out[x] = (unsigned char)(in[x] + predicted);
+        }
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
+// An empty string when the two images have the same pixels, else what differs.
+std::string ComparePngs(const fs::path& actual, const fs::path& expected) {
+    int aw, ah, ew, eh;
+    std::vector<unsigned char> a, e;
+    if (!DecodePng(ReadBytes(actual), &aw, &ah, &a)) return "the screenshot is not a readable PNG";
+    if (!DecodePng(ReadBytes(expected), &ew, &eh, &e)) return "no readable expected image";
+    if (aw != ew || ah != eh) return "the sizes differ";
+    int differing = 0, left = aw, top = ah, right = -1, bottom = -1;
+    for (int y = 0; y < ah; y++)
+        for (int x = 0; x < aw; x++) {
+            size_t i = ((size_t)y * aw + x) * 3;
+            if (std::memcmp(&a[i], &e[i], 3) == 0) continue;
+            differing++;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (differing == 0) return "";
+    return std::to_string(differing) + " pixels differ, within (" + std::to_string(left) + ", " +
+           std::to_string(top) + ")-(" + std::to_string(right) + ", " + std::to_string(bottom) + ")";
+}
+
+class Regression : public testing::TestWithParam<std::string> {};
+
+TEST_P(Regression, ScreensMatchTheExpectedImages) {
+    const std::string name = GetParam();
+    const fs::path script = RegressFolder() / (name + ".txt");
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    Directives d;
+    std::string error;
+    ASSERT_TRUE(ParseDirectives(text.str(), &d, &error)) << "bad directive: " << error;
+
+    test::ScratchDir dir;
+    fs::path game = dir.path / "game";
+    fs::create_directories(game);
+    ASSERT_TRUE(fs::exists(screens_test::GameFolder() / "picture")) << "the gamedata target makes the game folder";
+    fs::copy(screens_test::GameFolder(), game, fs::copy_options::recursive);
+    for (const auto& c : d.copies) fs::copy_file(RegressFolder() / c.first, game / c.second);
+
+    std::vector<std::string> args = {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input",
+                                     script.string(), "--exit-after", std::to_string(d.exitAfter)};
+    for (const Shot& s : d.shots)
+        args.push_back("--screenshot"), args.push_back(std::to_string(s.ms) + ":" + (dir.path / (s.name + ".png")).string());
+    for (int64_t ms : d.gone)
+        args.push_back("--screenshot"), args.push_back(std::to_string(ms) + ":" + (dir.path / ("gone" + std::to_string(ms) + ".png")).string());
+    test::RunResult r = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara", args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    const bool update = std::getenv("GLISSARA_UPDATE_EXPECTED") != nullptr;
+    const fs::path actualFolder = fs::path(GLISSARA_BINARY_DIR) / "regress-actual";
+    fs::create_directories(actualFolder);
+    for (const Shot& s : d.shots) {
+        SCOPED_TRACE(s.name);
+        const fs::path shot = dir.path / (s.name + ".png");
+        const std::string file = name + "-" + s.name + ".png";
+        ASSERT_TRUE(fs::exists(shot)) << "no screenshot at " << s.ms << " ms";
+        fs::copy_file(shot, actualFolder / file, fs::copy_options::overwrite_existing);
+        const fs::path expected = RegressFolder() / "expected" / file;
+        if (update) {
+            fs::copy_file(shot, expected, fs::copy_options::overwrite_existing);
+            continue;
+        }
+        std::string difference = ComparePngs(shot, expected);
+        EXPECT_EQ(difference, "") << file << " (this run's image: " << (actualFolder / file).string() << ")";
+    }
+    for (int64_t ms : d.gone)
+        EXPECT_FALSE(fs::exists(dir.path / ("gone" + std::to_string(ms) + ".png"))) << "still running at " << ms;
+    for (const ExpectedFile& f : d.files) EXPECT_EQ(ReadBytes(game / f.target), f.bytes) << f.target;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Regression, testing::ValuesIn(ScriptNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
