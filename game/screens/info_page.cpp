@@ -13,6 +13,6 @@ void InfoPageTick() {
         SetUpMouse();
         return;
     }
-    DrawFrameImage(&SmallPanelFrames, 120, 124, 4);
+    DrawBackFrameImage(&SmallPanelFrames, 120, 124, 4);
     PresentRegion(kSmallPanelRegion);
 }

@@ -35,7 +35,7 @@ int RowUnderPen() {
 }  // namespace
 
 void TrainingMenuTick() {
-    DrawFrameImage(&TrainingMenuFrames, kListX, kListY, 0);
+    DrawBackFrameImage(&TrainingMenuFrames, kListX, kListY, 0);
 
     if (CheckMouse()) {
         int row = RowUnderPen();

@@ -41,7 +41,7 @@ void DrawChoices() {
 
 void VersusSetupTick() {
     MatchStateRecord& m = MatchState;
-    DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, 0);
+    DrawBackFrameImage(&VersusSetupFrames, kDialogX, kDialogY, 0);
     if (CheckMouse()) {
         for (const PressedImage& p : kPressedImages)
             if (PenOn(p.rect)) DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, p.frame);
