@@ -408,6 +408,12 @@ Canvas SweepPad(int pressed) {
         Button(c, r, "", *themes[i], pressed == i, nullptr, 4);
         Rect ir{r.l + 3, r.t + 3 + (pressed == i), r.r - 3, r.b - 3 + (pressed == i)};
         if (i == 1 || i == 3) ir = {r.l + 2, (r.t + r.b) / 2 - 5 + (pressed == i), r.r - 2, (r.t + r.b) / 2 + 5 + (pressed == i)};
+        if (i == 0) {  // no sweeping
+            TextStyle stop = SmallStyle(pressed == i ? Hex(0xffe890) : Hex(0xffffff));
+            stop.shadow = Hex(0x3c0508);
+            DrawTextCentred(c, stop, "STOP", r.l, r.r, r.t + 10 + (pressed == i));
+            continue;
+        }
         DrawIcon(c, ir, icons[i], Hex(0xffffff));
     }
     return c;

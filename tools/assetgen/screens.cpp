@@ -255,6 +255,12 @@ std::vector<ScreenView> ComposeScreens(const GameData& d) {
         std::snprintf(name, sizeof name, "delivery_%02d", k);
         v.push_back(View(name, b));
     }
+    // The middle of the sheet, with the lettering in the ice.
+    {
+        Back b;
+        DrawSheet(b, d, 800);
+        v.push_back(View("sheet_800", b));
+    }
     // Running: sweepers, the information panel, the distance bar and the sweep pad.
     {
         Back b;
