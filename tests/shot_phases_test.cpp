@@ -1,5 +1,7 @@
 // The human's set-up, aim and power phases and the match screens' phase dispatch.
+#include "computer/computer_phases.h"
 #include "match/delivery.h"
+#include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shot/match_dispatch.h"
 #include "shot/power_phase.h"
@@ -223,9 +225,9 @@ TEST(ShotDispatch, EachScreenRunsOneHandlerPerPhase) {
         PhaseHandler twoPlayer, versusHuman, versusComputer, trainingPlayer, trainingDemo;
     } cases[] = {
         {0, RunningTick, RunningTick, RunningTick, RunningTick, RunningTick},
-        {1, SetUpPhaseTick, SetUpPhaseTick, nullptr, SetUpPhaseTick, DemoSetUpTick},
-        {2, AimPhaseTick, AimPhaseTick, nullptr, AimPhaseTick, DemoAimTick},
-        {3, PowerPhaseTick, PowerPhaseTick, nullptr, PowerPhaseTick, DemoPowerTick},
+        {1, SetUpPhaseTick, SetUpPhaseTick, ComputerSetUpTick, SetUpPhaseTick, DemoSetUpTick},
+        {2, AimPhaseTick, AimPhaseTick, ComputerAimTick, AimPhaseTick, DemoAimTick},
+        {3, PowerPhaseTick, PowerPhaseTick, ComputerPowerTick, PowerPhaseTick, DemoPowerTick},
         {5, nullptr, nullptr, nullptr, nullptr, nullptr},
         {255, nullptr, nullptr, nullptr, nullptr, nullptr},
     };
@@ -240,7 +242,8 @@ TEST(ShotDispatch, EachScreenRunsOneHandlerPerPhase) {
     }
     // A two-player match ends on its board; a lesson has no results phase.
     EXPECT_EQ(TwoPlayerHandler(4), TwoPlayerResult);
-    EXPECT_EQ(VersusHandler(4, 0), VersusHandler(4, 1));
+    EXPECT_EQ(VersusHandler(4, 0), MatchResult);
+    EXPECT_EQ(VersusHandler(4, 1), MatchResult);
     EXPECT_EQ(TrainingHandler(4, 0), nullptr);
     EXPECT_EQ(TrainingHandler(4, 1), nullptr);
 }

@@ -1,8 +1,10 @@
 // The match screens' ticks: the phase of the delivery and who delivers pick one handler.
 #include "shot/match_dispatch.h"
 
+#include "computer/computer_phases.h"
 #include "match/delivery.h"
 #include "match/match_state.h"
+#include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
@@ -31,12 +33,18 @@ PhaseHandler TwoPlayerHandler(uint8_t shotPhase) {
 
 PhaseHandler VersusHandler(uint8_t shotPhase, uint8_t humanTurn) {
     if (shotPhase == RunningPhase) return RunningTick;
-    // The versus results board comes with the results screens; until then it runs nothing.
-    if (shotPhase == ResultsPhase) return nullptr;
+    if (shotPhase == ResultsPhase) return MatchResult;
     if (humanTurn != 0) return HumanHandler(shotPhase);
-    // The computer's three phase handlers come with the computer's turn; until then its phases
-    // run nothing here.
-    return nullptr;
+    switch (shotPhase) {
+        case SetUpPhase:
+            return ComputerSetUpTick;
+        case AimPhase:
+            return ComputerAimTick;
+        case PowerPhase:
+            return ComputerPowerTick;
+        default:
+            return nullptr;
+    }
 }
 
 PhaseHandler TrainingHandler(uint8_t shotPhase, uint8_t demoDone) {
