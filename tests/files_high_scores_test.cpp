@@ -98,10 +98,10 @@ TEST(HighScoreFile, ABadRecordIsReportedAndRepaired) {
         int32_t score;
     };
     const Case cases[] = {
-        {3, 36, "liar", 0, 0, 0},                   // a score byte of entry 3
-        {7, 33, "liar", 0, 0, 0},                   // winner points of entry 7
-        {0, 36, "maxglissara", 10, 20, 110000},     // entry 0 gets the default best
-        {0, 40, "maxglissara", 10, 20, 110000},     // its check word itself
+        {3, 36, "liar", 0, 0, 0},                // a score byte of entry 3
+        {7, 33, "liar", 0, 0, 0},                // winner points of entry 7
+        {0, 36, "maxglissara", 10, 20, 110000},  // entry 0 gets the default best
+        {0, 40, "maxglissara", 10, 20, 110000},  // its check word itself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("record " + std::to_string(c.record) + " byte " + std::to_string(c.byte));
@@ -174,24 +174,22 @@ TEST(HighScoreFile, RankOfScore) {
         int place;
     };
     const Case cases[] = {
-        {200000, 0, 0},   // above the best
-        {110000, 21, 0},  // the best's score with more points
-        {110000, 20, 1},  // equal score and points go below
-        {19000, 10, 5},   // entry 5's score with more than its 9 points
-        {19000, 9, 6},    // equal points: below it
-        {19000, 3, 6},
-        {2000, 4, 10},    // the tenth entry's score and points: no place
-        {2000, 5, 9},
-        {1000, 30, 10},
-        {0, 0, 10},
+        {200000, 0, 0},                  // above the best
+        {110000, 21, 0},                 // the best's score with more points
+        {110000, 20, 1},                 // equal score and points go below
+        {19000, 10, 5},                  // entry 5's score with more than its 9 points
+        {19000, 9, 6},                   // equal points: below it
+        {19000, 3, 6},   {2000, 4, 10},  // the tenth entry's score and points: no place
+        {2000, 5, 9},    {1000, 30, 10}, {0, 0, 10},
     };
-    for (const Case& c : cases) EXPECT_EQ(RankOfScore(c.score, c.points), c.place) << c.score << " " << (int)c.points;
+    for (const Case& c : cases)
+        EXPECT_EQ(RankOfScore(c.score, c.points), c.place) << c.score << " " << (int)c.points;
 }
 
 TEST(HighScoreFile, InsertionShiftsDropsTheLastAndRewritesEveryCheckWord) {
     test::ScratchDir dir;
     std::vector<unsigned char> bytes = TableBytes(kShipped);
-    bytes[4 * kHighScoreRecordBytes + 36] ^= 1;  // entry 4 is repaired in memory only
+    bytes[4 * kHighScoreRecordBytes + 36] ^= 1;    // entry 4 is repaired in memory only
     bytes[5 * kHighScoreRecordBytes + 35] = 0x77;  // a reserved byte that stays with its slot
     ReadOutcome r = ReadFrom(dir, &bytes);
     ASSERT_EQ(r.result, 1);
@@ -203,8 +201,8 @@ TEST(HighScoreFile, InsertionShiftsDropsTheLastAndRewritesEveryCheckWord) {
     InsertHighScore(0, u"CHAMPION", 10, 30, 2, 250000);
     EXPECT_EQ(Name(HighScoreTable[0]), "CHAMPION");
     EXPECT_EQ(Name(HighScoreTable[1]), "maxglissara");
-    EXPECT_EQ(Name(HighScoreTable[5]), "liar");   // the repaired entry 4, moved down
-    EXPECT_EQ(Name(HighScoreTable[9]), "SKIP");   // "NINTH" has left the table
+    EXPECT_EQ(Name(HighScoreTable[5]), "liar");  // the repaired entry 4, moved down
+    EXPECT_EQ(Name(HighScoreTable[9]), "SKIP");  // "NINTH" has left the table
     EXPECT_EQ(HighScoreTable[5].reserved, 0x77);
 
     std::vector<unsigned char> file = dir.Read("data/cl_score.csd");

@@ -91,11 +91,13 @@ TEST(LessonsFile, LessonsTheDemonstrationCannotCarryOutAreRefused) {
     const Case cases[] = {
         {"the draw shot as shipped", [](Lesson&) {}, 1},
         {"Red delivering", [](Lesson& l) { l.deliveringTeam = 1; }, 1},
-        {"a second stone", [](Lesson& l) {
+        {"a second stone",
+         [](Lesson& l) {
              l.secondX = 100.0f;
              l.secondY = 1700.0f;
              l.secondStone = 7;
-         }, 1},
+         },
+         1},
         {"a second stone's y ignored without its x", [](Lesson& l) { l.secondY = std::nanf(""); }, 1},
         {"spin 0.95", [](Lesson& l) { l.spinOffset = 0.95f; }, 1},
         {"spin -0.95", [](Lesson& l) { l.spinOffset = -0.95f; }, 1},

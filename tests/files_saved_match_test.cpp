@@ -41,7 +41,9 @@ void SetUpMidMatch(uint8_t firstTeam, uint8_t deliveryNumber) {
 
 std::vector<uint8_t> SaveBytes(const test::ScratchDir& dir) { return dir.Read("data/save.csd"); }
 
-void SetField(std::vector<uint8_t>& bytes, int field, float value) { std::memcpy(&bytes[4 * field], &value, 4); }
+void SetField(std::vector<uint8_t>& bytes, int field, float value) {
+    std::memcpy(&bytes[4 * field], &value, 4);
+}
 
 float Field(const std::vector<uint8_t>& bytes, int field) {
     float v;

@@ -14,12 +14,9 @@ TEST(SettingsFile, BytesAsRead) {
         uint8_t effects, music;
     };
     const Case cases[] = {
-        {{0, 1}, 0, 1},
-        {{1, 0}, 1, 0},
-        {{7, 0}, 7, 0},     // any non-zero byte counts as on
-        {{0}, 0, 1},        // a short file: the switch without its byte is on
-        {{}, 1, 1},
-        {{0, 0, 9}, 0, 0},  // bytes after the two are not read
+        {{0, 1}, 0, 1}, {{1, 0}, 1, 0},    {{7, 0}, 7, 0},  // any non-zero byte counts as on
+        {{0}, 0, 1},                                        // a short file: the switch without its byte is on
+        {{}, 1, 1},     {{0, 0, 9}, 0, 0},                  // bytes after the two are not read
     };
     for (const Case& c : cases) {
         test::ScratchDir dir;

@@ -80,7 +80,9 @@ TEST(TitleMenu, ModeButtonsActOnRelease) {
             RunScreenTick();
             ok = ok && GameScreen == c.screen && MatchState.GameMode == c.mode && CheckClick() == 0;
             if (c.screen == VersusSetup) ok = ok && MatchState.EndCount == 7;
-            if (!ok) fprintf(stderr, "screen %d mode %d latch %d\n", GameScreen, MatchState.GameMode, CheckClick());
+            if (!ok)
+                fprintf(stderr, "screen %d mode %d latch %d\n", GameScreen, MatchState.GameMode,
+                        CheckClick());
             return ok;
         })) << c.what;
     }
@@ -199,7 +201,8 @@ TEST(TrainingMenu, RowsAndBack) {
             }
             // A two-player match started before any set-up plays the default 7 ends.
             if (c.screen == TwoPlayerMatch) ok = ok && m.EndCount == 7 && m.DeliveryNumber == 1;
-            if (!ok) fprintf(stderr, "screen %d mode %d lesson %d\n", GameScreen, m.GameMode, m.CurrentLesson);
+            if (!ok)
+                fprintf(stderr, "screen %d mode %d lesson %d\n", GameScreen, m.GameMode, m.CurrentLesson);
             return ok;
         })) << c.what;
     }
@@ -291,7 +294,7 @@ TEST(VersusSetup, OkDrawsTheFirstTeamAndStartsTheMatch) {
     StartedGame game;
     StartAtTitle(&game);
     Tap(kVersusX, kVersusY);
-    Tap(102, 95);  // 6 ends
+    Tap(102, 95);   // 6 ends
     Tap(210, 108);  // Red
     Tap(200, 152);
     const MatchStateRecord& m = MatchState;

@@ -94,7 +94,8 @@ std::vector<unsigned char> ReadBytes(const fs::path& path) {
 uint32_t BigU32(const unsigned char* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 // The pixels of an 8-bit RGB PNG as the platform writes it (non-interlaced), row by row.
-bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, std::vector<unsigned char>* rgb) {
+bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height,
+               std::vector<unsigned char>* rgb) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return false;
     std::vector<unsigned char> idat;
@@ -129,16 +130,24 @@ bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, 
             int a = x >= 3 ? out[x - 3] : 0, b = up ? up[x] : 0, c = up && x >= 3 ? up[x - 3] : 0;
             int predicted = 0;
             switch (filter) {
-                case 0: break;
-                case 1: predicted = a; break;
-                case 2: predicted = b; break;
-                case 3: predicted = (a + b) / 2; break;
+                case 0:
+                    break;
+                case 1:
+                    predicted = a;
+                    break;
+                case 2:
+                    predicted = b;
+                    break;
+                case 3:
+                    predicted = (a + b) / 2;
+                    break;
                 case 4: {
                     int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
                     predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
                     break;
                 }
-                default: return false;
+                default:
+                    return false;
             }
             out[x] = (unsigned char)(in[x] + predicted);
         }
@@ -184,16 +193,21 @@ TEST_P(Regression, ScreensMatchTheExpectedImages) {
     test::ScratchDir dir;
     fs::path game = dir.path / "game";
     fs::create_directories(game);
-    ASSERT_TRUE(fs::exists(screens_test::GameFolder() / "picture")) << "the gamedata target makes the game folder";
+    ASSERT_TRUE(fs::exists(screens_test::GameFolder() / "picture"))
+        << "the gamedata target makes the game folder";
     fs::copy(screens_test::GameFolder(), game, fs::copy_options::recursive);
     for (const auto& c : d.copies) fs::copy_file(RegressFolder() / c.first, game / c.second);
 
-    std::vector<std::string> args = {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input",
-                                     script.string(), "--exit-after", std::to_string(d.exitAfter)};
+    std::vector<std::string> args = {
+        "--headless", "--virtual-clock", "--gamepath",   game.string(),
+        "--input",    script.string(),   "--exit-after", std::to_string(d.exitAfter)};
     for (const Shot& s : d.shots)
-        args.push_back("--screenshot"), args.push_back(std::to_string(s.ms) + ":" + (dir.path / (s.name + ".png")).string());
+        args.push_back("--screenshot"),
+            args.push_back(std::to_string(s.ms) + ":" + (dir.path / (s.name + ".png")).string());
     for (int64_t ms : d.gone)
-        args.push_back("--screenshot"), args.push_back(std::to_string(ms) + ":" + (dir.path / ("gone" + std::to_string(ms) + ".png")).string());
+        args.push_back("--screenshot"),
+            args.push_back(std::to_string(ms) + ":" +
+                           (dir.path / ("gone" + std::to_string(ms) + ".png")).string());
     test::RunResult r = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara", args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 
@@ -215,7 +229,8 @@ TEST_P(Regression, ScreensMatchTheExpectedImages) {
         EXPECT_EQ(difference, "") << file << " (this run's image: " << (actualFolder / file).string() << ")";
     }
     for (int64_t ms : d.gone)
-        EXPECT_FALSE(fs::exists(dir.path / ("gone" + std::to_string(ms) + ".png"))) << "still running at " << ms;
+        EXPECT_FALSE(fs::exists(dir.path / ("gone" + std::to_string(ms) + ".png")))
+            << "still running at " << ms;
     for (const ExpectedFile& f : d.files) EXPECT_EQ(ReadBytes(game / f.target), f.bytes) << f.target;
 }
 

@@ -4,14 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "match/match_state.h"
 #include "shell/main_loop.h"

@@ -100,7 +100,8 @@ TEST(StartUp, MissingFiles) {
         EXPECT_TRUE(screens_test::InChild([&] {
             screens_test::StartedGame game;
             Outcome o = StartWithout(c.removed, &game);
-            bool ok = o.started == c.started && CountOf(o.messages, "Open file : Fail: ") == c.openFailBoxes &&
+            bool ok = o.started == c.started &&
+                      CountOf(o.messages, "Open file : Fail: ") == c.openFailBoxes &&
                       (c.openFailBoxes == 0 || CountOf(o.messages, c.named) == c.openFailBoxes);
             if (!ok) fprintf(stderr, "started %d, messages:\n%s\n", o.started, o.messages.c_str());
             return ok;
@@ -112,10 +113,10 @@ TEST(StartUp, ProgramEndsWithZeroWhenStartUpFails) {
     test::ScratchDir dir;
     screens_test::CopyGameFolder(dir);
     screens_test::RemoveFile(dir, "picture/cl_stn.msf");
-    test::RunResult r = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara",
-                                         {"--headless", "--virtual-clock", "--gamepath", dir.path.string(),
-                                          "--exit-after", "20000", "--screenshot-on-exit",
-                                          (dir.path / "end.png").string()});
+    test::RunResult r =
+        test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara",
+                         {"--headless", "--virtual-clock", "--gamepath", dir.path.string(), "--exit-after",
+                          "20000", "--screenshot-on-exit", (dir.path / "end.png").string()});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(CountOf(r.err, "Open file : Fail: "), 2) << r.err;
 }
@@ -178,7 +179,8 @@ TEST(StartUp, TitleMusicStartsOnlyWithMusicOn) {
             ZulSleep(1000);
             bool playing = TitleMusicChannel.block > 0;
             return GetEffectsOn() == bytes[0] && GetMusicOn() == bytes[1] && playing == (bytes[1] != 0);
-        })) << (int)bytes[0] << (int)bytes[1];
+        })) << (int)bytes[0]
+            << (int)bytes[1];
     }
 }
 

@@ -84,8 +84,8 @@ static void RepairEntry(int index, HighScoreEntry& e) {
 int ReadHighScores() {
     WCHAR path[260];
     BuildDataPath(path, kHighScoreFile);
-    HANDLE file =
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         MessageBoxW(nullptr, path, u"Open file : Fail", MB_OK);
         return 0;

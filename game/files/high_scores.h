@@ -16,7 +16,7 @@ struct HighScoreEntry {
     uint8_t ends;
     uint8_t winnerPoints;  // the higher of the two point totals
     uint8_t loserPoints;
-    uint8_t reserved;      // stays with its slot as read
+    uint8_t reserved;  // stays with its slot as read
     int32_t score;
     int32_t check;
 };

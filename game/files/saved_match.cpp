@@ -131,8 +131,8 @@ int DecodeSavedMatch(const uint8_t* bytes, SavedMatchRecord* out) {
 int ReadSavedMatchFile(SavedMatchRecord* record) {
     WCHAR path[260];
     BuildDataPath(path, kSavedMatchFile);
-    HANDLE file =
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     uint8_t bytes[kSavedMatchBytes] = {};
     DWORD got = 0;

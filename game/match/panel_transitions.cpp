@@ -125,7 +125,8 @@ void CloseScoreBoard() {
     // Only an open or opening board can fold; from any other state the fold starts at the open
     // board rather than run through frames that are not the board's.
     MatchStateRecord& m = MatchState;
-    if (m.ScoreBoardState < kBoardFirstFrame || m.ScoreBoardState > kBoardOpenFrame) m.ScoreBoardState = kBoardOpenFrame;
+    if (m.ScoreBoardState < kBoardFirstFrame || m.ScoreBoardState > kBoardOpenFrame)
+        m.ScoreBoardState = kBoardOpenFrame;
     PlayEffect(&ScoreBoardChannel);
     AnimationLoop(40, CloseBoardStep, nullptr);
 }

@@ -30,7 +30,8 @@ void RankingTick() {
         return;
     }
     DrawBackFrameImage(&LargePanelFrames, 120, 180, 8);
-    if (RankingBlink < 15) DrawFontImage(&RankingFont, u"Click screen to menu.", 21, 105, 84, kPromptColour, 1);
+    if (RankingBlink < 15)
+        DrawFontImage(&RankingFont, u"Click screen to menu.", 21, 105, 84, kPromptColour, 1);
     RankingBlink += 1;
     if (RankingBlink > 30) RankingBlink = 0;
 

@@ -29,8 +29,8 @@ int FrameRunStep(void* context) {
 
 }  // namespace
 
-int AnimateFrames(const FrameImage* frames, int32_t x, int32_t y, int first, int last, const ScreenRegion& region,
-                  int32_t intervalMs) {
+int AnimateFrames(const FrameImage* frames, int32_t x, int32_t y, int first, int last,
+                  const ScreenRegion& region, int32_t intervalMs) {
     FrameRun run = {frames, x, y, first, last, region};
     return AnimationLoop(intervalMs, FrameRunStep, &run);
 }

@@ -32,5 +32,5 @@ void PresentRegion(const ScreenRegion& region);
 // Runs an animation of frames first to last (either direction) of a frame set, drawn opaque at
 // (x, y), one frame every intervalMs, each followed by the region's presentation. 0 when the quit
 // message cut it short.
-int AnimateFrames(const FrameImage* frames, int32_t x, int32_t y, int first, int last, const ScreenRegion& region,
-                  int32_t intervalMs);
+int AnimateFrames(const FrameImage* frames, int32_t x, int32_t y, int first, int last,
+                  const ScreenRegion& region, int32_t intervalMs);

@@ -21,7 +21,8 @@ constexpr ButtonRect kRankingButton = {181, 148, 229, 159};
 constexpr ButtonRect kQuitButton = {0, 236, 33, 270};
 constexpr ButtonRect kInfoButton = {205, 194, 233, 212};
 constexpr ButtonRect kEffectsSwitch = {77, 117, 139, 141};
-constexpr ButtonRect kMusicSwitch[4] = {{51, 135, 75, 154}, {42, 144, 64, 164}, {36, 161, 54, 175}, {29, 172, 48, 196}};
+constexpr ButtonRect kMusicSwitch[4] = {
+    {51, 135, 75, 154}, {42, 144, 64, 164}, {36, 161, 54, 175}, {29, 172, 48, 196}};
 
 struct PressedImage {
     ButtonRect rect;
@@ -59,7 +60,8 @@ void OpenTitle() {
     uint16_t* screen = BeginRain();
     RainPartPal(screen, &TitleBarPalette, 0, 0, 240, 68);
     RainPartPal(screen, &TitleBarPalette, 0, 292, 240, 28);
-    RainPartNoPal(screen, kTitleMiddleRegion.x, kTitleMiddleRegion.y, kTitleMiddleRegion.w, kTitleMiddleRegion.h);
+    RainPartNoPal(screen, kTitleMiddleRegion.x, kTitleMiddleRegion.y, kTitleMiddleRegion.w,
+                  kTitleMiddleRegion.h);
     EndRain();
     int counter = -8;
     AnimationLoop(40, OpenTitleStep, &counter);

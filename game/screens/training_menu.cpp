@@ -12,13 +12,13 @@
 namespace {
 
 constexpr int32_t kListX = 120, kListY = 180;
-constexpr int kRows = 11;       // rows 1 to 10 are the lessons, row 11 the two-player match
+constexpr int kRows = 11;  // rows 1 to 10 are the lessons, row 11 the two-player match
 constexpr uint32_t kBackPressedFrame = 12;
 
-constexpr ButtonRect kRowRects[kRows] = {
-    {50, 106, 104, 116}, {50, 119, 99, 130},  {50, 133, 169, 146}, {50, 147, 151, 160},
-    {50, 162, 108, 175}, {50, 176, 92, 189},  {50, 190, 116, 203}, {50, 205, 94, 217},
-    {50, 220, 169, 232}, {50, 234, 136, 246}, {50, 248, 114, 260}};
+constexpr ButtonRect kRowRects[kRows] = {{50, 106, 104, 116}, {50, 119, 99, 130},  {50, 133, 169, 146},
+                                         {50, 147, 151, 160}, {50, 162, 108, 175}, {50, 176, 92, 189},
+                                         {50, 190, 116, 203}, {50, 205, 94, 217},  {50, 220, 169, 232},
+                                         {50, 234, 136, 246}, {50, 248, 114, 260}};
 constexpr ButtonRect kBackButton = {150, 267, 188, 278};
 
 // Row 1 to 11 under the last pen position, or 0. A lesson the demonstration cannot carry out is

@@ -28,8 +28,8 @@ constexpr ButtonRect kTeamUp = {205, 104, 216, 111};
 constexpr ButtonRect kTeamDown = {205, 112, 216, 118};
 constexpr ButtonRect kBack = {138, 148, 176, 157};
 constexpr ButtonRect kOk = {189, 147, 213, 157};
-constexpr PressedImage kPressedImages[6] = {{kMoreEnds, 9}, {kFewerEnds, 10}, {kTeamUp, 11},
-                                            {kTeamDown, 12}, {kBack, 16},     {kOk, 17}};
+constexpr PressedImage kPressedImages[6] = {{kMoreEnds, 9},  {kFewerEnds, 10}, {kTeamUp, 11},
+                                            {kTeamDown, 12}, {kBack, 16},      {kOk, 17}};
 
 // The ends and, for Red, the team mark; drawn over the dialog after any pressed arrow.
 void DrawChoices() {

@@ -19,15 +19,16 @@ uint8_t TitleIndicatorCell, MatchIndicatorCell;
 // announced but never loaded: its need is the heap's reserve.
 void AnnounceAssets() {
     static const WCHAR* const kFrameSets[] = {
-        u"cl_int_tb.msf", u"cl_int_m.msf", u"cl_sc.msf",   u"cl_trn.msf",  u"cl_cd.msf",
-        u"cl_end.msf",    u"cl_pl.msf",    u"cl_stn.msf",  u"cl_sp.msf",   u"cl_dv_1.msf",
-        u"cl_dv_2.msf",   u"cl_dv_3.msf",  u"cl_pnt.msf",  u"cl_rk_mn.msf", u"cl_gmov.msf"};
-    static const WCHAR* const kFonts[] = {u"cl_int_ft.mff", u"cl_rk_ft.mff", u"cl_rk_ft.mff", u"cl_gmov_ft.mff"};
+        u"cl_int_tb.msf", u"cl_int_m.msf", u"cl_sc.msf",  u"cl_trn.msf",   u"cl_cd.msf",
+        u"cl_end.msf",    u"cl_pl.msf",    u"cl_stn.msf", u"cl_sp.msf",    u"cl_dv_1.msf",
+        u"cl_dv_2.msf",   u"cl_dv_3.msf",  u"cl_pnt.msf", u"cl_rk_mn.msf", u"cl_gmov.msf"};
+    static const WCHAR* const kFonts[] = {u"cl_int_ft.mff", u"cl_rk_ft.mff", u"cl_rk_ft.mff",
+                                          u"cl_gmov_ft.mff"};
     static const WCHAR* const kSounds[] = {
-        u"int_bk.mwf",     u"int_m_af.mwf",   u"int_m_ut.mwf", u"scr_af.mwf",     u"scr_ut.mwf",
-        u"gm_bk.mwf",      u"gm_rk_mv.mwf",   u"gm_mn.mwf",    u"gm_m_af.mwf",    u"gm_m_ut.mwf",
-        u"gm_scr.mwf",     u"gm_gg_up.mwf",   u"gm_gg_down.mwf", u"gm_st_mv.mwf", u"gm_st_coll.mwf",
-        u"gm_br_ps.mwf",   u"gm_br_pl.mwf",   u"gmov_bk.mwf",  u"gmov_tj.mwf",    u"check_pnt.mwf"};
+        u"int_bk.mwf",   u"int_m_af.mwf", u"int_m_ut.mwf",   u"scr_af.mwf",   u"scr_ut.mwf",
+        u"gm_bk.mwf",    u"gm_rk_mv.mwf", u"gm_mn.mwf",      u"gm_m_af.mwf",  u"gm_m_ut.mwf",
+        u"gm_scr.mwf",   u"gm_gg_up.mwf", u"gm_gg_down.mwf", u"gm_st_mv.mwf", u"gm_st_coll.mwf",
+        u"gm_br_ps.mwf", u"gm_br_pl.mwf", u"gmov_bk.mwf",    u"gmov_tj.mwf",  u"check_pnt.mwf"};
     for (const WCHAR* name : kFrameSets) CheckMSF(name);
     CheckMIF(u"cl_rk.mif", 0);
     for (const WCHAR* name : kFonts) CheckMFF(name);
@@ -122,7 +123,8 @@ void LogoIntro() {
         MSG taken;
         PumpResult pumped = PumpMessage(&taken);
         if (pumped == PumpQuit) break;
-        if (pumped == PumpDispatched && (taken.message == WM_LBUTTONDOWN || taken.message == WM_KEYDOWN)) break;
+        if (pumped == PumpDispatched && (taken.message == WM_LBUTTONDOWN || taken.message == WM_KEYDOWN))
+            break;
     }
     sndPlaySoundW(nullptr, 0);
 }

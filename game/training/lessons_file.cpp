@@ -30,8 +30,8 @@ void DecodeLesson(const uint8_t* bytes, Lesson* lesson) {
 int ReadLessons() {
     WCHAR path[260];
     BuildDataPath(path, u"cl_trai.ctd");
-    HANDLE file =
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         MessageBoxW(nullptr, path, u"Open file : Fail", MB_OK);
         return 0;

@@ -8,9 +8,9 @@ constexpr int kLessonCount = 10;
 constexpr int kLessonBytes = 36;
 
 struct Lesson {
-    uint8_t firstStone;     // 0: slot 0, Blue; any other value: slot 1, Red
-    uint8_t secondStone;    // 0: slot 2, Blue; any other value: slot 3, Red
-    uint8_t deliveringTeam; // 0 Blue, 1 Red
+    uint8_t firstStone;      // 0: slot 0, Blue; any other value: slot 1, Red
+    uint8_t secondStone;     // 0: slot 2, Blue; any other value: slot 3, Red
+    uint8_t deliveringTeam;  // 0 Blue, 1 Red
     uint8_t unused;
     float firstX, firstY;
     float secondX, secondY;  // secondX 0.0: no second stone
