@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test headless.
+# Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test headless,
+# then fuzzes every loader of outside data for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -7,3 +8,5 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DGLISSARA_SANITIZE=ON >/dev/n
 cmake --build build-test -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test -j"$(nproc)" --output-on-failure
+# Every loader of outside data, fuzzed for a bounded time (seconds per target).
+tests/fuzz/run.sh "${GLISSARA_FUZZ_SECONDS:-30}"

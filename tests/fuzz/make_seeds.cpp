@@ -6,12 +6,17 @@
 #include <string>
 
 #include "picture_writer.h"
+#include "sound_writer.h"
 
 namespace {
 
 void Save(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+void Save(const std::filesystem::path& dir, const std::string& name, const std::string& text) {
+    Save(dir, name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 formats::Picture Strip(uint32_t w, uint32_t h, uint32_t cell) {
@@ -52,5 +57,12 @@ int main(int argc, char** argv) {
     std::vector<formats::Rgb> colours;
     for (int n = 0; n < 256; ++n) colours.push_back({(uint8_t)n, (uint8_t)(n * 3), (uint8_t)(255 - n)});
     Save(root / "mpf", "palette.mpf", formats::MakeMpf(colours));
+    for (int blocks : {1, 3}) {
+        std::vector<int16_t> samples;
+        for (int n = 0; n < blocks * 1100 - 37; ++n) samples.push_back((int16_t)((n * 731) % 12000 - 6000));
+        if (formats::MakeMwf(samples, &file)) Save(root / "mwf", "tone" + std::to_string(blocks) + ".mwf", file);
+    }
+    Save(root / "script", "taps.txt",
+         std::string("# a tap\n100 down 10 20\n150 move 12 22\n200 up 14 24\n300 keydown 0x26\n350 keyup 38\n900 quit\n"));
     return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the picture-loader fuzz targets with clang and runs each for a bounded time (default
+# Builds the fuzz targets (picture, palette and sound loaders, input scripts) with clang and runs each for a bounded time (default
 # 30 s, or the first argument) from seed corpora of valid files; fails on any crash.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -9,7 +9,7 @@ CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 "$build/make_seeds" "$build/seeds"
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for kind in mif mff msf mpf; do
+for kind in mif mff msf mpf mwf script; do
     mkdir -p "$build/corpus/$kind"
     # Message boxes print on standard error; -close_fd_mask=2 keeps the run quiet, so a failing
     # input is run once more in the open to show its report.
