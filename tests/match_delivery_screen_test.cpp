@@ -6,6 +6,8 @@
 #include "computer/shot_selection.h"
 #include "match/delivery.h"
 #include "match/match_drawing.h"
+#include "match/match_progress.h"
+#include "match/scoring.h"
 #include "match/stone_motion.h"
 #include "match_fixture.h"
 #include "shell/main_loop.h"
@@ -106,4 +108,37 @@ TEST_F(DeliveryScreen, WholeDeliveryThroughTheHandlersReachesTheNextSetUp) {
     EXPECT_EQ(MatchState.ViewY, 1655.0f);
     EXPECT_EQ(MatchState.Stones[0].inPlay, 1);
     EXPECT_EQ(MatchState.Stones[0].y, 0x1.b4894ap+10f);  // the golden draw's rest, as headless
+}
+
+// The pen held from the start: the scoring pan still runs to the scoring view, the presentation
+// ends before its first frame, and after the seventh end of seven the match closes.
+TEST_F(DeliveryScreen, SeventhEndScoringClosesTheMatch) {
+    MatchStateRecord& m = MatchState;
+    m.GameMode = VersusComputer;
+    m.HumanTeam = 0;
+    m.FirstTeam = 1;
+    m.CurrentEnd = 6;
+    m.DeliveryNumber = 16;
+    m.DeliveryIndex = 15;
+    m.ViewY = 1655.0f;
+    PlaceStone(4, 1, 119.0f, 1730.0f);  // an even slot: the first team's, red
+    PlaceStone(9, 0, 119.0f, 1800.0f);
+    MouseManage(WM_LBUTTONDOWN, 100 | (100u << 16));
+    EXPECT_EQ(NextDelivery(), 0);
+    EXPECT_EQ(m.EndScores[6][1], 1);
+    EXPECT_EQ(m.EndScores[6][0], 0);
+    EXPECT_EQ(m.FirstTeam, 1);
+    EXPECT_EQ(m.CurrentEnd, 7);
+    EXPECT_EQ(m.ShotPhase, ResultsPhase);
+    EXPECT_EQ(m.ViewY, 320.0f);
+    EXPECT_EQ(m.Stones[4].inPlay, 0);
+}
+
+TEST_F(DeliveryScreen, ScoringPanIsNotShortenedByTheStylus) {
+    MatchState.ViewY = 1655.0f;
+    PlaceStone(0, 0, 119.0f, 1742.0f);
+    MouseManage(WM_LBUTTONDOWN, 100 | (100u << 16));
+    ScoreEnd();
+    EXPECT_EQ(MatchState.ViewY, kScoringViewY);
+    EXPECT_EQ(MatchState.EndScores[0][0], 1);
 }
