@@ -21,6 +21,7 @@ void DisplayShutdown() {
 using namespace plat;
 
 const uint16_t* PlatformDisplayPixels() { return g_display; }
+bool PlatformDisplay555() { return g_options.display555; }
 
 int GXOpenDisplay(HWND hwnd, DWORD) {
     if (!hwnd) return 0;
@@ -35,7 +36,7 @@ GXDisplayProperties GXGetDisplayProperties() {
     p.cbxPitch = 2;
     p.cbyPitch = 480;
     p.cBPP = 16;
-    p.ffFormat = kfDirect | kfDirect565;
+    p.ffFormat = kfDirect | (g_options.display555 ? kfDirect555 : kfDirect565);
     return p;
 }
 

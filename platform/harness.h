@@ -17,6 +17,7 @@ struct PlatformOptions {
     bool headless = false;
     bool virtualClock = false;
     bool fullscreen = false;
+    bool display555 = false;  // the display reports 5-5-5 pixels instead of 5-6-5
     int scale = 0;  // 0: the largest that fits the desktop, at least 2
     bool gamePathSet = false;
     std::string gamePath;
@@ -55,7 +56,8 @@ void PlatformShutdown();
 
 // Harness access for tests and tools.
 int64_t PlatformClockMs();
-const uint16_t* PlatformDisplayPixels();  // 240 x 320 5-6-5 pixels, row-major, or null if closed
+const uint16_t* PlatformDisplayPixels();  // 240 x 320 pixels, row-major, or null if closed
+bool PlatformDisplay555();  // the display's pixels are 5-5-5 (else 5-6-5)
 bool PlatformWritePng(const std::string& path, const uint16_t* pixels565, std::string* error);
 void PlatformInjectEvent(const ScriptEvent& e);  // posts an input event now, as the window would
 bool PlatformWindowAlive();

@@ -82,7 +82,7 @@ bool HostCreateWindow(PlatformWindow* w, std::string* error) {
     }
     SDL_RenderSetLogicalSize(w->renderer, 240, 320);
     SDL_RenderSetIntegerScale(w->renderer, SDL_TRUE);
-    w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 240, 320);
+    w->texture = SDL_CreateTexture(w->renderer, g_options.display555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 240, 320);
     if (!w->texture) {
         *error = SDL_GetError();
         SDL_DestroyRenderer(w->renderer);

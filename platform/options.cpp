@@ -49,6 +49,7 @@ const char* PlatformUsage() {
            "  --exit-after MS          close the window at clock time MS\n"
            "  --scale N                window scale (default: the largest that fits, at least 2)\n"
            "  --fullscreen             fill the desktop\n"
+           "  --display-555            the display reports 5-5-5 pixels instead of 5-6-5\n"
            "  --help                   this text\n";
 }
 
@@ -80,6 +81,8 @@ bool PlatformParseOptions(int argc, char** argv, PlatformOptions* o, std::vector
             o->virtualClock = true;
         } else if (a == "--fullscreen") {
             o->fullscreen = true;
+        } else if (a == "--display-555") {
+            o->display555 = true;
         } else if (a == "--gamepath") {
             if (!value(&o->gamePath)) return false;
             o->gamePathSet = true;

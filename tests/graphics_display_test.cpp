@@ -49,6 +49,35 @@ TEST_F(Display, PaletteEntriesBecome565Colours) {
     EXPECT_EQ(palette.colours[200], 0);  // entries beyond those given are black in the file
 }
 
+TEST(Display555, PaletteEntriesBecome555ColoursAndReachTheDisplay) {
+    test::ScratchDir dir;
+    PlatformOptions options;
+    options.headless = options.virtualClock = options.display555 = true;
+    options.gamePathSet = true;
+    options.gamePath = dir.path.string();
+    std::string error;
+    ASSERT_TRUE(PlatformInit(options, &error)) << error;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = gfxtest::QuietProc;
+    wc.lpszClassName = u"Display555";
+    ASSERT_NE(RegisterClassW(&wc), 0u);
+    HWND w = CreateWindowExW(0, u"Display555", u"", 0, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(CheckPrimarySurface(w, u"\\SOFTWARE\\Apps\\GLISSARA", 240, 320), 1);
+    ASSERT_EQ(CreateHeapMemory(0), 1);
+    ASSERT_EQ(CreatePrimarySurface(w, nullptr), 1);
+    dir.Write("picture/p.mpf", formats::MakeMpf({{255, 255, 255}, {0, 255, 0}, {255, 0, 0}, {0, 0, 255}}));
+    Palette palette{};
+    ASSERT_EQ(EntryPalette(u"p.mpf", &palette), 1);
+    const uint16_t expected[] = {0x7FFF, 0x03E0, 0x7C00, 0x001F};
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(palette.colours[n], expected[n]) << n;
+    ASSERT_EQ(ChangePalette(u"p.mpf"), 1);
+    uint8_t* back = GetPrimarySurfacePoint();
+    std::fill(back, back + 240 * 320, 1);
+    RainFullNoPal(BeginRain(), 0, 0);
+    EndRain();
+    EXPECT_EQ(PlatformDisplayPixels()[240 * 320 - 1], 0x03E0);
+}
+
 TEST_F(Display, PaletteLoadedBeforeTheDisplayIsOpenKeepsItsColours) {
     // With no display format known yet, the entries are read but not converted.
     ASSERT_EQ(CheckPrimarySurface(window_, u"\\SOFTWARE\\Apps\\GLISSARA", 240, 320), 1);
