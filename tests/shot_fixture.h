@@ -37,6 +37,7 @@ struct ShotTest : ::testing::Test {
     test::ScratchDir dir;
     void SetUp() override {
         test::StartHeadless(dir.path.string());
+        ASSERT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 1);  // data files live under it
         TimerControl();
         FreshSetUpPhase();
     }
