@@ -97,6 +97,24 @@ TEST(MatchShotSim, DeliverReportsTheRestoredGuard) {
     EXPECT_EQ(out["stones"][2]["inPlay"].get<int>(), 0);
 }
 
+TEST(MatchShotSim, DeliverReadsThePointListsOfAnInstallFolder) {
+    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    std::string folder = GLISSARA_GAMEDIR;
+    if (!std::filesystem::exists(folder + "/picture/cl_rk_mn.msf")) GTEST_SKIP() << "no generated game folder";
+    const std::string shot = R"({"stones":[],"deliveryNumber":1,"firstTeam":0,"power":9,"spin":14,"aimX":119,
+        "aimY":1742,"sweep":{"mode":1,"strength":40}})";
+    test::RunResult run = RunSim("deliver --gamepath \"" + folder + "\"", shot);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    json out = json::parse(run.out);
+    EXPECT_EQ(out["stones"].size(), 16u);
+    EXPECT_EQ(out["stones"][0]["inPlay"].get<int>(), 1);
+
+    test::ScratchDir empty;
+    run = RunSim("deliver --gamepath \"" + empty.path.string() + "\"", shot);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("glissara-sim: --gamepath:"), std::string::npos) << run.err;
+}
+
 TEST(MatchShotSim, ChooseIsTheSelectionForTheGivenClock) {
     if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
     const char* layout = R"({"stones":[{"slot":1,"team":0,"x":119,"y":1692}],"deliveryIndex":2,"humanTeam":0,
