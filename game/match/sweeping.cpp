@@ -7,6 +7,7 @@
 #include "match/match_points.h"
 #include "match/match_state.h"
 #include "match/sheet_math.h"
+#include "match/stone_motion.h"
 #include "shell/assets.h"
 
 SweepPanelSceneRecord SweepScene;
@@ -20,8 +21,6 @@ static bool InRect(const SweepInput* input, int rect) {
     const int32_t* r = kPadRects[rect];
     return input->x >= r[0] && input->x <= r[2] && input->y >= r[1] && input->y <= r[3];
 }
-
-static Stone& Delivered() { return MatchState.Stones[MatchState.DeliveryIndex < kStoneCount ? MatchState.DeliveryIndex : 0]; }
 
 int SweeperClear(int32_t x, int32_t y) {
     for (int i = 0; i < kStoneCount; i++) {
@@ -95,7 +94,7 @@ static void TapPadButton(int button) {
 
 void SweepControls(const SweepInput* input) {
     MatchStateRecord& m = MatchState;
-    Stone& d = Delivered();
+    Stone& d = DeliveredStone();
     SweepScene.shown = 1;
     SweepScene.sweeperDrawn[0] = SweepScene.sweeperDrawn[1] = 0;
     SweepScene.pressedFrame = -1;
