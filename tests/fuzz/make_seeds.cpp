@@ -1,10 +1,14 @@
-// Writes seed corpora of valid picture files for the fuzz targets: corpus/<kind>/ under the given
-// folder.
+// Writes seed corpora of valid files for the fuzz targets: <kind>/ under the given folder
+// (pictures, palettes, sounds, input scripts, and the game's settings, high-score, saved-match
+// and lessons files).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <cstring>
+
+#include "assets.h"
 #include "picture_writer.h"
 #include "sound_writer.h"
 
@@ -24,6 +28,31 @@ formats::Picture Strip(uint32_t w, uint32_t h, uint32_t cell) {
     p.width = w, p.height = h, p.cellWidth = cell, p.key = 0;
     for (uint32_t n = 0; n < w * h; ++n) p.pixels.push_back((uint8_t)((n / 5) % 3 == 0 ? 0 : 0xC0 + n % 60));
     return p;
+}
+
+void PutFloat(std::vector<uint8_t>& out, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i) out.push_back((uint8_t)(bits >> (8 * i)));
+}
+
+// A saved match of endCount ends in end currentEnd before delivery `delivery`, the stones already
+// delivered lying in the house, the earlier ends won alternately; integers carry a fraction as the
+// game's writer gives them.
+std::vector<uint8_t> SavedMatch(int endCount, int currentEnd, int firstTeam, int delivery) {
+    std::vector<uint8_t> out;
+    for (float f : {2001.25f, 1.5f, 1.75f, 12.125f, 3.5f, 9.875f}) PutFloat(out, f);
+    for (int v : {endCount, currentEnd, firstTeam, delivery}) PutFloat(out, (float)v + 0.375f);
+    for (int i = 0; i < 16; ++i) PutFloat(out, i < delivery - 1 ? 1.25f : 0.5f);
+    for (int i = 0; i < 16; ++i) PutFloat(out, (float)(i * 3 % 60));
+    for (int i = 0; i < 16; ++i) PutFloat(out, i < delivery - 1 ? 90.0f + 4.0f * i : 0.0f);
+    for (int i = 0; i < 16; ++i) PutFloat(out, i < delivery - 1 ? 1600.0f + 9.0f * i : 0.0f);
+    for (int i = 0; i < 16; ++i) PutFloat(out, (float)((i + firstTeam) % 2) + 0.0625f);
+    for (int e = 0; e < 10; ++e) {
+        PutFloat(out, e < currentEnd && e % 2 == 0 ? 2.0f : 0.0f);
+        PutFloat(out, e < currentEnd && e % 2 == 1 ? 1.0f : 0.0f);
+    }
+    return out;
 }
 
 }  // namespace
@@ -64,5 +93,17 @@ int main(int argc, char** argv) {
     }
     Save(root / "script", "taps.txt",
          std::string("# a tap\n100 down 10 20\n150 move 12 22\n200 up 14 24\n300 keydown 0x26\n350 keyup 38\n900 quit\n"));
+    // The game's own data files as the generator ships them, and a few saved matches.
+    for (const assetgen::DataFile& d : assetgen::BuildDataFiles()) {
+        const std::string kind = d.name == "cl_gm.cgd"      ? "settings"
+                                 : d.name == "cl_score.csd" ? "high_scores"
+                                                            : "lessons";
+        Save(root / kind, d.name, d.bytes);
+    }
+    Save(root / "settings", "effects_off.cgd", std::vector<uint8_t>{0, 1});
+    Save(root / "settings", "short.cgd", std::vector<uint8_t>{0});
+    Save(root / "saved_match", "first_end.csd", SavedMatch(3, 0, 0, 1));
+    Save(root / "saved_match", "third_end.csd", SavedMatch(6, 2, 1, 5));
+    Save(root / "saved_match", "last_end.csd", SavedMatch(10, 9, 0, 16));
     return 0;
 }
