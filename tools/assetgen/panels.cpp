@@ -43,12 +43,18 @@ struct ShotState {
     int pressed = -1;  // 0 next, 1 menu
 };
 
+Canvas SpinIndicator(int setting);
+
 void ShotPanelBody(Canvas& c, Rect band, const ShotState& st) {
     Panel(c, band, kNavyTheme, 0);
     FillBox(c, band.l, band.t, band.r + 1, band.t + 2, Hex(0x5880c0));
     DrawText(c, LabelStyle(Hex(0xffd628)), "SPIN", band.l + 4, band.t + 3);
-    // The spin well, under the indicator.
+    // The spin well, showing no spin until a set-up tick draws the chosen setting over it, so the
+    // panel never shows an empty well (the computer's turn draws nothing of its own).
     FillBox(c, 2, 195, 32, 234, Hex(0x080e26), 3);
+    const Canvas neutral = SpinIndicator(14);
+    for (int y = kSpinIndicator.t; y <= kSpinIndicator.b; ++y)
+        for (int x = kSpinIndicator.l; x <= kSpinIndicator.r; ++x) c.At(x, y) = neutral.At(x, y);
     IconButton(c, kSpinMinus, Icon::Minus, kBlueTheme, false);
     IconButton(c, kSpinPlus, Icon::Plus, kBlueTheme, false);
     DrawText(c, SmallStyle(Hex(0x9cc0f0)), "CURL", 40, 236);
