@@ -143,7 +143,7 @@ Pose Crouch() {
     p.handL = {2, 2}, p.handR = {24, 12};
     p.hip = {23, 0};
     p.kneeL = {13, 8}, p.kneeR = {33, 10};
-    p.footL = {16, 22}, p.footR = {31, 24};
+    p.footL = {17.5f, 19.5f}, p.footR = {33.5f, 19.5f};
     p.broomHead = {-4, 30};
     p.stone = {23, 20};
     p.lean = 0.2f;
@@ -158,8 +158,8 @@ Pose Push() {
     p.elbowL = {0, 18}, p.elbowR = {23, 24};
     p.handL = {-5, 28}, p.handR = {17, 40};
     p.hip = {22, -12};
-    p.kneeL = {12, 10}, p.kneeR = {30, -26};
-    p.footL = {12, 26}, p.footR = {34, -40};
+    p.kneeL = {12, 10}, p.kneeR = {35, -3};
+    p.footL = {12, 26}, p.footR = {33.5f, 12.5f};
     p.broomHead = {-12, 48};
     p.stone = {15, 48};
     p.lean = 0.7f;
@@ -175,19 +175,39 @@ Pose Slide() {
     p.elbowL = {-13, 56}, p.elbowR = {-7, 68};
     p.handL = {-19, 64}, p.handR = {-12, 88};
     p.hip = {12, 20};
-    p.kneeL = {2, 40}, p.kneeR = {22, 2};
-    p.footL = {0, 56}, p.footR = {28, -14};
+    p.kneeL = {2, 40}, p.kneeR = {24, 8};
+    p.footL = {0, 56}, p.footR = {33, -2};
     p.broomHead = {-25, 82};
     p.stone = {-15, 102};
     p.lean = 1.0f;
     return p;
 }
 
+// A knee bent outward (side +1 right, -1 left) between a hip and a foot, legs of 2 x 16 pixels.
+P BentKnee(P hip, P foot, float side) {
+    constexpr float kLimb = 16.0f;
+    float dx = foot.x - hip.x, dy = foot.y - hip.y, d = std::sqrt(dx * dx + dy * dy);
+    float h = d < 2.0f * kLimb ? std::sqrt(kLimb * kLimb - d * d * 0.25f) : 0.0f;
+    return {(hip.x + foot.x) * 0.5f + side * dy / d * h, (hip.y + foot.y) * 0.5f - side * dx / d * h};
+}
+
+// Hold centres of the hack relative to the thrower's drawing position at the first pose. The
+// figure is drawn at a fixed screen row while the view follows it one row a tick, so in pose k
+// the hack lies k rows higher: a foot that pushes from it stays on it.
+constexpr P kHackLeft = {17.5f, 24.5f}, kHackRight = {33.5f, 24.5f};
+
 Pose DeliveryPose(int k) {
     Pose p;
     if (k <= 5) p = Blend(Stance(), Crouch(), Smooth(k / 5.0f));
     else if (k <= 12) p = Blend(Crouch(), Push(), Smooth((k - 5) / 7.0f));
     else p = Blend(Push(), Slide(), Smooth(std::min(1.0f, (k - 12) / 7.0f)));
+    // Both feet start in the hack; the sliding foot leaves it after the crouch, the trailing
+    // foot drives from it until the push (pose 12) and then lifts out behind the slide.
+    if (k <= 5) p.footL = {kHackLeft.x, kHackLeft.y - (float)k};
+    if (k <= 12) {
+        p.footR = {kHackRight.x, kHackRight.y - (float)k};
+        p.kneeR = BentKnee(p.hip, p.footR, 1.0f);
+    }
     // The throwing hand grips the handle, just behind the stone's centre; after the release
     // (frame 20) it stays open where the stone left it.
     p.handR = {p.stone.x, p.stone.y - (k == 20 ? 8.0f : 5.0f)};
