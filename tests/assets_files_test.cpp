@@ -224,6 +224,12 @@ TEST_F(GameFolder, FramesHaveTheirSizesAnchorsPointsAndRegions) {
         };
         EXPECT_GE(stonePixels(base + 19), 150) << "no stone at the release point in frame " << base + 19;
         EXPECT_LE(stonePixels(base + 20), 20) << "a stone is left in frame " << base + 20;
+        // The trailing foot drives from the hack's right hold (sheet (167, 84)): the view follows
+        // the thrower one row a tick, so in frame k the hold lies k rows higher in the frame.
+        for (int k = 0; k <= 12; ++k) {
+            Decoded d = Decode(thrower, base + (uint32_t)k);
+            EXPECT_TRUE(d.Opaque(d.ax + 33, d.ay + 24 - k)) << "no foot in the hack in frame " << base + k;
+        }
     }
     // One silhouette for all stones and for all marker frames.
     for (const char* name : {"cl_stn.msf", "cl_pnt.msf"}) {
