@@ -37,10 +37,11 @@ static void RunScript(const std::string& name, const std::vector<int>& times, in
     }
 }
 
-// 195600: the fifth delivery's set-up with the score board open; 757000: "red team win." with
-// the match-end key's table (13 : 14); 766000: the title after OK.
+// 195600: the fifth delivery's set-up with the score board open; 716000: the end's scoring with
+// its numeral and prompt; 757000: "red team win." with the match-end key's table (13 : 14);
+// 766000: the title after OK.
 TEST(ShotRegress, TwoPlayerEndMatchEndKeyResultsAndBackToTheTitle) {
-    RunScript("two_player_end", {195600, 757000, 766000}, 768000);
+    RunScript("two_player_end", {195600, 716000, 757000, 766000}, 768000);
 }
 
 // 15500: the demonstration's hand on the plus button with the spin set; 70000: the player's own
