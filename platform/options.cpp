@@ -50,7 +50,14 @@ const char* PlatformUsage() {
            "  --scale N                window scale (default: the largest that fits, at least 2)\n"
            "  --fullscreen             fill the desktop\n"
            "  --display-555            the display reports 5-5-5 pixels instead of 5-6-5\n"
-           "  --help                   this text\n";
+           "  --help                   this text\n"
+           "\n"
+           "Controls:\n"
+           "  mouse (left button)      the stylus: press, drag, release\n"
+           "  arrow keys, Return       the handheld's direction and action buttons\n"
+           "  F1, F2, F3               the application buttons 0xC3, 0xC4, 0xC5\n"
+           "  F11                      full screen on or off\n"
+           "  F12                      screenshot into the pictures folder\n";
 }
 
 static bool ParseMs(const std::string& s, int64_t* out) {
