@@ -210,7 +210,9 @@ void PumpHostEvents() {
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button == SDL_BUTTON_LEFT && !g_penDown) {
+                // Only a press on the screen itself is a touch; the letterbox borders are not.
+                if (ev.button.button == SDL_BUTTON_LEFT && !g_penDown && ev.button.x >= 0 && ev.button.x < 240 &&
+                    ev.button.y >= 0 && ev.button.y < 320) {
                     flushMove();
                     g_penDown = true;
                     PenEvent(ScriptKind::Down, ev.button.x, ev.button.y);
