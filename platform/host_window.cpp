@@ -18,6 +18,13 @@ namespace plat {
 bool g_sdlVideo = false;
 static bool g_penDown = false;
 
+// A mouse click can be shorter than a game tick, which would let a button miss its press: a
+// release that comes sooner than this after its press is held back until then.
+constexpr int64_t kShortestTouchMs = 60;
+static int64_t g_touchStart = 0;
+static bool g_liftPending = false;
+static int g_liftX = 0, g_liftY = 0;
+
 bool VideoInit(std::string* error) {
     if (g_sdlVideo) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -186,6 +193,10 @@ static void ToggleFullscreen() {
 }
 
 void PumpHostEvents() {
+    if (g_liftPending && g_clockMs >= g_touchStart + kShortestTouchMs) {
+        g_liftPending = false;
+        PenEvent(ScriptKind::Up, g_liftX, g_liftY);
+    }
     SDL_Event ev;
     // Pen moves of one batch are folded into the last, as the handheld's queue folds them.
     bool haveMove = false;
@@ -214,7 +225,12 @@ void PumpHostEvents() {
                 if (ev.button.button == SDL_BUTTON_LEFT && !g_penDown && ev.button.x >= 0 && ev.button.x < 240 &&
                     ev.button.y >= 0 && ev.button.y < 320) {
                     flushMove();
+                    if (g_liftPending) {
+                        g_liftPending = false;
+                        PenEvent(ScriptKind::Up, g_liftX, g_liftY);
+                    }
                     g_penDown = true;
+                    g_touchStart = g_clockMs;
                     PenEvent(ScriptKind::Down, ev.button.x, ev.button.y);
                 }
                 break;
@@ -222,7 +238,13 @@ void PumpHostEvents() {
                 if (ev.button.button == SDL_BUTTON_LEFT && g_penDown) {
                     flushMove();
                     g_penDown = false;
-                    PenEvent(ScriptKind::Up, ev.button.x, ev.button.y);
+                    if (g_clockMs < g_touchStart + kShortestTouchMs) {
+                        g_liftPending = true;
+                        g_liftX = std::clamp(ev.button.x, 0, 239);
+                        g_liftY = std::clamp(ev.button.y, 0, 319);
+                    } else {
+                        PenEvent(ScriptKind::Up, ev.button.x, ev.button.y);
+                    }
                 }
                 break;
             case SDL_MOUSEMOTION:
