@@ -218,12 +218,7 @@ void ResumeMatch() {
     m.HumanTeam = m.TeamToDeliver;
     m.HumanTurn = 1;
     m.SpinSetting = kNoSpin;
-    m.AimX = kButtonX;
-    m.AimY = kButtonY;
-    m.LineEndX = kButtonX;
-    m.LineEndY = kTargetLineY;
-    m.ThrowerY = kThrowerStartY;
-    m.ThrowerSpeed = kThrowerStartSpeed;
+    ResetAimAndThrower();
     m.BrushPhase = 0.0f;
     SheetIntro();
 }

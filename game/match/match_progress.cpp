@@ -55,12 +55,7 @@ void PrepareDelivery() {
     if (m.DeliveryIndex < kStoneCount) m.Stones[m.DeliveryIndex].spinFrame = 0.0f;
     m.SpinSetting = kNoSpin;
     m.TeamToDeliver = TeamForDelivery(m.DeliveryNumber, m.FirstTeam);
-    m.AimX = kButtonX;
-    m.AimY = kButtonY;
-    m.LineEndX = kButtonX;
-    m.LineEndY = kTargetLineY;
-    m.ThrowerY = kThrowerStartY;
-    m.ThrowerSpeed = kThrowerStartSpeed;
+    ResetAimAndThrower();
     m.SweepMode = SweepNone;
     m.SweeperOneOn = 0;
     m.SweeperTwoOn = 0;

@@ -132,6 +132,10 @@ inline uint8_t TeamForDelivery(int deliveryNumber, uint8_t firstTeam) {
 inline bool OutsideSideLimits(float x) { return x < kSideLeft || x > kSideRight; }
 inline bool BeyondBackLine(float y) { return y > kBackLineY; }
 
+// The start of every delivery: the aim marker on the button, the line end straight down the
+// centre line, the thrower at the hack with his starting speed.
+void ResetAimAndThrower();
+
 // Setters and getters the menus use.
 void SetEndCount(uint8_t ends);
 uint8_t GetEndCount();

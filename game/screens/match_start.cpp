@@ -79,12 +79,7 @@ void NewMatch() {
     }
     std::memset(m.EndScores, 0, sizeof m.EndScores);
     m.TeamToDeliver = m.FirstTeam;
-    m.AimX = kButtonX;
-    m.AimY = kButtonY;
-    m.LineEndX = kButtonX;
-    m.LineEndY = kTargetLineY;
-    m.ThrowerY = kThrowerStartY;
-    m.ThrowerSpeed = kThrowerStartSpeed;
+    ResetAimAndThrower();
     m.BrushPhase = 0.0f;
     m.CurrentEnd = 0;
     SheetIntro();
