@@ -4,6 +4,10 @@
 // content or the one being written, never a torn mixture. GLISSARA_CRASH_ROUNDS sets the number
 // of kills (200 by default; bench/crash_safety runs 1000).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,11 +17,6 @@
 #include <fstream>
 #include <random>
 #include <thread>
-
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "files/high_scores.h"
 #include "files/saved_match.h"
@@ -43,7 +42,9 @@ struct Progress {
 // Generation g of each file. The settings bytes are the two bytes of g; the high-score records
 // carry g in their names and scores; the saved match holds fifteen stones in play at a position
 // made of g.
-std::vector<unsigned char> SettingsBytes(int32_t g) { return {(unsigned char)(g & 255), (unsigned char)(g >> 8)}; }
+std::vector<unsigned char> SettingsBytes(int32_t g) {
+    return {(unsigned char)(g & 255), (unsigned char)(g >> 8)};
+}
 
 void FillHighScores(int32_t g, HighScoreEntry* table) {
     std::memset(table, 0, sizeof(HighScoreEntry) * kHighScorePlaces);
@@ -199,9 +200,10 @@ TEST(CrashSafety, AKilledWriterLeavesEveryFileOldOrNewNeverTorn) {
     size_t leftovers = 0;
     for (const auto& e : fs::directory_iterator(dir.path / "data"))
         leftovers += e.path().filename().string().find(".tmp-") != std::string::npos;
-    std::printf("%d kills, %d inside a write (%d of them after the new content took the old one's place), "
-                "%d generations written, %zu temporary files left behind\n",
-                rounds, midWrite, newContent, next, leftovers);
+    std::printf(
+        "%d kills, %d inside a write (%d of them after the new content took the old one's place), "
+        "%d generations written, %zu temporary files left behind\n",
+        rounds, midWrite, newContent, next, leftovers);
     RecordProperty("kills", rounds);
     RecordProperty("kills_inside_a_write", midWrite);
     munmap(shared, sizeof(Progress));

@@ -15,14 +15,17 @@
 
 namespace fuzz_game {
 
-inline LRESULT Quiet(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return DefWindowProcW(hwnd, message, w, l); }
+inline LRESULT Quiet(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    return DefWindowProcW(hwnd, message, w, l);
+}
 
 // Starts the platform once; returns the data folder of the game folder it answers.
 inline const std::filesystem::path& DataFolder() {
     static const std::filesystem::path folder = [] {
         // Under /dev/shm when there is one: every replacing write syncs, and memory syncs fast.
-        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                         : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
         std::filesystem::path dir = base / ("glissara-fuzz-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir / "data");
         setenv("XDG_CONFIG_HOME", "/nonexistent-glissara-config", 1);
@@ -37,7 +40,8 @@ inline const std::filesystem::path& DataFolder() {
         wc.lpfnWndProc = Quiet;
         wc.lpszClassName = u"Fuzz";
         RegisterClassW(&wc);
-        HWND window = CreateWindowExW(0, u"Fuzz", u"Fuzz", 0, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+        HWND window =
+            CreateWindowExW(0, u"Fuzz", u"Fuzz", 0, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
         if (!OpenRegFile(window, u"\\SOFTWARE\\Apps\\GLISSARA")) std::abort();
         return dir / "data";
     }();

@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // A result made of the input's first bytes, inserted where it ranks.
-    const uint8_t ends = size > 0 ? data[0] : 3, points = size > 1 ? data[1] : 5, lost = size > 2 ? data[2] : 1;
-    const int32_t score = (int32_t)(size > 6 ? (uint32_t)data[3] | (uint32_t)data[4] << 8 | (uint32_t)data[5] << 16 |
-                                                   (uint32_t)data[6] << 24
+    const uint8_t ends = size > 0 ? data[0] : 3, points = size > 1 ? data[1] : 5,
+                  lost = size > 2 ? data[2] : 1;
+    const int32_t score = (int32_t)(size > 6 ? (uint32_t)data[3] | (uint32_t)data[4] << 8 |
+                                                   (uint32_t)data[5] << 16 | (uint32_t)data[6] << 24
                                              : 50000u);
     const int place = RankOfScore(score, points);
     if (place < 0 || place > kHighScorePlaces) fuzz_game::Fail("a rank outside the table");
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HighScoreEntry before[kHighScorePlaces];
     std::memcpy(before, HighScoreTable, sizeof before);
     if (!ReadHighScores()) fuzz_game::Fail("the written table did not read");
-    if (std::memcmp(before, HighScoreTable, sizeof before) != 0) fuzz_game::Fail("the written table reads back changed");
+    if (std::memcmp(before, HighScoreTable, sizeof before) != 0)
+        fuzz_game::Fail("the written table reads back changed");
     return 0;
 }

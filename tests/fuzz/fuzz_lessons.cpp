@@ -21,13 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (!LessonPlayable(i)) continue;
         const Lesson& l = LessonTable[i];
-        if (l.deliveringTeam > 1 || !DemoGaugeReaches(l.power)) fuzz_game::Fail("an unplayable lesson is offered");
+        if (l.deliveringTeam > 1 || !DemoGaugeReaches(l.power))
+            fuzz_game::Fail("an unplayable lesson is offered");
         std::memset(&MatchState, 0, sizeof MatchState);
         SetUpLesson((uint8_t)i);
         for (const Stone& s : MatchState.Stones)
-            if (s.inPlay && (!(s.x >= 0.0f && s.x <= (float)kSheetWidth) || !(s.y >= 0.0f && s.y <= (float)kSheetHeight)))
+            if (s.inPlay &&
+                (!(s.x >= 0.0f && s.x <= (float)kSheetWidth) || !(s.y >= 0.0f && s.y <= (float)kSheetHeight)))
                 fuzz_game::Fail("a lesson stone lies off the sheet");
     }
-    if (LessonPlayable(-1) || LessonPlayable(kLessonCount)) fuzz_game::Fail("an index outside the table is playable");
+    if (LessonPlayable(-1) || LessonPlayable(kLessonCount))
+        fuzz_game::Fail("an index outside the table is playable");
     return 0;
 }

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CountEndPoints(&markers);
     // Six extreme numbers make a date line longer than the screen's buffer, which must cut it.
     WCHAR text[64];
-    swprintf16(text, 64, u"%d/%d/%d  %d:%d:%d", (int)r.month, (int)r.day, (int)r.year, (int)r.hour, (int)r.minute,
-               (int)r.second);
+    swprintf16(text, 64, u"%d/%d/%d  %d:%d:%d", (int)r.month, (int)r.day, (int)r.year, (int)r.hour,
+               (int)r.minute, (int)r.second);
     return 0;
 }

@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetEffectsOn(7);
     SetMusicOn(7);
     if (!ReadSettings()) fuzz_game::Fail("an existing settings file did not read");
-    if (GetEffectsOn() != (size >= 1 ? data[0] : 1)) fuzz_game::Fail("the effects switch is not the first byte");
+    if (GetEffectsOn() != (size >= 1 ? data[0] : 1))
+        fuzz_game::Fail("the effects switch is not the first byte");
     if (GetMusicOn() != (size >= 2 ? data[1] : 1)) fuzz_game::Fail("the music switch is not the second byte");
     return 0;
 }
