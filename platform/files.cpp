@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,22 @@ std::string DataFilePath(const std::string& host, bool writing) {
     return IsFile(mine) ? mine : host;
 }
 
+// Temporary files of earlier writes that never reached their close (the program died): the
+// target itself was never touched, so they are only litter.
+void RemoveStaleTemporaries(const std::string& target) {
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            unlink((folder + "/" + name).c_str());
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 std::string PlatformUserDataFolder() {
@@ -70,6 +87,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposit
         }
         f->writing = true;
         f->target = host;
+        RemoveStaleTemporaries(host);
         f->temporary = host + ".tmp-XXXXXX";
         std::string buf = f->temporary;
         f->fd = mkstemp(buf.data());

@@ -75,6 +75,19 @@ TEST(Files, DyingInTheMiddleOfAWriteLeavesTheOldFileIntact) {
     waitpid(child, &status, 0);
     auto kept = dir.Read("save.csd");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), std::string(440, 'A'));
+    // The dead write's temporary file is cleared away by the next write of the same file.
+    int before = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path)) before += e.is_regular_file();
+    EXPECT_EQ(before, 2);
+    dir.Write("save.csd.tmp-other", std::string("not ours"));  // not a temporary name of ours
+    HANDLE f = OpenForWrite(HandheldPath(dir, "save.csd"));
+    DWORD n;
+    WriteFile(f, "C", 1, &n, nullptr);
+    EXPECT_TRUE(CloseHandle(f));
+    int after = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path)) after += e.is_regular_file();
+    EXPECT_EQ(after, 2);  // save.csd and the file that only looks like one
+    EXPECT_EQ(dir.Read("save.csd"), std::vector<unsigned char>{'C'});
 }
 
 TEST(Files, FailedWriteLeavesTheOldFileAsItWas) {
