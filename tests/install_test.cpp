@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "test_support.h"
@@ -45,4 +46,23 @@ TEST(Install, WritesGoToTheUserDataFolderAndTheShippedFolderStaysUntouched) {
     size_t written = 0;
     for (auto& e : fs::directory_iterator(data / "glissara/data")) written += e.is_regular_file();
     EXPECT_EQ(written, 1u);
+
+    // A match against the computer ended with the match-end key, a name typed and OK: the new
+    // high-score table is the user's, the shipped one stays as it was.
+    auto shippedScores = ReadFile(shipped / "data/cl_score.csd");
+    fs::permissions(shipped / "data", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    auto match = test::RunProgram(
+        "/usr/bin/env", {"-u", "GLISSARA_GAMEPATH", "XDG_DATA_HOME=" + data.string(),
+                         "XDG_CONFIG_HOME=" + (home.path / "config").string(), (prefix.path / "bin/Glissara").string(),
+                         "--headless", "--virtual-clock", "--input",
+                         std::string(GLISSARA_SOURCE_DIR) + "/tests/regress/versus_match_end.txt", "--exit-after", "30000"});
+    fs::permissions(shipped / "data", fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_EQ(match.exitCode, 0) << match.err;
+    auto scores = ReadFile(data / "glissara/data/cl_score.csd");
+    ASSERT_EQ(scores.size(), 440u);
+    EXPECT_NE(scores, shippedScores);
+    EXPECT_EQ(ReadFile(shipped / "data/cl_score.csd"), shippedScores);
+    const std::vector<unsigned char> name = {'C', 0, 'P', 0, 'U', 0};
+    EXPECT_NE(std::search(scores.begin(), scores.end(), name.begin(), name.end()), scores.end());
 }
