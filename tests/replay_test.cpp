@@ -5,12 +5,10 @@
 // GLISSARA_UPDATE_EXPECTED=1 writes this run's hashes as the new expectations (see
 // tests/replays/README.md).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -87,66 +85,12 @@ bool ParseSession(const std::string& text, Session* s, std::string* error) {
     return true;
 }
 
-uint32_t BigU32(const unsigned char* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
 // The hash of a screenshot's size and pixels (8-bit RGB, as the platform writes it), so that it
-// does not depend on how the PNG was compressed; empty when the file is no such PNG.
+// does not depend on how the PNG was compressed; empty when the file is no PNG.
 std::string PixelHash(const std::vector<unsigned char>& file) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return "";
-    std::vector<unsigned char> idat;
-    uint32_t w = 0, h = 0;
-    for (size_t p = 8; p + 12 <= file.size();) {
-        uint32_t length = BigU32(&file[p]);
-        if (length > file.size() - p - 12) return "";
-        const unsigned char* data = &file[p + 8];
-        if (std::memcmp(&file[p + 4], "IHDR", 4) == 0) {
-            if (length < 13 || data[8] != 8 || data[9] != 2 || data[12] != 0) return "";
-            w = BigU32(data);
-            h = BigU32(data + 4);
-        } else if (std::memcmp(&file[p + 4], "IDAT", 4) == 0) {
-            idat.insert(idat.end(), data, data + length);
-        }
-        p += 12 + length;
-    }
-    if (w == 0 || h == 0 || w > 4096 || h > 4096) return "";
-    const size_t stride = (size_t)w * 3;
-    std::vector<unsigned char> raw((stride + 1) * h), rgb(stride * h);
-    uLongf rawSize = (uLongf)raw.size();
-    if (uncompress(raw.data(), &rawSize, idat.data(), (uLong)idat.size()) != Z_OK || rawSize != raw.size())
-        return "";
-    for (size_t y = 0; y < h; y++) {
-        const unsigned char filter = raw[y * (stride + 1)];
-        const unsigned char* in = &raw[y * (stride + 1) + 1];
-        unsigned char* out = &rgb[y * stride];
-        const unsigned char* up = y > 0 ? out - stride : nullptr;
-        for (size_t x = 0; x < stride; x++) {
-            int a = x >= 3 ? out[x - 3] : 0, b = up ? up[x] : 0, c = up && x >= 3 ? up[x - 3] : 0;
-            int predicted;
-            switch (filter) {
-                case 0:
-                    predicted = 0;
-                    break;
-                case 1:
-                    predicted = a;
-                    break;
-                case 2:
-                    predicted = b;
-                    break;
-                case 3:
-                    predicted = (a + b) / 2;
-                    break;
-                case 4: {
-                    int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                    break;
-                }
-                default:
-                    return "";
-            }
-            out[x] = (unsigned char)(in[x] + predicted);
-        }
-    }
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    if (!test::DecodePng(file, &w, &h, &rgb)) return "";
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     return Hash(rgb.data(), rgb.size(),
                 std::stoull(Hash((const unsigned char*)size.data(), size.size()), nullptr, 16));

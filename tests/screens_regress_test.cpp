@@ -3,7 +3,6 @@
 // with the committed images in its expected/ folder. GLISSARA_UPDATE_EXPECTED=1 writes the
 // images of this run as the new expected ones (see tests/regress/screens/README.md).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -91,78 +90,12 @@ std::vector<unsigned char> ReadBytes(const fs::path& path) {
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-uint32_t BigU32(const unsigned char* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
-// The pixels of an 8-bit RGB PNG as the platform writes it (non-interlaced), row by row.
-bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height,
-               std::vector<unsigned char>* rgb) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return false;
-    std::vector<unsigned char> idat;
-    int w = 0, h = 0;
-    for (size_t p = 8; p + 12 <= file.size();) {
-        uint32_t length = BigU32(&file[p]);
-        if (p + 12 + length > file.size()) return false;
-        std::string type(file.begin() + (long)p + 4, file.begin() + (long)p + 8);
-        const unsigned char* data = &file[p + 8];
-        if (type == "IHDR") {
-            if (length < 13 || data[8] != 8 || data[9] != 2 || data[12] != 0) return false;
-            w = (int)BigU32(data);
-            h = (int)BigU32(data + 4);
-        } else if (type == "IDAT") {
-            idat.insert(idat.end(), data, data + length);
-        }
-        p += 12 + length;
-    }
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
-    const size_t stride = (size_t)w * 3;
-    std::vector<unsigned char> raw((stride + 1) * (size_t)h);
-    uLongf rawSize = (uLongf)raw.size();
-    if (uncompress(raw.data(), &rawSize, idat.data(), (uLong)idat.size()) != Z_OK || rawSize != raw.size())
-        return false;
-    rgb->assign(stride * (size_t)h, 0);
-    for (int y = 0; y < h; y++) {
-        unsigned char filter = raw[(size_t)y * (stride + 1)];
-        const unsigned char* in = &raw[(size_t)y * (stride + 1) + 1];
-        unsigned char* out = &(*rgb)[(size_t)y * stride];
-        const unsigned char* up = y > 0 ? out - stride : nullptr;
-        for (size_t x = 0; x < stride; x++) {
-            int a = x >= 3 ? out[x - 3] : 0, b = up ? up[x] : 0, c = up && x >= 3 ? up[x - 3] : 0;
-            int predicted = 0;
-            switch (filter) {
-                case 0:
-                    break;
-                case 1:
-                    predicted = a;
-                    break;
-                case 2:
-                    predicted = b;
-                    break;
-                case 3:
-                    predicted = (a + b) / 2;
-                    break;
-                case 4: {
-                    int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                    break;
-                }
-                default:
-                    return false;
-            }
-            out[x] = (unsigned char)(in[x] + predicted);
-        }
-    }
-    *width = w;
-    *height = h;
-    return true;
-}
-
 // An empty string when the two images have the same pixels, else what differs.
 std::string ComparePngs(const fs::path& actual, const fs::path& expected) {
     int aw, ah, ew, eh;
     std::vector<unsigned char> a, e;
-    if (!DecodePng(ReadBytes(actual), &aw, &ah, &a)) return "the screenshot is not a readable PNG";
-    if (!DecodePng(ReadBytes(expected), &ew, &eh, &e)) return "no readable expected image";
+    if (!test::DecodePng(ReadBytes(actual), &aw, &ah, &a)) return "the screenshot is not a readable PNG";
+    if (!test::DecodePng(ReadBytes(expected), &ew, &eh, &e)) return "no readable expected image";
     if (aw != ew || ah != eh) return "the sizes differ";
     int differing = 0, left = aw, top = ah, right = -1, bottom = -1;
     for (int y = 0; y < ah; y++)

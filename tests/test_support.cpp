@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include <png.h>
 #include <sys/wait.h>
 
 namespace test {
@@ -75,6 +76,22 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     r.out = ReadAll(outPath);
     r.err = ReadAll(errPath);
     return r;
+}
+
+bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, std::vector<unsigned char>* rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
+    image.format = PNG_FORMAT_RGB;
+    if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
+        png_image_free(&image);
+        return false;
+    }
+    rgb->assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) return false;
+    *width = (int)image.width;
+    *height = (int)image.height;
+    return true;
 }
 
 std::u16string Wide(const std::string& text) { return PlatformToUtf16(text); }

@@ -34,6 +34,9 @@ struct RunResult {
 };
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
+// The pixels of a PNG file as 8-bit RGB rows (any PNG libpng reads); false when it is none.
+bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, std::vector<unsigned char>* rgb);
+
 // UTF-16 literal helper for paths built at run time.
 std::u16string Wide(const std::string& text);
 
