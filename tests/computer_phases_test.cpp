@@ -25,22 +25,8 @@ namespace {
 struct ComputerPhases : ::testing::Test {
     test::ScratchDir dir;
     void SetUp() override {
-        std::filesystem::path folder(GLISSARA_GAMEDIR);
-        if (!std::filesystem::exists(folder / "picture" / "cl_rk_mn.msf")) GTEST_SKIP() << "no generated game folder";
-        std::filesystem::copy(folder, dir.path, std::filesystem::copy_options::recursive);
-        test::StartHeadless(dir.path.string());
-        TimerControl();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = WindowProc;
-        wc.lpszClassName = u"Glissara";
-        ASSERT_NE(RegisterClassW(&wc), 0u);
-        HWND window = CreateWindowExW(0, u"Glissara", u"GLISSARA", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                                      nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(StartUp(window), 1);
-        ASSERT_EQ(ChangePalette(u"cl_rk.mpf"), 1);
-        ResetMatch();
-        MatchClock = GetZulTime;
+        if (!StartOnGameFolder(dir)) GTEST_SKIP() << "no generated game folder";
+        ASSERT_FALSE(HasFailure());
         MatchStateRecord& m = MatchState;
         m.GameMode = VersusComputer;
         m.EndCount = 7;

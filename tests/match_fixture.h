@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "match/match_clock.h"
 #include "match/match_state.h"
 #include "match/sheet_math.h"
 #include "match/sweeping.h"
+#include "ravlib.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
+#include "test_support.h"
 
 namespace matchtest {
 
@@ -19,6 +24,29 @@ inline void ResetMatch() {
     MatchState = MatchStateRecord{};
     SweepScene = SweepPanelSceneRecord{};
     MatchClock = FixedClock;
+}
+
+// Copies the generated game folder into dir and starts the game on it, headless: its window,
+// the whole start-up, the match palette, and a fresh match on the library's clock. False when
+// the build has no game folder (the caller skips); a failed step fails the test.
+inline bool StartOnGameFolder(const test::ScratchDir& dir) {
+    std::filesystem::path folder(GLISSARA_GAMEDIR);
+    if (!std::filesystem::exists(folder / "picture" / "cl_rk_mn.msf")) return false;
+    std::filesystem::copy(folder, dir.path, std::filesystem::copy_options::recursive);
+    test::StartHeadless(dir.path.string());
+    TimerControl();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.lpszClassName = u"Glissara";
+    EXPECT_NE(RegisterClassW(&wc), 0u);
+    HWND window = CreateWindowExW(0, u"Glissara", u"GLISSARA", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                                  nullptr, nullptr);
+    EXPECT_NE(window, nullptr);
+    EXPECT_EQ(StartUp(window), 1);
+    EXPECT_EQ(ChangePalette(u"cl_rk.mpf"), 1);
+    ResetMatch();
+    MatchClock = GetZulTime;
+    return true;
 }
 
 inline void PlaceStone(int slot, uint8_t team, float x, float y) {
