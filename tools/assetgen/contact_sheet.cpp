@@ -3,14 +3,13 @@
 // its button rectangles outlined.
 #include "contact_sheet.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "fonts.h"
 #include "palette.h"
+#include "png_out.h"
 #include "screens.h"
 
 namespace assetgen {
@@ -36,29 +35,8 @@ uint32_t PaletteRgb(uint8_t i) {
     return (uint32_t)e.r << 16 | (uint32_t)e.g << 8 | e.b;
 }
 
-bool WritePng(const std::string& path, const Image24& img, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        *error = "png error on " + path;
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, img.w, img.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < img.h; ++y) png_write_row(png, (png_bytep)&img.rgb[(size_t)y * img.w * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
+bool WriteSheet(const std::string& path, const Image24& img, std::string* error) {
+    return WritePng(path, img.w, img.h, false, img.rgb.data(), error);
 }
 
 void Label(Image24& img, const std::string& text, int x, int y, uint32_t colour) {
@@ -106,7 +84,7 @@ bool FrameSetSheet(const FrameSet& set, const std::string& dir, std::string* err
         mark(f.ax, f.ay, 0xff2020);
         for (const FramePointXY& p : f.points) mark(f.ax + p.x, f.ay + p.y, 0x20ff20);
     }
-    return WritePng(dir + "/" + set.name + ".png", img, error);
+    return WriteSheet(dir + "/" + set.name + ".png", img, error);
 }
 
 bool StripSheet(const Strip& strip, const std::string& dir, std::string* error) {
@@ -121,7 +99,7 @@ bool StripSheet(const Strip& strip, const std::string& dir, std::string* error) 
             PutRaster(img, part, k * 250, 16, 1, true);
             Label(img, std::to_string(k * 400), k * 250 + 2, 4, 0xffff80);
         }
-        return WritePng(dir + "/" + strip.name + ".png", img, error);
+        return WriteSheet(dir + "/" + strip.name + ".png", img, error);
     }
     int perRow = std::max(1, 1200 / (strip.cellWidth * s + 2));
     int cells = strip.image.w / strip.cellWidth;
@@ -135,7 +113,7 @@ bool StripSheet(const Strip& strip, const std::string& dir, std::string* error) 
         PutRaster(img, cell, 2 + (n % perRow) * (strip.cellWidth * s + 2), 14 + (n / perRow) * (strip.image.h * s + 4), s,
                   true);
     }
-    return WritePng(dir + "/" + strip.name + ".png", img, error);
+    return WriteSheet(dir + "/" + strip.name + ".png", img, error);
 }
 
 bool ScreenSheet(const ScreenView& view, const std::string& dir, std::string* error) {
@@ -146,7 +124,7 @@ bool ScreenSheet(const ScreenView& view, const std::string& dir, std::string* er
     r.px = view.pixels;
     PutRaster(img, r, 0, 14, s, false);
     for (const Rect& b : view.buttons) Outline(img, b.l * s, 14 + b.t * s, b.r * s + s - 1, 14 + b.b * s + s - 1, 0xff00ff);
-    return WritePng(dir + "/screen_" + view.name + ".png", img, error);
+    return WriteSheet(dir + "/screen_" + view.name + ".png", img, error);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // speckle and glints that would only blur, so every size stays crisp.
 #include "icons.h"
 
-#include <png.h>
+#include "png_out.h"
 
 #include <cmath>
 #include <cstdio>
@@ -194,10 +194,10 @@ bool WriteIcons(const std::string& dir, std::string* error) {
     }
     for (int size : IconSizes()) {
         Canvas icon = IconCanvas(size);
-        std::vector<png_byte> rgba((size_t)size * size * 4);
+        std::vector<uint8_t> rgba((size_t)size * size * 4);
         for (size_t i = 0; i < icon.px.size(); ++i) {
             const Colour& p = icon.px[i];
-            auto byte = [](float v) { return (png_byte)std::lround(std::clamp(v, 0.0f, 255.0f)); };
+            auto byte = [](float v) { return (uint8_t)std::lround(std::clamp(v, 0.0f, 255.0f)); };
             bool clear = p.a < 0.5f / 255.0f;
             rgba[4 * i] = clear ? 0 : byte(p.r);
             rgba[4 * i + 1] = clear ? 0 : byte(p.g);
@@ -205,30 +205,7 @@ bool WriteIcons(const std::string& dir, std::string* error) {
             rgba[4 * i + 3] = byte(p.a * 255.0f);
         }
         const std::string path = (folder / ("glissara-" + std::to_string(size) + ".png")).string();
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) {
-            *error = "cannot write " + path;
-            return false;
-        }
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (setjmp(png_jmpbuf(png))) {
-            png_destroy_write_struct(&png, &info);
-            std::fclose(f);
-            *error = "png error on " + path;
-            return false;
-        }
-        png_init_io(png, f);
-        png_set_IHDR(png, info, (png_uint_32)size, (png_uint_32)size, 8, PNG_COLOR_TYPE_RGBA,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < size; ++y) png_write_row(png, &rgba[(size_t)y * size * 4]);
-        png_write_end(png, nullptr);
-        png_destroy_write_struct(&png, &info);
-        if (std::fclose(f) != 0) {
-            *error = "cannot write " + path;
-            return false;
-        }
+        if (!WritePng(path, size, size, true, rgba.data(), error)) return false;
     }
     return true;
 }
