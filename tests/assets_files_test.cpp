@@ -184,8 +184,9 @@ TEST_F(GameFolder, FramesHaveTheirSizesAnchorsPointsAndRegions) {
             EXPECT_EQ(d.h, g.h) << g.set << " " << i;
             EXPECT_EQ(d.ax, g.ax) << g.set << " " << i;
             EXPECT_EQ(d.ay, g.ay) << g.set << " " << i;
-            if (g.opaque)
+            if (g.opaque) {
                 EXPECT_EQ(std::count(d.opaque.begin(), d.opaque.end(), false), 0) << g.set << " " << i << " has key pixels";
+            }
         }
     }
     for (const Region& r : kRegions) {

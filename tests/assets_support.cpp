@@ -79,8 +79,11 @@ void GameFolder::LoadEverything() {
     for (const std::string& s : kPictures) ASSERT_EQ(LoadMIF(Wide(s).c_str(), &pictures_[s], 0), 1) << s;
     for (const std::string& s : kFonts) ASSERT_EQ(LoadMFF(Wide(s).c_str(), &pictures_[s]), 1) << s;
     ASSERT_EQ(LoadMFF(u"cl_rk_ft.mff", &matchFont_), 1);
-    for (const std::string& s : kSounds)
-        if (s != "gm_rk_mv.mwf") ASSERT_EQ(LoadMWF(Wide(s).c_str(), &waves_[s]), 1) << s;
+    for (const std::string& s : kSounds) {
+        if (s != "gm_rk_mv.mwf") {
+            ASSERT_EQ(LoadMWF(Wide(s).c_str(), &waves_[s]), 1) << s;
+        }
+    }
 }
 
 }  // namespace assettest

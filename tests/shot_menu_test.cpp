@@ -67,7 +67,9 @@ TEST_F(ShotMenu, ContinueAndQuitLeaveTheMenuWithTheLatchSet) {
         EXPECT_EQ(CheckClick(), 1);
         // Continue keeps the match screen; the title's own opening needs its pictures, which this
         // folder lacks, so quitting is checked end to end by the harness runs.
-        if (c.screenAfter != TitleMenu) EXPECT_EQ(GameScreen, c.screenAfter) << c.x << "," << c.y;
+        if (c.screenAfter != TitleMenu) {
+            EXPECT_EQ(GameScreen, c.screenAfter) << c.x << "," << c.y;
+        }
         // Quitting a lesson clears DemoDone so that the next lesson starts with its demonstration.
         EXPECT_EQ(MatchState.DemoDone, c.mode == Training && c.screenAfter == TitleMenu ? 0 : 1);
     }
@@ -125,7 +127,9 @@ TEST(ShotScoreBoard, NextStoneShowsSixteenCallsAndHidesSixteenFromAnyStart) {
                 run++;
                 continue;
             }
-            if (runs > 0) EXPECT_EQ(run + 1, 16) << "start " << start;
+            if (runs > 0) {
+                EXPECT_EQ(run + 1, 16) << "start " << start;
+            }
             runs++;
             run = 0;
             previous = shown;

@@ -43,7 +43,9 @@ TEST_F(TrainingDemo, LessonLayOutByTeamAndSecondStone) {
         EXPECT_EQ(MatchState.Stones[c.firstSlot].inPlay, 1);
         EXPECT_EQ(MatchState.Stones[c.firstSlot].x, c.lesson.firstX);
         EXPECT_EQ(MatchState.Stones[c.firstSlot].team, c.firstSlot == 1 ? 1 : 0);
-        if (c.secondSlot >= 0) EXPECT_EQ(MatchState.Stones[c.secondSlot].y, c.lesson.secondY);
+        if (c.secondSlot >= 0) {
+            EXPECT_EQ(MatchState.Stones[c.secondSlot].y, c.lesson.secondY);
+        }
         EXPECT_EQ(MatchState.DeliveryNumber, c.deliveryNumber);
         EXPECT_EQ(MatchState.DeliveryIndex, c.deliveryIndex);
         EXPECT_EQ(MatchState.TeamToDeliver, c.team);
