@@ -320,7 +320,7 @@ void Dial(Canvas& c, int level, bool pressed) {
     s.shadow = Hex(0x3c0508);
     DrawTextCentred(c, s, "PUSH", 109, 137, (int)cy - 3 + (pressed ? 1 : 0));
     if (level > 0) {
-        char n[8];
+        char n[16];
         std::snprintf(n, sizeof n, "%d", level);
         DrawTextCentred(c, SmallStyle(Hex(0xffd628)), n, 110, 136, 264);
     }
