@@ -8,5 +8,9 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DGLISSARA_SANITIZE=ON >/dev/n
 cmake --build build-test -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test -j"$(nproc)" --output-on-failure
+# The drawing and display tests, the screenshot regressions, the replays and the real window once
+# more on the portable pixel paths: every path must give the same pixels.
+GLISSARA_PORTABLE=1 ctest --test-dir build-test -j"$(nproc)" --output-on-failure \
+    -R '^(Display[^.]*|Drawing|Frames|Pictures|WideFormat|Text|Scripts/Regression|Sessions/Replay|ShotRegress|VersusRegress|WindowSession)\.'
 # Every loader of outside data, fuzzed for a bounded time (seconds per target).
 tests/fuzz/run.sh "${GLISSARA_FUZZ_SECONDS:-30}"

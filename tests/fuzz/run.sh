@@ -9,6 +9,13 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 "$build/make_seeds" "$build/seeds"
+# The loaders run on the platform's core alone: no target may load a window system.
+for target in "$build"/fuzz_*; do
+    if ldd "$target" | grep -qi sdl; then
+        echo "$target links SDL" >&2
+        exit 1
+    fi
+done
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for kind in mif mff msf mpf mwf script settings high_scores saved_match lessons; do
     mkdir -p "$build/corpus/$kind"

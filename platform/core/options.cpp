@@ -7,8 +7,11 @@
 
 #include "internal.h"
 
+extern const PlatformHost kHeadlessHost;
+
 namespace plat {
 
+const PlatformHost* g_host = &kHeadlessHost;
 extern std::vector<ScriptEvent> g_script;
 extern size_t g_scriptNext;
 static FILE* g_record = nullptr;
@@ -35,6 +38,9 @@ void TakeDueScreenshots() {
 }  // namespace plat
 
 using namespace plat;
+
+const PlatformHost* PlatformActiveHost() { return g_host; }
+const PlatformOptions& PlatformRunOptions() { return g_options; }
 
 const char* PlatformUsage() {
     return "Options:\n"

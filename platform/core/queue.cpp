@@ -85,7 +85,7 @@ void OnClockTick() {
         e.ms = g_clockMs;
         PostInput(e);
     }
-    if (g_sdlVideo) PumpHostEvents();
+    if (g_host->pumpEvents) g_host->pumpEvents();
     WaveOnClock();
 }
 
@@ -121,24 +121,25 @@ HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* title, DWORD st
     PlatformWindow* w = new PlatformWindow();
     w->proc = cls->wc.lpfnWndProc;
     if (title) w->title = title;
-    if (!g_options.headless) {
+    if (!g_options.headless && g_host->createWindow) {
         std::string error;
-        if (!VideoInit(&error) || !HostCreateWindow(w, &error)) {
+        if (!g_host->createWindow(PlatformToUtf8(w->title.c_str()), &error)) {
             fprintf(stderr, "glissara: cannot open a window: %s (run with --headless to play without one)\n",
                     error.c_str());
             delete w;
             return nullptr;
         }
-        if (style & WS_VISIBLE) HostShowWindow(w, true);
+        w->hosted = true;
     }
     g_window = w;
+    if (w->hosted && (style & WS_VISIBLE) && g_host->showWindow) g_host->showWindow(true);
     w->proc(w, WM_CREATE, 0, 0);
     return w;
 }
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!hwnd) return FALSE;
-    if (hwnd->sdl) HostShowWindow(hwnd, cmd != SW_HIDE);
+    if (hwnd->hosted && g_host->showWindow) g_host->showWindow(cmd != SW_HIDE);
     return TRUE;
 }
 
@@ -189,7 +190,10 @@ BOOL TranslateMessage(const MSG*) { return FALSE; }
 LRESULT DispatchMessageW(const MSG* msg) {
     if (!msg || !msg->hwnd || !msg->hwnd->proc) return 0;
     LRESULT r = msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-    if (msg->message == WM_DESTROY && msg->hwnd->sdl) HostDestroyWindow(msg->hwnd);
+    if (msg->message == WM_DESTROY && msg->hwnd->hosted) {
+        msg->hwnd->hosted = false;
+        if (g_host->destroyWindow) g_host->destroyWindow();
+    }
     return r;
 }
 
@@ -216,6 +220,6 @@ int MessageBoxW(HWND, const WCHAR* text, const WCHAR* caption, UINT) {
     std::string c = PlatformToUtf8(caption), t = PlatformToUtf8(text);
     fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
     fflush(stderr);
-    if (g_sdlVideo) HostMessageBox(c, t);
+    if (g_host->messageBox) g_host->messageBox(c, t);
     return IDOK;
 }

@@ -22,7 +22,7 @@ void ClockStartPacing() {
 // In a real-time run the clock may lead the wall clock by a few milliseconds, so that polling
 // costs a wake-up only every few milliseconds; whatever the program shows waits for the wall
 // clock first (WaitForWall), so frames still appear at their exact times.
-constexpr int64_t kLeadNs = 4 * 1000000LL;
+constexpr int64_t kLeadNs = 8 * 1000000LL;
 
 static void SleepUntil(int64_t ns) {
     timespec t;

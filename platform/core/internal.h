@@ -7,25 +7,19 @@
 #include <vector>
 
 #include "harness.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+#include "host.h"
 
 struct PlatformWindow {
     WNDPROC proc = nullptr;
     std::u16string title;
     bool destroyed = false;
-    SDL_Window* sdl = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    bool hosted = false;  // the host shows it (a window session)
 };
 
 namespace plat {
 
 extern PlatformOptions g_options;
-extern bool g_sdlVideo;  // SDL's video subsystem is running (a window session)
-extern bool g_sdlAudio;  // SDL's audio subsystem is running (sound reaches a device)
+extern const PlatformHost* g_host;  // the run's host; never null (the headless host has no operations)
 extern std::deque<MSG> g_queue;
 extern PlatformWindow* g_window;  // the one window, once created
 
@@ -41,15 +35,9 @@ void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void OnClockTick();
 
 // Window side.
-bool VideoInit(std::string* error);
-void PumpHostEvents();
 void PresentDisplay();
 void RecordEvent(const ScriptEvent& e);
 void DestroyTheWindow();
-bool HostCreateWindow(PlatformWindow* window, std::string* error);
-void HostShowWindow(PlatformWindow* window, bool show);
-void HostDestroyWindow(PlatformWindow* window);
-void HostMessageBox(const std::string& caption, const std::string& text);
 void InjectInput(const ScriptEvent& e);
 void TakeDueScreenshots();
 

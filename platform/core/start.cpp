@@ -1,14 +1,15 @@
-// The process start: reads the platform's options, then runs the program's entry function with
-// its instance, previous instance, command line and show command, and exits with its result.
+// The process start shared by every program: reads the platform's options, picks the run's host,
+// then runs the program's entry function with its instance, previous instance, command line and
+// show command, and returns its result.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "internal.h"
 
 struct PlatformInstance {};
 
-int main(int argc, char** argv) {
+int PlatformMain(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry entry) {
     PlatformOptions options;
     std::vector<std::string> rest;
     std::string error;
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), PlatformUsage());
         return 2;
     }
+    if (windowHost)
+        plat::g_host = options.headless ? plat::g_host : windowHost;
+    else
+        options.headless = true;
     if (!PlatformInit(options, &error)) {
         fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 2;
@@ -30,7 +35,7 @@ int main(int argc, char** argv) {
     for (const auto& r : rest) line += (line.empty() ? "" : " ") + r;
     std::u16string commandLine = PlatformToUtf16(line);
     static PlatformInstance instance;
-    int result = WinMain(&instance, nullptr, commandLine.data(), SW_SHOW);
+    int result = entry(&instance, nullptr, commandLine.data(), SW_SHOW);
     PlatformShutdown();
     return result;
 }

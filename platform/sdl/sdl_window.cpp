@@ -1,5 +1,5 @@
-// The window session over SDL2: the host window that shows the 240 x 320 display, integer
-// scaled and letterboxed; the mouse's left button as the stylus; keys; modal message boxes.
+// The SDL host's window: the 240 x 320 display integer scaled and letterboxed, drawn only when it
+// shows something new; the mouse's left button as the stylus; keys; modal message boxes.
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,33 +11,40 @@
 
 #include <sys/stat.h>
 
-#include "internal.h"
+#include "frame_change.h"
+#include "host.h"
+#include "sdl_host.h"
 
-namespace plat {
+namespace {
 
-bool g_sdlVideo = false;
-static bool g_penDown = false;
+SDL_Window* g_sdl = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+bool g_video = false;  // SDL's video subsystem is running (a window session)
+FrameChange g_frames;
+bool g_penDown = false;
 
 // A mouse click can be shorter than a game tick, which would let a button miss its press: a
 // release that comes sooner than this after its press is held back until then.
 constexpr int64_t kShortestTouchMs = 60;
-static int64_t g_touchStart = 0;
-static bool g_liftPending = false;
-static int g_liftX = 0, g_liftY = 0;
+int64_t g_touchStart = 0;
+bool g_liftPending = false;
+int g_liftX = 0, g_liftY = 0;
+Uint64 g_lastPumpWall = ~(Uint64)0;
 
 bool VideoInit(std::string* error) {
-    if (g_sdlVideo) return true;
+    if (g_video) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = SDL_GetError();
         return false;
     }
-    g_sdlVideo = true;
+    g_video = true;
     return true;
 }
 
-static int DefaultScale() {
+int DefaultScale() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
     // Leave room for the window's own frame.
@@ -46,7 +53,7 @@ static int DefaultScale() {
 }
 
 // Virtual-key codes of the host keys; 0 for keys the handheld has no code for.
-static UINT KeyCode(SDL_Keycode k) {
+UINT KeyCode(SDL_Keycode k) {
     switch (k) {
         case SDLK_UP: return VK_UP;
         case SDLK_DOWN: return VK_DOWN;
@@ -67,82 +74,39 @@ static UINT KeyCode(SDL_Keycode k) {
     return 0;
 }
 
-bool HostCreateWindow(PlatformWindow* w, std::string* error) {
-    int scale = g_options.scale > 0 ? g_options.scale : DefaultScale();
-    std::string title = PlatformToUtf8(w->title.c_str());
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    if (g_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 240 * scale, 320 * scale,
-                              flags);
-    if (!w->sdl) {
-        *error = SDL_GetError();
-        return false;
+void DestroyRenderer() {
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    if (g_renderer) SDL_DestroyRenderer(g_renderer);
+    g_texture = nullptr;
+    g_renderer = nullptr;
+}
+
+// Draws the display memory when it changed since the frame last drawn, or when the window needs
+// repainting; an unchanged frame costs one comparison.
+void Draw(const uint16_t* pixels) {
+    if (!g_sdl || !g_renderer || !FrameChangeNeedsDraw(&g_frames, pixels)) return;
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    if (pixels) {
+        SDL_UpdateTexture(g_texture, nullptr, pixels, 240 * 2);
+        SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
     }
-    SDL_SetWindowMinimumSize(w->sdl, 240, 320);
-    w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_ACCELERATED);
-    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
-    if (!w->renderer) {
-        *error = SDL_GetError();
-        SDL_DestroyWindow(w->sdl);
-        w->sdl = nullptr;
-        return false;
-    }
-    SDL_RenderSetLogicalSize(w->renderer, 240, 320);
-    SDL_RenderSetIntegerScale(w->renderer, SDL_TRUE);
-    w->texture = SDL_CreateTexture(w->renderer, g_options.display555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 240, 320);
-    if (!w->texture) {
-        *error = SDL_GetError();
-        SDL_DestroyRenderer(w->renderer);
-        SDL_DestroyWindow(w->sdl);
-        w->sdl = nullptr;
-        w->renderer = nullptr;
-        return false;
-    }
-    return true;
+    SDL_RenderPresent(g_renderer);
 }
 
-void HostShowWindow(PlatformWindow* w, bool show) {
-    if (!w->sdl) return;
-    if (show)
-        SDL_ShowWindow(w->sdl);
-    else
-        SDL_HideWindow(w->sdl);
-    PresentDisplay();
+void Repaint() {
+    FrameChangeRepaint(&g_frames);
+    Draw(PlatformDisplayPixels());
 }
 
-void HostDestroyWindow(PlatformWindow* w) {
-    if (w->texture) SDL_DestroyTexture(w->texture);
-    if (w->renderer) SDL_DestroyRenderer(w->renderer);
-    if (w->sdl) SDL_DestroyWindow(w->sdl);
-    w->texture = nullptr;
-    w->renderer = nullptr;
-    w->sdl = nullptr;
+void PenEvent(ScriptKind kind, int x, int y) {
+    PlatformInjectEvent(ScriptEvent{PlatformClockMs(), kind, std::clamp(x, 0, 239), std::clamp(y, 0, 319)});
 }
 
-void PresentDisplay() {
-    PlatformWindow* w = g_window;
-    if (!w || !w->sdl || !w->renderer) return;
-    SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w->renderer);
-    if (g_display) {
-        SDL_UpdateTexture(w->texture, nullptr, g_display, 240 * 2);
-        SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
-    }
-    SDL_RenderPresent(w->renderer);
-}
-
-void HostMessageBox(const std::string& caption, const std::string& text) {
-    SDL_Window* parent = g_window && !g_window->destroyed ? g_window->sdl : nullptr;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), parent);
-}
-
-static void PenEvent(ScriptKind kind, int x, int y) {
-    ScriptEvent e{g_clockMs, kind, std::clamp(x, 0, 239), std::clamp(y, 0, 319)};
-    InjectInput(e);
-}
+void KeyEvent(ScriptKind kind, UINT code) { PlatformInjectEvent(ScriptEvent{PlatformClockMs(), kind, (int)code, 0}); }
 
 // The folder for F12 screenshots: the user's pictures folder, else the user data folder.
-static std::string PicturesFolder() {
+std::string PicturesFolder() {
     const char* home = getenv("HOME");
     std::string h = home ? home : "";
     const char* cfg = getenv("XDG_CONFIG_HOME");
@@ -169,7 +133,7 @@ static std::string PicturesFolder() {
     return data;
 }
 
-static void SaveScreenshot() {
+void SaveScreenshot() {
     time_t now = time(nullptr);
     struct tm t;
     localtime_r(&now, &t);
@@ -178,25 +142,93 @@ static void SaveScreenshot() {
     std::string path = PicturesFolder() + name;
     std::string error;
     static const std::vector<uint16_t> black(240 * 320, 0);
-    if (PlatformWritePng(path, g_display ? g_display : black.data(), &error))
+    const uint16_t* pixels = PlatformDisplayPixels();
+    if (PlatformWritePng(path, pixels ? pixels : black.data(), &error))
         fprintf(stderr, "glissara: screenshot written to %s\n", path.c_str());
     else
         fprintf(stderr, "glissara: screenshot: %s\n", error.c_str());
 }
 
-static void ToggleFullscreen() {
-    PlatformWindow* w = g_window;
-    if (!w || !w->sdl) return;
-    bool full = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(w->sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    PresentDisplay();
+void ToggleFullscreen() {
+    if (!g_sdl) return;
+    bool full = (SDL_GetWindowFlags(g_sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(g_sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Repaint();
 }
 
-void PumpHostEvents() {
-    if (g_liftPending && g_clockMs >= g_touchStart + kShortestTouchMs) {
+}  // namespace
+
+bool SdlCreateWindow(const std::string& title, std::string* error) {
+    const PlatformOptions& options = PlatformRunOptions();
+    if (!VideoInit(error)) return false;
+    int scale = options.scale > 0 ? options.scale : DefaultScale();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    g_sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 240 * scale, 320 * scale,
+                             flags);
+    if (!g_sdl) {
+        *error = SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(g_sdl, 240, 320);
+    g_renderer = SDL_CreateRenderer(g_sdl, -1, SDL_RENDERER_ACCELERATED);
+    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_sdl, -1, SDL_RENDERER_SOFTWARE);
+    if (g_renderer) {
+        SDL_RenderSetLogicalSize(g_renderer, 240, 320);
+        SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
+        g_texture = SDL_CreateTexture(g_renderer,
+                                      options.display555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
+                                      SDL_TEXTUREACCESS_STREAMING, 240, 320);
+    }
+    if (!g_renderer || !g_texture) {
+        *error = SDL_GetError();
+        DestroyRenderer();
+        SDL_DestroyWindow(g_sdl);
+        g_sdl = nullptr;
+        return false;
+    }
+    g_frames = FrameChange{};
+    return true;
+}
+
+void SdlShowWindow(bool show) {
+    if (!g_sdl) return;
+    if (show)
+        SDL_ShowWindow(g_sdl);
+    else
+        SDL_HideWindow(g_sdl);
+    Repaint();
+}
+
+void SdlDestroyWindow() {
+    DestroyRenderer();
+    if (g_sdl) SDL_DestroyWindow(g_sdl);
+    g_sdl = nullptr;
+    if (getenv("GLISSARA_PRESENT_STATS"))
+        fprintf(stderr, "glissara: window frames: %llu presented, %llu drawn\n", (unsigned long long)g_frames.presents,
+                (unsigned long long)g_frames.draws);
+}
+
+void SdlPresent(const uint16_t* pixels) { Draw(pixels); }
+
+void SdlMessageBox(const std::string& caption, const std::string& text) {
+    if (!g_video) return;
+    SDL_Window* parent = PlatformWindowAlive() ? g_sdl : nullptr;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), parent);
+}
+
+void SdlPumpEvents() {
+    if (!g_video) return;
+    const int64_t now = PlatformClockMs();
+    if (g_liftPending && now >= g_touchStart + kShortestTouchMs) {
         g_liftPending = false;
         PenEvent(ScriptKind::Up, g_liftX, g_liftY);
     }
+    // The clock runs a few milliseconds ahead of the wall clock between wake-ups: within one
+    // wall-clock millisecond the window system has nothing new to say.
+    const Uint64 wall = SDL_GetTicks64();
+    if (wall == g_lastPumpWall) return;
+    g_lastPumpWall = wall;
     SDL_Event ev;
     // Pen moves of one batch are folded into the last, as the handheld's queue folds them.
     bool haveMove = false;
@@ -209,16 +241,20 @@ void PumpHostEvents() {
         switch (ev.type) {
             case SDL_QUIT:
                 flushMove();
-                InjectInput(ScriptEvent{g_clockMs, ScriptKind::Quit, 0, 0});
+                KeyEvent(ScriptKind::Quit, 0);
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                     flushMove();
-                    InjectInput(ScriptEvent{g_clockMs, ScriptKind::Quit, 0, 0});
+                    KeyEvent(ScriptKind::Quit, 0);
                 } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    PresentDisplay();
+                    Repaint();
                 }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                Repaint();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // Only a press on the screen itself is a touch; the letterbox borders are not.
@@ -230,7 +266,7 @@ void PumpHostEvents() {
                         PenEvent(ScriptKind::Up, g_liftX, g_liftY);
                     }
                     g_penDown = true;
-                    g_touchStart = g_clockMs;
+                    g_touchStart = now;
                     PenEvent(ScriptKind::Down, ev.button.x, ev.button.y);
                 }
                 break;
@@ -238,7 +274,7 @@ void PumpHostEvents() {
                 if (ev.button.button == SDL_BUTTON_LEFT && g_penDown) {
                     flushMove();
                     g_penDown = false;
-                    if (g_clockMs < g_touchStart + kShortestTouchMs) {
+                    if (now < g_touchStart + kShortestTouchMs) {
                         g_liftPending = true;
                         g_liftX = std::clamp(ev.button.x, 0, 239);
                         g_liftY = std::clamp(ev.button.y, 0, 319);
@@ -271,8 +307,7 @@ void PumpHostEvents() {
                 UINT code = KeyCode(ev.key.keysym.sym);
                 if (code == 0) break;
                 flushMove();
-                InjectInput(ScriptEvent{g_clockMs, ev.type == SDL_KEYDOWN ? ScriptKind::KeyDown : ScriptKind::KeyUp,
-                                        (int)code, 0});
+                KeyEvent(ev.type == SDL_KEYDOWN ? ScriptKind::KeyDown : ScriptKind::KeyUp, code);
                 break;
             }
             default:
@@ -281,5 +316,3 @@ void PumpHostEvents() {
     }
     flushMove();
 }
-
-}  // namespace plat

@@ -2,8 +2,6 @@
 // clock time, so each finished buffer reaches the window as message 957 after 1100 samples
 // (99.8 ms) whether or not a device listens. A window session also queues the samples to the
 // host's audio device; --audio-out captures everything played. Also the sound-file player.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -20,26 +18,18 @@ struct PlatformWaveOut {
         int64_t endSample;
     };
     std::deque<Queued> queued;
-    SDL_AudioDeviceID device = 0;
+    bool device = false;  // the host's audio device plays the samples too
 };
 
 namespace plat {
 
-bool g_sdlAudio = false;
 static PlatformWaveOut* g_out = nullptr;
 static FILE* g_capture = nullptr;
 static uint32_t g_capturedBytes = 0;
 
 static constexpr int kRate = 11025;
 
-static bool AudioInit() {
-    if (g_sdlAudio) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    g_sdlAudio = true;
-    return true;
-}
-
-// Sound reaches a device only in a window session that runs in real time.
+// Sound reaches a device only in a window session that runs in real time, on a host with one.
 static bool WantDevice() { return !g_options.headless && !g_options.virtualClock; }
 
 static void Put32(unsigned char* p, uint32_t v) {
@@ -100,6 +90,8 @@ void WaveShutdown() {
         g_capture = nullptr;
     }
     SoundFileStop();
+    if (g_out && g_out->device && g_host->audioClose) g_host->audioClose();
+    if (g_out) g_out->device = false;
 }
 
 }  // namespace plat
@@ -116,22 +108,12 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT, const WAVEFORMATEX* f, uintptr_t callb
     PlatformWaveOut* w = new PlatformWaveOut();
     w->window = (flags & CALLBACK_WINDOW) ? reinterpret_cast<HWND>(callback) : nullptr;
     w->openMs = g_clockMs;
-    if (WantDevice()) {
-        if (!AudioInit()) {
+    if (WantDevice() && g_host->audioOpen) {
+        if (!g_host->audioOpen()) {
             delete w;
             return MMSYSERR_ERROR;
         }
-        SDL_AudioSpec want{}, have{};
-        want.freq = kRate;
-        want.format = AUDIO_S16LSB;
-        want.channels = 1;
-        want.samples = 512;
-        w->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (w->device == 0) {
-            delete w;
-            return MMSYSERR_ERROR;
-        }
-        SDL_PauseAudioDevice(w->device, 0);
+        w->device = true;
     }
     g_out = w;
     *out = w;
@@ -158,11 +140,7 @@ MMRESULT waveOutWrite(HWAVEOUT out, WAVEHDR* h, UINT size) {
     }
     DWORD bytes = h->dwBufferLength & ~1u;
     Capture(h->lpData, bytes);
-    if (out->device) {
-        // Keep the device's queue short if its clock drifts from ours.
-        if (SDL_GetQueuedAudioSize(out->device) > (Uint32)(kRate * 2)) SDL_ClearQueuedAudio(out->device);
-        SDL_QueueAudio(out->device, h->lpData, bytes);
-    }
+    if (out->device && g_host->audioQueue) g_host->audioQueue(h->lpData, bytes);
     out->endSample = start + bytes / 2;
     h->dwFlags = (h->dwFlags & ~(DWORD)WHDR_DONE) | WHDR_INQUEUE;
     out->queued.push_back({h, out->endSample});
@@ -173,14 +151,12 @@ MMRESULT waveOutWrite(HWAVEOUT out, WAVEHDR* h, UINT size) {
 
 namespace plat {
 
-static SDL_AudioDeviceID g_fileDevice = 0;
+static bool g_fileDevice = false;  // the host's device plays the file
 static int64_t g_fileEndMs = -1;  // clock time at which the playing file ends
 
 void SoundFileStop() {
-    if (g_fileDevice) {
-        SDL_CloseAudioDevice(g_fileDevice);
-        g_fileDevice = 0;
-    }
+    if (g_fileDevice && g_host->soundFileStop) g_host->soundFileStop();
+    g_fileDevice = false;
     g_fileEndMs = -1;
 }
 
@@ -230,17 +206,7 @@ BOOL sndPlaySoundW(const WCHAR* path, UINT) {
     size_t frameBytes = (size_t)channels * bits / 8;
     dataBytes -= dataBytes % frameBytes;
     g_fileEndMs = g_clockMs + (int64_t)(dataBytes / frameBytes) * 1000 / rate;
-    if (WantDevice() && AudioInit()) {
-        SDL_AudioSpec want{};
-        want.freq = (int)rate;
-        want.format = bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-        want.channels = (Uint8)channels;
-        want.samples = 1024;
-        g_fileDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        if (g_fileDevice) {
-            SDL_QueueAudio(g_fileDevice, data, (Uint32)dataBytes);
-            SDL_PauseAudioDevice(g_fileDevice, 0);
-        }
-    }
+    if (WantDevice() && g_host->soundFilePlay)
+        g_fileDevice = g_host->soundFilePlay(data, dataBytes, (int)rate, channels, bits);
     return TRUE;
 }

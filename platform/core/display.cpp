@@ -11,6 +11,10 @@ uint16_t* g_display = nullptr;
 static bool g_drawing = false;
 static DWORD g_sipFlags = 0;
 
+void PresentDisplay() {
+    if (g_window && g_window->hosted && g_host->present) g_host->present(g_display);
+}
+
 void DisplayShutdown() {
     std::free(g_display);
     g_display = nullptr;

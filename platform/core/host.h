@@ -1,0 +1,47 @@
+// The interface between the portable core and a host back end (a window system, a browser, or
+// none): what the core asks of a host, and the few core services a host may call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "harness.h"
+
+// A host's operations. A host leaves out what it cannot do (a null pointer): the core then acts
+// as it does headless. The display memory, the waveform timeline, scripted input and the clock
+// stay in the core whatever the host.
+struct PlatformHost {
+    const char* name;
+    // The one window: created hidden, shown or hidden, destroyed when its WM_DESTROY is handled.
+    bool (*createWindow)(const std::string& title, std::string* error);
+    void (*showWindow)(bool show);
+    void (*destroyWindow)();
+    // The display memory after a drawing ended (240 x 320 pixels, or null before the display
+    // opens); the host decides whether anything needs to reach the screen.
+    void (*present)(const uint16_t* pixels);
+    // Host input, read at each new clock millisecond and posted through PlatformHostInput.
+    void (*pumpEvents)();
+    void (*messageBox)(const std::string& caption, const std::string& text);
+    // The waveform output's device: 11025 Hz mono 16-bit samples queued as the game writes them.
+    bool (*audioOpen)();
+    void (*audioQueue)(const void* samples, size_t bytes);
+    void (*audioClose)();
+    // The sound-file player's device: the samples of a WAV file, played once.
+    bool (*soundFilePlay)(const void* samples, size_t bytes, int rate, int channels, int bits);
+    void (*soundFileStop)();
+};
+
+// The host of this run: the one given to PlatformMain, or none (headless) when the run asked for
+// no window or the program has no window host.
+const PlatformHost* PlatformActiveHost();
+
+// The process start shared by every program: reads the options, sets the run up and calls the
+// program's entry function (WinMain). windowHost is the host used unless --headless is given;
+// null for programs that never open a window.
+typedef int (*PlatformEntry)(HINSTANCE instance, HINSTANCE previous, WCHAR* commandLine, int showCommand);
+int PlatformMain(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry entry);
+
+// Core services for hosts, besides the harness's (PlatformInjectEvent posts host input,
+// PlatformClockMs stamps it, PlatformDisplayPixels and PlatformWindowAlive).
+const PlatformOptions& PlatformRunOptions();

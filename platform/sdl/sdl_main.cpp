@@ -1,0 +1,14 @@
+// The SDL host: a window on the desktop with the mouse as the stylus, and the audio device. The
+// process start of the programs that play in a window.
+#include "host.h"
+#include "sdl_host.h"
+
+namespace {
+
+const PlatformHost kSdlHost = {"sdl",         SdlCreateWindow, SdlShowWindow, SdlDestroyWindow,
+                               SdlPresent,    SdlPumpEvents,   SdlMessageBox, SdlAudioOpen,
+                               SdlAudioQueue, SdlAudioClose,   SdlSoundFilePlay, SdlSoundFileStop};
+
+}  // namespace
+
+int main(int argc, char** argv) { return PlatformMain(argc, argv, &kSdlHost, WinMain); }

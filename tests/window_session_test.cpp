@@ -1,0 +1,149 @@
+// The game in a real window, on an X server of its own (Xvfb): the window shows exactly the title
+// the game drew, scaled by two, and an idle title is not drawn again frame after frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool OnPath(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& errFile) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!errFile.empty()) {
+            FILE* f = std::freopen(errFile.c_str(), "w", stderr);
+            (void)f;
+        }
+        std::FILE* null = std::freopen("/dev/null", "w", stdout);
+        (void)null;
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// An XWD image of the root window, as 0xRRGGBB pixels.
+struct RootImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+uint32_t Big32(const unsigned char* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+bool ReadXwd(const std::string& path, RootImage* image, std::string* why) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), {});
+    if (d.size() < 100) return *why = "no image", false;
+    const uint32_t headerSize = Big32(&d[0]), pixelBits = Big32(&d[44]), bytesPerLine = Big32(&d[48]);
+    const uint32_t byteOrder = Big32(&d[28]), colours = Big32(&d[76]);
+    image->width = (int)Big32(&d[16]);
+    image->height = (int)Big32(&d[20]);
+    const uint32_t rMask = Big32(&d[56]), gMask = Big32(&d[60]), bMask = Big32(&d[64]);
+    if ((pixelBits != 32 && pixelBits != 24) || rMask != 0xFF0000 || gMask != 0xFF00 || bMask != 0xFF)
+        return *why = "not a 24-bit true-colour image (" + std::to_string(pixelBits) + " bits a pixel)", false;
+    const size_t pixelBytes = pixelBits / 8;
+    const size_t start = headerSize + (size_t)colours * 12;
+    if (d.size() < start + (size_t)bytesPerLine * image->height) return *why = "short image", false;
+    image->pixels.resize((size_t)image->width * image->height);
+    for (int y = 0; y < image->height; y++)
+        for (int x = 0; x < image->width; x++) {
+            const unsigned char* p = &d[start + (size_t)y * bytesPerLine + (size_t)x * pixelBytes];
+            uint32_t v = byteOrder == 0 ? (uint32_t)p[0] | p[1] << 8 | p[2] << 16
+                                        : pixelBytes == 4 ? Big32(p) : (uint32_t)p[0] << 16 | p[1] << 8 | p[2];
+            image->pixels[(size_t)y * image->width + x] = v & 0xFFFFFF;
+        }
+    return true;
+}
+
+// The 5-6-5 colour a 24-bit one was expanded from.
+uint32_t To565(uint32_t r, uint32_t g, uint32_t b) { return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3; }
+
+}  // namespace
+
+TEST(WindowSession, ShowsTheTitleScaledAndDrawsAnIdleScreenOnlyOnce) {
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwd")) << "the window test needs Xvfb and xwd (Debian: xvfb, x11-apps; "
+                                                    "scripts/deps.sh installs them)";
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    const std::string display = ":" + std::to_string(100 + getpid() % 800);
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    pid_t server = Spawn({"Xvfb", display, "-screen", "0", "1024x1024x24", "-nolisten", "tcp"}, "");
+    for (int i = 0; i < 100 && !fs::exists(socket); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start on " << display;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("GLISSARA_PRESENT_STATS", "1", 1);
+    // The desktop's own libraries (D-Bus through SDL) keep allocations to the process end.
+    const char* asan = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+
+    // Real time: the title is up by 4.8 s; the window is read from the server at 6.3 s, while the
+    // game's own screenshot of 6000 ms shows what it drew.
+    const std::string shot = (dir.path / "game-6000.png").string(), err = (dir.path / "err.txt").string();
+    pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
+                        "--scale", "2", "--exit-after", "7500", "--screenshot", "6000:" + shot},
+                       err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(6300));
+    const std::string xwd = (dir.path / "root.xwd").string();
+    const int captured = std::system(("xwd -root -silent -display " + display + " -out " + xwd).c_str());
+    int status = -1;
+    waitpid(game, &status, 0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    std::ifstream errIn(err);
+    const std::string errText((std::istreambuf_iterator<char>(errIn)), {});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errText;
+    ASSERT_EQ(captured, 0);
+
+    RootImage root;
+    std::string why;
+    ASSERT_TRUE(ReadXwd(xwd, &root, &why)) << why;
+    std::ifstream pngIn(shot, std::ios::binary);
+    std::vector<unsigned char> png((std::istreambuf_iterator<char>(pngIn)), {});
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(test::DecodePng(png, &w, &h, &rgb));
+    ASSERT_EQ(w, 240);
+    ASSERT_EQ(h, 320);
+    // With no window manager the 480 x 640 window sits in the middle of the screen.
+    const int left = (root.width - 480) / 2, top = (root.height - 640) / 2;
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < 640; y++)
+        for (int x = 0; x < 480; x++) {
+            const unsigned char* p = &rgb[((size_t)(y / 2) * 240 + x / 2) * 3];
+            const uint32_t shown = root.pixels[(size_t)(top + y) * root.width + left + x];
+            if (To565(shown >> 16, (shown >> 8) & 0xFF, shown & 0xFF) != To565(p[0], p[1], p[2]) && wrong++ == 0)
+                firstX = x, firstY = y;
+        }
+    EXPECT_EQ(wrong, 0) << "window pixels unlike the game's screen, the first at " << firstX << "," << firstY;
+
+    // The idle title is presented every tick (about 20 a second) but drawn once.
+    unsigned long long presented = 0, drawn = 0;
+    const size_t at = errText.find("window frames: ");
+    ASSERT_NE(at, std::string::npos) << errText;
+    ASSERT_EQ(std::sscanf(errText.c_str() + at, "window frames: %llu presented, %llu drawn", &presented, &drawn), 2);
+    EXPECT_GE(drawn, 1u);
+    EXPECT_GE(presented - drawn, 40u) << presented << " presented, " << drawn << " drawn";
+}
