@@ -100,6 +100,15 @@ bool SplitNumbered(const std::string& line, uint64_t* number, std::string* text)
 // The loop of one process: standard input to standard output. The answers are written before
 // every read that may wait, so a caller that writes a line and waits for its answer gets it.
 int RunHere(LineAnswer answer, bool numbered) {
+    // A worker's parent reports a closed pipe itself.
+    auto write = [numbered](std::string* out) {
+        if (WriteAll(1, out->data(), out->size())) {
+            out->clear();
+            return true;
+        }
+        if (!numbered) std::fprintf(stderr, "glissara-sim: standard output: %s\n", std::strerror(errno));
+        return false;
+    };
     LineReader in;
     std::string out;
     bool allGood = true;
@@ -111,8 +120,7 @@ int RunHere(LineAnswer answer, bool numbered) {
     for (;;) {
         if (!HasLine(in)) {
             if (in.end) break;
-            if (!WriteAll(1, out.data(), out.size())) return 1;
-            out.clear();
+            if (!write(&out)) return 1;
             Fill(&in);
             continue;
         }
@@ -126,12 +134,10 @@ int RunHere(LineAnswer answer, bool numbered) {
         out += answer(input, number, &good);
         out += '\n';
         allGood = allGood && good;
-        if (out.size() >= kFlushAt) {
-            if (!WriteAll(1, out.data(), out.size())) return 1;
-            out.clear();
-        }
+        // A worker sends each answer at once, so that a crash is laid at the right line.
+        if ((numbered || out.size() >= kFlushAt) && !write(&out)) return 1;
     }
-    if (!WriteAll(1, out.data(), out.size())) return 1;
+    if (!write(&out)) return 1;
     if (in.failed) {
         std::fprintf(stderr, "glissara-sim: standard input: %s\n", std::strerror(errno));
         return 1;
