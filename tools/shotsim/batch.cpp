@@ -420,6 +420,12 @@ int RunPool(LineAnswer answer, int jobs) {
                 owners.push_back(&w);
             }
         }
+        if (fds.empty()) {
+            // Lines unanswered and no worker to answer them: a fault here, not in the input.
+            std::fprintf(stderr, "glissara-sim: %zu lines were never answered\n", pool.ready.size());
+            Stop(&pool, true);
+            return 1;
+        }
         // Poll without waiting first; only before a wait is the output written out.
         int n = poll(fds.data(), fds.size(), wait ? -1 : 0);
         if (n < 0 && errno == EINTR) continue;
