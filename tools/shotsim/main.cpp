@@ -1,24 +1,30 @@
-// glissara-sim: runs one delivery, or one choice of the computer's shot, headless through the
-// game's own simulation code and prints the outcome as JSON.
+// glissara-sim: runs deliveries, or choices of the computer's shot, headless through the game's
+// own simulation code and prints the outcomes as JSON.
 //
-//   glissara-sim deliver [--gamepath DIR]   a delivery from a layout and a shot, to rest
-//   glissara-sim choose                     the computer's shot for a layout and a clock
+//   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]   deliveries from a layout and a shot
+//   glissara-sim choose [--batch [--jobs N]]                      the computer's shot for a layout and a clock
 //
-// Input is one JSON object on standard input; bad input gets a one-line error naming the field
-// and exit status 2, and nothing is simulated.
+// Without --batch, input is one JSON object on standard input; bad input gets a one-line error
+// naming the field and exit status 2, and nothing is simulated. With --batch, input is one object
+// a line and every line gets one line back (a result or an error), in input order.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "batch.h"
 #include "computer/shot_selection.h"
 #include "harness.h"
 #include "match/headless_delivery.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
+#include "match/running_phase.h"
 #include "match/sheet_math.h"
+#include "match/stone_motion.h"
+#include "match/sweeping.h"
 #include "ravlib.h"
 #include "shell/assets.h"
 
@@ -28,9 +34,16 @@ namespace {
 
 constexpr int kBadInput = 2;
 constexpr int kMaxRunningTicks = 1000000;
+constexpr int kMaxJobs = 64;
 
+// Thrown by the readers of the input: the field and what is wrong with it.
 struct InputError {
     std::string field;
+    std::string problem;
+};
+
+// Thrown when a good input could not be simulated.
+struct RunError {
     std::string problem;
 };
 
@@ -47,15 +60,15 @@ double Number(const json& object, const std::string& prefix, const char* key, do
     std::string field = Join(prefix, key);
     auto it = object.find(key);
     if (it == object.end()) {
-        if (required) Fail({field, "missing"});
+        if (required) throw InputError{field, "missing"};
         return fallback;
     }
-    if (!it->is_number()) Fail({field, "not a number"});
+    if (!it->is_number()) throw InputError{field, "not a number"};
     double value = it->get<double>();
     if (!std::isfinite(value) || value < low || value > high) {
         char range[96];
         std::snprintf(range, sizeof range, "out of range (%g to %g)", low, high);
-        Fail({field, range});
+        throw InputError{field, range};
     }
     return value;
 }
@@ -65,13 +78,13 @@ int64_t Integer(const json& object, const std::string& prefix, const char* key, 
     std::string field = Join(prefix, key);
     auto it = object.find(key);
     if (it == object.end()) {
-        if (required) Fail({field, "missing"});
+        if (required) throw InputError{field, "missing"};
         return fallback;
     }
-    if (!it->is_number_integer()) Fail({field, "not a whole number"});
+    if (!it->is_number_integer()) throw InputError{field, "not a whole number"};
     int64_t value = it->get<int64_t>();
     if (value < low || value > high) {
-        Fail({field, "out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")"});
+        throw InputError{field, "out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")"};
     }
     return value;
 }
@@ -79,15 +92,15 @@ int64_t Integer(const json& object, const std::string& prefix, const char* key, 
 // Lays the "stones" array on a cleared sheet; returns which slots it filled.
 uint32_t LayStones(const json& input) {
     auto it = input.find("stones");
-    if (it == input.end()) Fail({"stones", "missing"});
-    if (!it->is_array()) Fail({"stones", "not an array"});
+    if (it == input.end()) throw InputError{"stones", "missing"};
+    if (!it->is_array()) throw InputError{"stones", "not an array"};
     uint32_t used = 0;
     for (size_t i = 0; i < it->size(); i++) {
         const json& entry = (*it)[i];
         std::string prefix = "stones[" + std::to_string(i) + "]";
-        if (!entry.is_object()) Fail({prefix, "not an object"});
+        if (!entry.is_object()) throw InputError{prefix, "not an object"};
         int slot = (int)Integer(entry, prefix, "slot", 0, 15, true);
-        if (used & (1u << slot)) Fail({prefix + ".slot", "slot " + std::to_string(slot) + " given twice"});
+        if (used & (1u << slot)) throw InputError{prefix + ".slot", "slot " + std::to_string(slot) + " given twice"};
         used |= 1u << slot;
         Stone& s = MatchState.Stones[slot];
         s = Stone{};
@@ -100,12 +113,15 @@ uint32_t LayStones(const json& input) {
     return used;
 }
 
-json ReadInput() {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+json ParseObject(const std::string& text) {
     json input = json::parse(text, nullptr, false);
-    if (input.is_discarded()) Fail({"input", "not JSON"});
-    if (!input.is_object()) Fail({"input", "not a JSON object"});
+    if (input.is_discarded()) throw InputError{"input", "not JSON"};
+    if (!input.is_object()) throw InputError{"input", "not a JSON object"};
     return input;
+}
+
+std::string ReadAllInput() {
+    return std::string((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
 }
 
 std::string Float(float value) {
@@ -140,49 +156,69 @@ void LoadPointLists(const std::string& gamePath) {
     ReleaseLoadMemory();
 }
 
-int Deliver(const std::string& gamePath) {
-    json input = ReadInput();
+// Everything a delivery or a choice reads or leaves behind, as a fresh process has it; the
+// platform's clock is not among them because neither moves it.
+void ResetSimulation() {
     MatchState = MatchStateRecord{};
-    uint32_t used = LayStones(input);
+    ComputerShot = ComputerShotRecord{};
+    ReleaseScene = ReleaseSceneRecord{};
+    RunningScene = RunningSceneRecord{};
+    SweepScene = SweepPanelSceneRecord{};
+    GameScreen = 0;
+    std::srand(1);
+}
+
+// A delivery's shot, read from its input; the stones are laid in MatchState as it is read.
+struct ShotInput {
+    int number;
+    float power, spin, aimX, aimY;
+    uint8_t sweepMode;
+    int32_t sweepStrength;
+};
+
+ShotInput ReadShot(const json& input) {
     MatchStateRecord& m = MatchState;
-    int number = (int)Integer(input, "", "deliveryNumber", 1, 16, true);
-    if (used & (1u << (number - 1))) Fail({"deliveryNumber", "the delivered stone's slot is already in stones"});
+    ShotInput shot{};
+    uint32_t used = LayStones(input);
+    shot.number = (int)Integer(input, "", "deliveryNumber", 1, 16, true);
+    if (used & (1u << (shot.number - 1))) {
+        throw InputError{"deliveryNumber", "the delivered stone's slot is already in stones"};
+    }
     m.FirstTeam = (uint8_t)Integer(input, "", "firstTeam", 0, 1, true);
-    float power = (float)Number(input, "", "power", 0.0, 18.9, true);
-    float spin = (float)Number(input, "", "spin", 5.0, 23.0, true);
-    float aimX = (float)Number(input, "", "aimX", 0.0, 240.0, true);
-    float aimY = (float)Number(input, "", "aimY", 468.0, 1976.0, true);
-    uint8_t sweepMode = 0;
-    int32_t sweepStrength = 0;
+    shot.power = (float)Number(input, "", "power", 0.0, 18.9, true);
+    shot.spin = (float)Number(input, "", "spin", 5.0, 23.0, true);
+    shot.aimX = (float)Number(input, "", "aimX", 0.0, 240.0, true);
+    shot.aimY = (float)Number(input, "", "aimY", 468.0, 1976.0, true);
     auto sweep = input.find("sweep");
     if (sweep != input.end()) {
-        if (!sweep->is_object()) Fail({"sweep", "not an object"});
-        sweepMode = (uint8_t)Integer(*sweep, "sweep", "mode", 1, 3, true);
-        sweepStrength = (int32_t)Integer(*sweep, "sweep", "strength", 0, 69, true);
+        if (!sweep->is_object()) throw InputError{"sweep", "not an object"};
+        shot.sweepMode = (uint8_t)Integer(*sweep, "sweep", "mode", 1, 3, true);
+        shot.sweepStrength = (int32_t)Integer(*sweep, "sweep", "strength", 0, 69, true);
     }
+    return shot;
+}
 
-    if (!StartPlatform(gamePath)) return 1;
-    if (!gamePath.empty()) LoadPointLists(gamePath);
+// Runs the shot on the laid stones (the platform started) and returns the result object.
+std::string DeliverShot(const ShotInput& shot) {
+    MatchStateRecord& m = MatchState;
     MatchClock = GetZulTime;
-
-    m.DeliveryNumber = (uint8_t)number;
-    m.DeliveryIndex = (uint8_t)(number - 1);
-    m.TeamToDeliver = TeamForDelivery(number, m.FirstTeam);
-    m.ShotPower = power;
-    m.SpinSetting = spin;
-    m.AimX = aimX;
-    m.AimY = aimY;
+    m.DeliveryNumber = (uint8_t)shot.number;
+    m.DeliveryIndex = (uint8_t)(shot.number - 1);
+    m.TeamToDeliver = TeamForDelivery(shot.number, m.FirstTeam);
+    m.ShotPower = shot.power;
+    m.SpinSetting = shot.spin;
+    m.AimX = shot.aimX;
+    m.AimY = shot.aimY;
     m.LineEndY = kTargetLineY;
-    m.LineEndX = LineEndXForAim(aimX, aimY);
+    m.LineEndX = LineEndXForAim(shot.aimX, shot.aimY);
     m.ThrowerY = kThrowerStartY;
     m.ThrowerSpeed = kThrowerStartSpeed;
-    if (sweepMode) SetComputerSweep(sweepMode, sweepStrength);
+    if (shot.sweepMode) SetComputerSweep(shot.sweepMode, shot.sweepStrength);
 
     HeadlessDeliveryResult result;
-    RunDeliveryHeadless(sweepMode ? 1 : 0, kMaxRunningTicks, &result);
+    RunDeliveryHeadless(shot.sweepMode ? 1 : 0, kMaxRunningTicks, &result);
     if (!result.completed) {
-        std::fprintf(stderr, "glissara-sim: the stones did not come to rest within %d ticks\n", kMaxRunningTicks);
-        return 1;
+        throw RunError{"the stones did not come to rest within " + std::to_string(kMaxRunningTicks) + " ticks"};
     }
 
     std::string out = "{\"runningTicks\":" + std::to_string(result.runningTicks) +
@@ -190,23 +226,34 @@ int Deliver(const std::string& gamePath) {
                       ",\"hitOccurred\":" + std::to_string(m.HitOccurred) + ",\"stones\":[";
     for (int slot = 0; slot < kStoneCount; slot++) {
         const Stone& s = m.Stones[slot];
-        out += (slot ? "," : "") + std::string("{\"slot\":") + std::to_string(slot) +
-               ",\"team\":" + std::to_string(s.team) + ",\"inPlay\":" + std::to_string(s.inPlay) +
-               ",\"x\":" + Float(s.x) + ",\"y\":" + Float(s.y) + ",\"spinFrame\":" + Float(s.spinFrame) + "}";
+        out += slot ? ",{\"slot\":" : "{\"slot\":";
+        out += std::to_string(slot);
+        out += ",\"team\":";
+        out += std::to_string(s.team);
+        out += ",\"inPlay\":";
+        out += std::to_string(s.inPlay);
+        out += ",\"x\":";
+        out += Float(s.x);
+        out += ",\"y\":";
+        out += Float(s.y);
+        out += ",\"spinFrame\":";
+        out += Float(s.spinFrame);
+        out += "}";
     }
     out += "],\"guardRestored\":[";
-    for (int i = 0; i < result.guardCount; i++) out += (i ? "," : "") + std::to_string(result.guards[i]);
+    for (int i = 0; i < result.guardCount; i++) {
+        if (i) out += ",";
+        out += std::to_string(result.guards[i]);
+    }
     out += "]}";
-    std::puts(out.c_str());
-    return 0;
+    return out;
 }
 
 int64_t ChoiceClock;
 int64_t ChoiceClockValue() { return ChoiceClock; }
 
-int Choose() {
-    json input = ReadInput();
-    MatchState = MatchStateRecord{};
+// Reads a layout and returns the computer's choice for it.
+std::string ChooseFor(const json& input) {
     LayStones(input);
     MatchStateRecord& m = MatchState;
     m.DeliveryIndex = (uint8_t)Integer(input, "", "deliveryIndex", 0, 15, true);
@@ -220,21 +267,80 @@ int Choose() {
     MatchClock = ChoiceClockValue;
     ChooseComputerShot();
     const ComputerShotRecord& c = ComputerShot;
-    std::string out = "{\"aimX\":" + Float(c.aimX) + ",\"aimY\":" + Float(c.aimY) + ",\"spin\":" + Float(c.spin) +
-                      ",\"power\":" + Float(c.power) + ",\"sweepMode\":" + std::to_string(m.SweepMode) +
-                      ",\"sweeperOneOn\":" + std::to_string(m.SweeperOneOn) +
-                      ",\"sweeperTwoOn\":" + std::to_string(m.SweeperTwoOn) +
-                      ",\"sweepStrength\":" + std::to_string(m.SweepStrength) + ",\"sweepBoost\":" + Float(m.SweepBoost) +
-                      ",\"sweepDrift\":" + Float(m.SweepDrift) + "}";
-    std::puts(out.c_str());
+    return "{\"aimX\":" + Float(c.aimX) + ",\"aimY\":" + Float(c.aimY) + ",\"spin\":" + Float(c.spin) +
+           ",\"power\":" + Float(c.power) + ",\"sweepMode\":" + std::to_string(m.SweepMode) +
+           ",\"sweeperOneOn\":" + std::to_string(m.SweeperOneOn) + ",\"sweeperTwoOn\":" + std::to_string(m.SweeperTwoOn) +
+           ",\"sweepStrength\":" + std::to_string(m.SweepStrength) + ",\"sweepBoost\":" + Float(m.SweepBoost) +
+           ",\"sweepDrift\":" + Float(m.SweepDrift) + "}";
+}
+
+int Deliver(const std::string& gamePath) {
+    ResetSimulation();
+    ShotInput shot;
+    try {
+        shot = ReadShot(ParseObject(ReadAllInput()));
+    } catch (const InputError& e) {
+        Fail(e);
+    }
+    if (!StartPlatform(gamePath)) return 1;
+    if (!gamePath.empty()) LoadPointLists(gamePath);
+    try {
+        std::puts(DeliverShot(shot).c_str());
+    } catch (const RunError& e) {
+        std::fprintf(stderr, "glissara-sim: %s\n", e.problem.c_str());
+        return 1;
+    }
     return 0;
+}
+
+int Choose() {
+    ResetSimulation();
+    try {
+        std::puts(ChooseFor(ParseObject(ReadAllInput())).c_str());
+    } catch (const InputError& e) {
+        Fail(e);
+    }
+    return 0;
+}
+
+std::string ErrorLine(uint64_t lineNumber, const std::string& reason) {
+    return json{{"error", "line " + std::to_string(lineNumber) + ": " + reason}}.dump();
+}
+
+// One batch line, from the state of a fresh process.
+template <typename Run>
+std::string AnswerLine(const std::string& line, uint64_t lineNumber, bool* good, Run run) {
+    *good = false;
+    ResetSimulation();
+    try {
+        std::string out = run(ParseObject(line));
+        *good = true;
+        return out;
+    } catch (const InputError& e) {
+        return ErrorLine(lineNumber, e.field + ": " + e.problem);
+    } catch (const RunError& e) {
+        return ErrorLine(lineNumber, e.problem);
+    }
+}
+
+std::string DeliverLine(const std::string& line, uint64_t lineNumber, bool* good) {
+    return AnswerLine(line, lineNumber, good, [](const json& input) { return DeliverShot(ReadShot(input)); });
+}
+
+std::string ChooseLine(const std::string& line, uint64_t lineNumber, bool* good) {
+    return AnswerLine(line, lineNumber, good, ChooseFor);
 }
 
 void Usage(FILE* to) {
     std::fputs(
-        "usage: glissara-sim deliver [--gamepath DIR] < shot.json\n"
-        "       glissara-sim choose < layout.json\n"
-        "Reads one JSON object on standard input and prints one on standard output.\n",
+        "usage: glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]\n"
+        "       glissara-sim choose [--batch [--jobs N]]\n"
+        "Without --batch: reads one JSON object on standard input and prints one result object;\n"
+        "bad input prints an error naming the field and exits with status 2.\n"
+        "  --batch    one JSON object a line in, one result line out per line, in input order;\n"
+        "             a bad line gets {\"error\":\"line N: field: reason\"} and the rest still run;\n"
+        "             blank lines are skipped; exit status 0 when every line was good, else 1\n"
+        "  --jobs N   with --batch, spread the lines over N worker processes (1 to 64, default 1)\n",
         to);
 }
 
@@ -251,15 +357,32 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string gamePath;
+    bool batch = false;
+    int jobs = 0;
     for (int i = 2; i < argc; i++) {
         std::string arg = argv[i];
         if (command == "deliver" && arg == "--gamepath" && i + 1 < argc) {
             gamePath = argv[++i];
+        } else if (arg == "--batch") {
+            batch = true;
+        } else if (arg == "--jobs" && i + 1 < argc) {
+            char* end = nullptr;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || n < 1 || n > kMaxJobs) {
+                Fail({"--jobs", "not a whole number from 1 to " + std::to_string(kMaxJobs)});
+            }
+            jobs = (int)n;
         } else {
             Fail({arg, "unknown argument"});
         }
     }
-    if (command == "deliver") return Deliver(gamePath);
-    if (command == "choose") return Choose();
-    Fail({command, "unknown command (deliver or choose)"});
+    if (command != "deliver" && command != "choose") Fail({command, "unknown command (deliver or choose)"});
+    if (jobs && !batch) Fail({"--jobs", "only with --batch"});
+    if (!batch) return command == "deliver" ? Deliver(gamePath) : Choose();
+
+    if (command == "deliver") {
+        if (!StartPlatform(gamePath)) return 1;
+        if (!gamePath.empty()) LoadPointLists(gamePath);
+    }
+    return RunBatch(command == "deliver" ? DeliverLine : ChooseLine, jobs ? jobs : 1);
 }
