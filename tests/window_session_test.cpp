@@ -1,5 +1,6 @@
-// The game in a real window, on an X server of its own (Xvfb): the window shows exactly the title
-// the game drew, scaled by two, and an idle title is not drawn again frame after frame.
+// Real windows, on an X server of its own (Xvfb): the game's window shows exactly the title the
+// game drew, scaled by two, and an idle title is not drawn again frame after frame; fingers on a
+// touch screen are the stylus, mapped through the letterbox as the mouse is.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,24 +82,59 @@ bool ReadXwd(const std::string& path, RootImage* image, std::string* why) {
 // The 5-6-5 colour a 24-bit one was expanded from.
 uint32_t To565(uint32_t r, uint32_t g, uint32_t b) { return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3; }
 
+// An X server of its own for one test, and the environment of the programs it starts.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+    bool Start() {
+        // Xvfb picks a free display itself and writes its number to the pipe.
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::FILE* null = std::freopen("/dev/null", "w", stderr);
+            (void)null;
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display = ":" + number;
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The desktop's own libraries (D-Bus through SDL) keep allocations to the process end.
+        const char* asan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+        return true;
+    }
+    ~XServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+const char* kNeedX = "the window tests need Xvfb and xwd (Debian: xvfb, x11-apps; scripts/deps.sh installs them)";
+
 }  // namespace
 
 TEST(WindowSession, ShowsTheTitleScaledAndDrawsAnIdleScreenOnlyOnce) {
-    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwd")) << "the window test needs Xvfb and xwd (Debian: xvfb, x11-apps; "
-                                                    "scripts/deps.sh installs them)";
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwd")) << kNeedX;
     test::ScratchDir dir;
     fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
-    const std::string display = ":" + std::to_string(100 + getpid() % 800);
-    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    pid_t server = Spawn({"Xvfb", display, "-screen", "0", "1024x1024x24", "-nolisten", "tcp"}, "");
-    for (int i = 0; i < 100 && !fs::exists(socket); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start on " << display;
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    const std::string display = x.display;
     setenv("GLISSARA_PRESENT_STATS", "1", 1);
-    // The desktop's own libraries (D-Bus through SDL) keep allocations to the process end.
-    const char* asan = getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
 
     // Real time: the title is up by 4.8 s; the window is read from the server at 6.3 s, while the
     // game's own screenshot of 6000 ms shows what it drew.
@@ -110,8 +147,6 @@ TEST(WindowSession, ShowsTheTitleScaledAndDrawsAnIdleScreenOnlyOnce) {
     const int captured = std::system(("xwd -root -silent -display " + display + " -out " + xwd).c_str());
     int status = -1;
     waitpid(game, &status, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     std::ifstream errIn(err);
     const std::string errText((std::istreambuf_iterator<char>(errIn)), {});
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errText;
@@ -146,4 +181,23 @@ TEST(WindowSession, ShowsTheTitleScaledAndDrawsAnIdleScreenOnlyOnce) {
     ASSERT_EQ(std::sscanf(errText.c_str() + at, "window frames: %llu presented, %llu drawn", &presented, &drawn), 2);
     EXPECT_GE(drawn, 1u);
     EXPECT_GE(presented - drawn, 40u) << presented << " presented, " << drawn << " drawn";
+}
+
+TEST(WindowSession, FingersAreTheStylusThroughTheLetterbox) {
+    ASSERT_TRUE(OnPath("Xvfb")) << kNeedX;
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    // The probe widens its window to 720 x 640: the screen is drawn at scale 2 from x = 120.
+    test::RunResult run = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/tests/probe_touch", {"--scale", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "# first finger down, a second finger, both move, the first lifts\n"
+              "down 100 200\n"
+              "move 50 60\n"
+              "up 50 60\n"
+              "# the second finger, still down, is not taken up; a finger in the border is no touch\n"
+              "# the mouse that a touch screen imitates is ignored\n"
+              "# the screen's last pixel, a quick tap held for the shortest touch\n"
+              "down 239 319\n"
+              "up 239 319\n");
 }

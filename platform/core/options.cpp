@@ -60,6 +60,7 @@ const char* PlatformUsage() {
            "\n"
            "Controls:\n"
            "  mouse (left button)      the stylus: press, drag, release\n"
+           "  a finger (touch screen)  the stylus too (the first finger down)\n"
            "  arrow keys, Return       the handheld's direction and action buttons\n"
            "  F1, F2, F3               the application buttons 0xC3, 0xC4, 0xC5\n"
            "  F11                      full screen on or off\n"

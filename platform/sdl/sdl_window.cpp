@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,9 @@ SDL_Texture* g_texture = nullptr;
 bool g_video = false;  // SDL's video subsystem is running (a window session)
 FrameChange g_frames;
 bool g_penDown = false;
+// What holds the stylus down: the mouse, or the finger of that id.
+constexpr SDL_FingerID kMouse = -1;
+SDL_FingerID g_penOwner = kMouse;
 
 // A mouse click can be shorter than a game tick, which would let a button miss its press: a
 // release that comes sooner than this after its press is held back until then.
@@ -36,6 +40,8 @@ bool VideoInit(std::string* error) {
     if (g_video) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Fingers are read as fingers, not also as the mouse they would otherwise imitate.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = SDL_GetError();
         return false;
@@ -97,6 +103,30 @@ void Draw(const uint16_t* pixels) {
 void Repaint() {
     FrameChangeRepaint(&g_frames);
     Draw(PlatformDisplayPixels());
+}
+
+// Finger events come as 0 to 1 of the window's width and height, and the renderer would map them
+// onto the screen clamped to its edges, so that a touch in a letterbox border would land on the
+// screen's edge. The filter sees them first: it maps them through the letterbox exactly as the
+// mouse is mapped and passes them on as an event of our own, which the renderer leaves alone.
+Uint32 g_fingerEvent = 0;
+
+int SDLCALL FingerFilter(void*, SDL_Event* e) {
+    if (e->type != SDL_FINGERDOWN && e->type != SDL_FINGERUP && e->type != SDL_FINGERMOTION) return 1;
+    if (!g_sdl || !g_renderer || g_fingerEvent == 0) return 0;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_sdl, &w, &h);
+    float x = 0, y = 0;
+    SDL_RenderWindowToLogical(g_renderer, (int)std::floor(e->tfinger.x * w), (int)std::floor(e->tfinger.y * h), &x,
+                              &y);
+    const int px = std::clamp((int)std::floor(x), -30000, 30000), py = std::clamp((int)std::floor(y), -30000, 30000);
+    SDL_Event u{};
+    u.type = g_fingerEvent;
+    u.user.code = (Sint32)e->type;
+    u.user.data1 = (void*)(intptr_t)e->tfinger.fingerId;
+    u.user.data2 = (void*)(intptr_t)(((uint32_t)(uint16_t)py << 16) | (uint16_t)px);
+    *e = u;
+    return 1;
 }
 
 void PenEvent(ScriptKind kind, int x, int y) {
@@ -188,6 +218,11 @@ bool SdlCreateWindow(const std::string& title, std::string* error) {
         return false;
     }
     g_frames = FrameChange{};
+    if (g_fingerEvent == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        g_fingerEvent = type == (Uint32)-1 ? 0 : type;
+    }
+    SDL_SetEventFilter(FingerFilter, nullptr);
     return true;
 }
 
@@ -237,6 +272,38 @@ void SdlPumpEvents() {
         if (haveMove) PenEvent(ScriptKind::Move, moveX, moveY);
         haveMove = false;
     };
+    // Only a press on the screen itself is a touch; the letterbox borders are not.
+    auto press = [&](SDL_FingerID by, int x, int y) {
+        if (g_penDown || x < 0 || x >= 240 || y < 0 || y >= 320) return;
+        flushMove();
+        if (g_liftPending) {
+            g_liftPending = false;
+            PenEvent(ScriptKind::Up, g_liftX, g_liftY);
+        }
+        g_penDown = true;
+        g_penOwner = by;
+        g_touchStart = now;
+        PenEvent(ScriptKind::Down, x, y);
+    };
+    auto lift = [&](SDL_FingerID by, int x, int y) {
+        if (!g_penDown || by != g_penOwner) return;
+        flushMove();
+        g_penDown = false;
+        if (now < g_touchStart + kShortestTouchMs) {
+            g_liftPending = true;
+            g_liftX = std::clamp(x, 0, 239);
+            g_liftY = std::clamp(y, 0, 319);
+        } else {
+            PenEvent(ScriptKind::Up, x, y);
+        }
+    };
+    // A stylus only moves while it touches the screen.
+    auto drag = [&](SDL_FingerID by, int x, int y) {
+        if (!g_penDown || by != g_penOwner) return;
+        haveMove = true;
+        moveX = x;
+        moveY = y;
+    };
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT:
@@ -257,38 +324,29 @@ void SdlPumpEvents() {
                 Repaint();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                // Only a press on the screen itself is a touch; the letterbox borders are not.
-                if (ev.button.button == SDL_BUTTON_LEFT && !g_penDown && ev.button.x >= 0 && ev.button.x < 240 &&
-                    ev.button.y >= 0 && ev.button.y < 320) {
-                    flushMove();
-                    if (g_liftPending) {
-                        g_liftPending = false;
-                        PenEvent(ScriptKind::Up, g_liftX, g_liftY);
-                    }
-                    g_penDown = true;
-                    g_touchStart = now;
-                    PenEvent(ScriptKind::Down, ev.button.x, ev.button.y);
-                }
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                    press(kMouse, ev.button.x, ev.button.y);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT && g_penDown) {
-                    flushMove();
-                    g_penDown = false;
-                    if (now < g_touchStart + kShortestTouchMs) {
-                        g_liftPending = true;
-                        g_liftX = std::clamp(ev.button.x, 0, 239);
-                        g_liftY = std::clamp(ev.button.y, 0, 319);
-                    } else {
-                        PenEvent(ScriptKind::Up, ev.button.x, ev.button.y);
-                    }
-                }
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                    lift(kMouse, ev.button.x, ev.button.y);
                 break;
             case SDL_MOUSEMOTION:
-                // A stylus only moves while it touches the screen.
-                if (g_penDown) {
-                    haveMove = true;
-                    moveX = ev.motion.x;
-                    moveY = ev.motion.y;
+                if (ev.motion.which != SDL_TOUCH_MOUSEID) drag(kMouse, ev.motion.x, ev.motion.y);
+                break;
+            default:
+                // A finger is the stylus too (FingerFilter): the first finger down owns it until it
+                // lifts; any other finger is ignored.
+                if (ev.type == g_fingerEvent && g_fingerEvent != 0) {
+                    const SDL_FingerID finger = (SDL_FingerID)(intptr_t)ev.user.data1;
+                    const intptr_t at = (intptr_t)ev.user.data2;
+                    const int x = (int16_t)(at & 0xFFFF), y = (int16_t)((at >> 16) & 0xFFFF);
+                    if (ev.user.code == SDL_FINGERDOWN)
+                        press(finger, x, y);
+                    else if (ev.user.code == SDL_FINGERUP)
+                        lift(finger, x, y);
+                    else
+                        drag(finger, x, y);
                 }
                 break;
             case SDL_KEYDOWN:
@@ -310,8 +368,6 @@ void SdlPumpEvents() {
                 KeyEvent(ev.type == SDL_KEYDOWN ? ScriptKind::KeyDown : ScriptKind::KeyUp, code);
                 break;
             }
-            default:
-                break;
         }
     }
     flushMove();
