@@ -110,7 +110,8 @@ void BuildPairs(const ColourSet& set, uint32_t* pairs) {
     }
 }
 
-void SpanSingle(const uint16_t* colours, const uint8_t* s, uint16_t* d, size_t n) {
+// Each span translates n bytes of s into d and keeps a copy of them in keep.
+void SpanSingle(const uint16_t* colours, const uint8_t* s, uint16_t* d, uint8_t* keep, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t v;
@@ -119,11 +120,16 @@ void SpanSingle(const uint16_t* colours, const uint8_t* s, uint16_t* d, size_t n
         const uint64_t b = Join16(colours[Byte(v, 4)], colours[Byte(v, 5)], colours[Byte(v, 6)], colours[Byte(v, 7)]);
         std::memcpy(d + i, &a, 8);
         std::memcpy(d + i + 4, &b, 8);
+        std::memcpy(keep + i, &v, 8);
     }
-    for (; i < n; ++i) d[i] = colours[s[i]];
+    for (; i < n; ++i) {
+        d[i] = colours[s[i]];
+        keep[i] = s[i];
+    }
 }
 
-void SpanPairs(const uint32_t* pairs, const uint16_t* colours, const uint8_t* s, uint16_t* d, size_t n) {
+void SpanPairs(const uint32_t* pairs, const uint16_t* colours, const uint8_t* s, uint16_t* d, uint8_t* keep,
+               size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t v;
@@ -132,15 +138,16 @@ void SpanPairs(const uint32_t* pairs, const uint16_t* colours, const uint8_t* s,
         const uint64_t b = Join32(pairs[Field16(v, 2)], pairs[Field16(v, 3)]);
         std::memcpy(d + i, &a, 8);
         std::memcpy(d + i + 4, &b, 8);
+        std::memcpy(keep + i, &v, 8);
     }
-    SpanSingle(colours, s + i, d + i, n - i);
+    SpanSingle(colours, s + i, d + i, keep + i, n - i);
 }
 
 #if GFX_X86_PATHS
 
 // 32 pixels a step: the 16 byte pairs looked up in the pair table by two gathers.
 __attribute__((target("avx2"))) void SpanGather(const uint32_t* pairs, const uint16_t* colours, const uint8_t* s,
-                                                uint16_t* d, size_t n) {
+                                                uint16_t* d, uint8_t* keep, size_t n) {
     const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -152,14 +159,15 @@ __attribute__((target("avx2"))) void SpanGather(const uint32_t* pairs, const uin
         const __m256i x = _mm256_unpacklo_epi32(a, b), y = _mm256_unpackhi_epi32(a, b);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute2x128_si256(x, y, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), _mm256_permute2x128_si256(x, y, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + i), index);
     }
-    SpanPairs(pairs, colours, s + i, d + i, n - i);
+    SpanPairs(pairs, colours, s + i, d + i, keep + i, n - i);
 }
 
 // 64 pixels a step: the low and high bytes of the colours, four 64-byte registers each; vpermi2b
 // looks up 128 entries (index bit 7 ignored), so bit 7 chooses between two lookups.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SpanPermute(const ColourSet& set, const uint8_t* s,
-                                                                        uint16_t* d, size_t n) {
+                                                                        uint16_t* d, uint8_t* keep, size_t n) {
     __m512i low[4], high[4];
     for (int k = 0; k < 4; ++k) {
         low[k] = _mm512_load_si512(set.low + 64 * k);
@@ -179,8 +187,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SpanPermute(const Co
         const __m512i a = _mm512_unpacklo_epi8(lo, hi), b = _mm512_unpackhi_epi8(lo, hi);
         _mm512_storeu_si512(d + i, _mm512_permutex2var_epi64(a, firstHalf, b));
         _mm512_storeu_si512(d + i + 32, _mm512_permutex2var_epi64(a, secondHalf, b));
+        _mm512_storeu_si512(keep + i, index);
     }
-    SpanSingle(set.colours, s + i, d + i, n - i);
+    SpanSingle(set.colours, s + i, d + i, keep + i, n - i);
 }
 
 bool CpuHasAvx2() {
@@ -203,34 +212,37 @@ bool CpuHasAvx512() { return false; }
 
 int gForcedPath = -1;  // set by GfxUsePixelPath
 
-void Span(ColourSet& set, GfxPixelPath path, const uint8_t* s, uint16_t* d, size_t n) {
+void Span(ColourSet& set, GfxPixelPath path, const uint8_t* s, uint16_t* d, uint8_t* keep, size_t n) {
 #if GFX_X86_PATHS
     if (path == GfxPixelPath::Avx512) {
-        SpanPermute(set, s, d, n);
+        SpanPermute(set, s, d, keep, n);
         return;
     }
     if (path == GfxPixelPath::Avx2 && set.hasPairs) {
-        SpanGather(gPairs[&set - gSets], set.colours, s, d, n);
+        SpanGather(gPairs[&set - gSets], set.colours, s, d, keep, n);
         return;
     }
 #endif
     if (set.hasPairs) {
-        SpanPairs(gPairs[&set - gSets], set.colours, s, d, n);
+        SpanPairs(gPairs[&set - gSets], set.colours, s, d, keep, n);
         return;
     }
-    SpanSingle(set.colours, s, d, n);
+    SpanSingle(set.colours, s, d, keep, n);
 }
 
-// Translates rows back-buffer rows of w bytes into the screen image from pixel (dx, dy) down.
+// Translates rows back-buffer rows of w bytes into the screen image from pixel (dx, dy) down,
+// keeping the bytes in the shadow.
 void TranslateRows(ColourSet& set, GfxPixelPath path, const uint8_t* source, size_t sourcePitch, uint32_t dx,
                    uint32_t dy, uint32_t w, uint32_t rows) {
     const int32_t xStep = gSurface.xStep, yStep = gSurface.yStep;
     uint16_t* target = gSurface.origin + (ptrdiff_t)dy * yStep + (ptrdiff_t)dx * xStep;
+    uint8_t* keep = gShadowSource + (size_t)dy * kScreenWidth + dx;
     if (xStep != 1) {
         for (uint32_t j = 0; j < rows; ++j) {
             const uint8_t* s = source + j * sourcePitch;
             uint16_t* d = target + (ptrdiff_t)j * yStep;
             for (uint32_t i = 0; i < w; ++i) d[(ptrdiff_t)i * xStep] = set.colours[s[i]];
+            std::memcpy(keep + (size_t)j * kScreenWidth, s, w);
         }
         return;
     }
@@ -243,12 +255,13 @@ void TranslateRows(ColourSet& set, GfxPixelPath path, const uint8_t* source, siz
             set.pixels += (uint32_t)(pixels < kPairEntries ? pixels : kPairEntries);
         }
     }
-    // Rows that follow one another in both buffers are one span.
-    if (sourcePitch == w && yStep == (int32_t)w) {
-        Span(set, path, source, target, pixels);
+    // Whole rows that follow one another in every buffer are one span.
+    if (w == (uint32_t)kScreenWidth && sourcePitch == w && yStep == kScreenWidth) {
+        Span(set, path, source, target, keep, pixels);
         return;
     }
-    for (uint32_t j = 0; j < rows; ++j) Span(set, path, source + j * sourcePitch, target + (ptrdiff_t)j * yStep, w);
+    for (uint32_t j = 0; j < rows; ++j)
+        Span(set, path, source + j * sourcePitch, target + (ptrdiff_t)j * yStep, keep + (size_t)j * kScreenWidth, w);
 }
 
 // Whether the screen pixels of row y from dx on were last translated from these w bytes through
@@ -260,10 +273,9 @@ bool SameAsBefore(const uint8_t* s, uint32_t dx, uint32_t y, uint32_t w, uint8_t
     return std::memcmp(gShadowSource + at, s, w) == 0;
 }
 
-// Notes that those pixels are now translated from those bytes through that set.
-void NoteTranslated(const uint8_t* s, uint32_t dx, uint32_t y, uint32_t w, uint8_t tag) {
+// Notes that those pixels are to be translated through that set (their bytes are kept as they are).
+void NoteTranslated(uint32_t dx, uint32_t y, uint32_t w, uint8_t tag) {
     const size_t at = (size_t)y * kScreenWidth + dx;
-    std::memcpy(gShadowSource + at, s, w);
     uint8_t& rowTag = gRowTag[y];
     if (w == (uint32_t)kScreenWidth) {
         rowTag = tag;
@@ -335,7 +347,7 @@ void GfxTranslate(const uint16_t* colours, const uint8_t* source, size_t sourceP
     for (uint32_t j = 0; j < h; ++j) {
         const uint8_t* s = source + j * sourcePitch;
         if (!SameAsBefore(s, dx, dy + j, w, set.tag, tags)) {
-            NoteTranslated(s, dx, dy + j, w, set.tag);
+            NoteTranslated(dx, dy + j, w, set.tag);
             if (count == 0) first = j;
             ++count;
             continue;
