@@ -24,8 +24,10 @@ struct Reference {
                     screen[j * 240 + i] = colours[back[(y + j) * backWidth + x + i]];
     }
     void Part(const uint8_t* back, const uint16_t* colours, uint32_t x, uint32_t y, int32_t w, int32_t h) {
-        for (uint64_t py = y; h > 0 && py < (uint64_t)y + (uint64_t)h && py < std::min(320u, backHeight); ++py)
-            for (uint64_t px = x; w > 0 && px < (uint64_t)x + (uint64_t)w && px < std::min(240u, backWidth); ++px)
+        for (uint64_t py = y; h > 0 && py < (uint64_t)y + (uint64_t)h && py < std::min(320u, backHeight);
+             ++py)
+            for (uint64_t px = x; w > 0 && px < (uint64_t)x + (uint64_t)w && px < std::min(240u, backWidth);
+                 ++px)
                 screen[py * 240 + px] = colours[back[py * backWidth + px]];
     }
 };
@@ -365,8 +367,8 @@ TEST(PixelPathChoice, OnlyPortableOneForcesThePortablePathAndAForcedPathNeedsThe
     };
     for (const Case& c : cases)
         EXPECT_EQ(GfxChoosePixelPath(c.portable, c.forced, c.avx2, c.avx512), c.want)
-            << (c.portable ? c.portable : "unset") << " / " << (c.forced ? c.forced : "unset") << " avx2 " << c.avx2
-            << " avx512 " << c.avx512;
+            << (c.portable ? c.portable : "unset") << " / " << (c.forced ? c.forced : "unset") << " avx2 "
+            << c.avx2 << " avx512 " << c.avx512;
 }
 
 }  // namespace

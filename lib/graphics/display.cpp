@@ -79,7 +79,8 @@ void FreeSurfaceBlocks() {
 // (sx, sy), both already clipped.
 void Translate(const uint16_t* colours, uint32_t sx, uint32_t sy, uint32_t dx, uint32_t dy, uint32_t w,
                uint32_t h) {
-    GfxTranslate(colours, gSurface.back + (size_t)sy * gSurface.backWidth + sx, gSurface.backWidth, dx, dy, w, h);
+    GfxTranslate(colours, gSurface.back + (size_t)sy * gSurface.backWidth + sx, gSurface.backWidth, dx, dy, w,
+                 h);
 }
 
 // The visible extent of a span from start of count items inside [0, limit).

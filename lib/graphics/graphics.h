@@ -50,8 +50,8 @@ inline uint32_t GfxLittleU32(const uint8_t* bytes) {
 // 256 colours into the screen pixels from (dx, dy), both already clipped. Screen rows whose bytes
 // and colours are those they were last translated from are left as they are; the others are
 // noted in gScreenChanges.
-void GfxTranslate(const uint16_t* colours, const uint8_t* source, size_t sourcePitch, uint32_t dx, uint32_t dy,
-                  uint32_t w, uint32_t h);
+void GfxTranslate(const uint16_t* colours, const uint8_t* source, size_t sourcePitch, uint32_t dx,
+                  uint32_t dy, uint32_t w, uint32_t h);
 
 // The screen rows that the Rain calls changed since EndRain last copied the screen image to the
 // display memory; all when the display memory is not known to match it (a new surface,

@@ -22,9 +22,9 @@ struct ColourSet {
     alignas(64) uint8_t high[256];
     bool filled;
     bool hasPairs;
-    uint8_t tag;        // marks the screen pixels translated through these colours; 0: none yet
+    uint8_t tag;  // marks the screen pixels translated through these colours; 0: none yet
     uint32_t lastUse;
-    uint32_t pixels;    // translated while the set has no pair table
+    uint32_t pixels;  // translated while the set has no pair table
 };
 
 // Several palettes take part in one frame (the scene's and the panels'), so a few are kept.
@@ -91,7 +91,9 @@ constexpr bool kLittle = std::endian::native == std::endian::little;
 
 // The 16-bit field at byte 2k of eight bytes held as one number, and two 32-bit values held so
 // that the first lies first in memory.
-inline uint32_t Field16(uint64_t v, int k) { return (uint32_t)(v >> (kLittle ? 16 * k : 48 - 16 * k)) & 0xFFFF; }
+inline uint32_t Field16(uint64_t v, int k) {
+    return (uint32_t)(v >> (kLittle ? 16 * k : 48 - 16 * k)) & 0xFFFF;
+}
 inline uint32_t Byte(uint64_t v, int k) { return (uint32_t)(v >> (kLittle ? 8 * k : 56 - 8 * k)) & 0xFF; }
 inline uint64_t Join32(uint32_t first, uint32_t second) {
     return kLittle ? first | (uint64_t)second << 32 : (uint64_t)first << 32 | second;
@@ -116,8 +118,10 @@ void SpanSingle(const uint16_t* colours, const uint8_t* s, uint16_t* d, uint8_t*
     for (; i + 8 <= n; i += 8) {
         uint64_t v;
         std::memcpy(&v, s + i, 8);
-        const uint64_t a = Join16(colours[Byte(v, 0)], colours[Byte(v, 1)], colours[Byte(v, 2)], colours[Byte(v, 3)]);
-        const uint64_t b = Join16(colours[Byte(v, 4)], colours[Byte(v, 5)], colours[Byte(v, 6)], colours[Byte(v, 7)]);
+        const uint64_t a =
+            Join16(colours[Byte(v, 0)], colours[Byte(v, 1)], colours[Byte(v, 2)], colours[Byte(v, 3)]);
+        const uint64_t b =
+            Join16(colours[Byte(v, 4)], colours[Byte(v, 5)], colours[Byte(v, 6)], colours[Byte(v, 7)]);
         std::memcpy(d + i, &a, 8);
         std::memcpy(d + i + 4, &b, 8);
         std::memcpy(keep + i, &v, 8);
@@ -146,16 +150,17 @@ void SpanPairs(const uint32_t* pairs, const uint16_t* colours, const uint8_t* s,
 #if GFX_X86_PATHS
 
 // 32 pixels a step: the 16 byte pairs looked up in the pair table by two gathers.
-__attribute__((target("avx2"))) void SpanGather(const uint32_t* pairs, const uint16_t* colours, const uint8_t* s,
-                                                uint16_t* d, uint8_t* keep, size_t n) {
+__attribute__((target("avx2"))) void SpanGather(const uint32_t* pairs, const uint16_t* colours,
+                                                const uint8_t* s, uint16_t* d, uint8_t* keep, size_t n) {
     const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         // Dword k of a holds pixels 4k and 4k + 1, of b pixels 4k + 2 and 4k + 3.
-        const __m256i a = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pairs),
-                                                 _mm256_and_si256(index, lowHalf), 4);
-        const __m256i b = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pairs), _mm256_srli_epi32(index, 16), 4);
+        const __m256i a =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(pairs), _mm256_and_si256(index, lowHalf), 4);
+        const __m256i b =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(pairs), _mm256_srli_epi32(index, 16), 4);
         const __m256i x = _mm256_unpacklo_epi32(a, b), y = _mm256_unpackhi_epi32(a, b);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute2x128_si256(x, y, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), _mm256_permute2x128_si256(x, y, 0x31));
@@ -166,8 +171,9 @@ __attribute__((target("avx2"))) void SpanGather(const uint32_t* pairs, const uin
 
 // 64 pixels a step: the low and high bytes of the colours, four 64-byte registers each; vpermi2b
 // looks up 128 entries (index bit 7 ignored), so bit 7 chooses between two lookups.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SpanPermute(const ColourSet& set, const uint8_t* s,
-                                                                        uint16_t* d, uint8_t* keep, size_t n) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SpanPermute(const ColourSet& set,
+                                                                        const uint8_t* s, uint16_t* d,
+                                                                        uint8_t* keep, size_t n) {
     __m512i low[4], high[4];
     for (int k = 0; k < 4; ++k) {
         low[k] = _mm512_load_si512(set.low + 64 * k);
@@ -261,7 +267,8 @@ void TranslateRows(ColourSet& set, GfxPixelPath path, const uint8_t* source, siz
         return;
     }
     for (uint32_t j = 0; j < rows; ++j)
-        Span(set, path, source + j * sourcePitch, target + (ptrdiff_t)j * yStep, keep + (size_t)j * kScreenWidth, w);
+        Span(set, path, source + j * sourcePitch, target + (ptrdiff_t)j * yStep,
+             keep + (size_t)j * kScreenWidth, w);
 }
 
 // Whether the screen pixels of row y from dx on were last translated from these w bytes through
@@ -289,8 +296,8 @@ void NoteTranslated(uint32_t dx, uint32_t y, uint32_t w, uint8_t tag) {
 }
 
 GfxPixelPath PathFromEnvironment() {
-    return GfxChoosePixelPath(std::getenv("GLISSARA_PORTABLE"), std::getenv("GLISSARA_PIXEL_PATH"), CpuHasAvx2(),
-                              CpuHasAvx512());
+    return GfxChoosePixelPath(std::getenv("GLISSARA_PORTABLE"), std::getenv("GLISSARA_PIXEL_PATH"),
+                              CpuHasAvx2(), CpuHasAvx512());
 }
 
 }  // namespace
@@ -307,9 +314,12 @@ GfxPixelPath GfxChoosePixelPath(const char* portable, const char* forced, bool h
 
 bool GfxHasPixelPath(GfxPixelPath path) {
     switch (path) {
-        case GfxPixelPath::Portable: return true;
-        case GfxPixelPath::Avx2: return CpuHasAvx2();
-        case GfxPixelPath::Avx512: return CpuHasAvx512();
+        case GfxPixelPath::Portable:
+            return true;
+        case GfxPixelPath::Avx2:
+            return CpuHasAvx2();
+        case GfxPixelPath::Avx512:
+            return CpuHasAvx512();
     }
     return false;
 }
@@ -322,9 +332,12 @@ GfxPixelPath GfxPixelPathInUse() {
 
 const char* GfxPixelPathName(GfxPixelPath path) {
     switch (path) {
-        case GfxPixelPath::Portable: return "portable";
-        case GfxPixelPath::Avx2: return "avx2";
-        case GfxPixelPath::Avx512: return "avx512";
+        case GfxPixelPath::Portable:
+            return "portable";
+        case GfxPixelPath::Avx2:
+            return "avx2";
+        case GfxPixelPath::Avx512:
+            return "avx512";
     }
     return "?";
 }
@@ -335,8 +348,8 @@ bool GfxUsePixelPath(GfxPixelPath path) {
     return true;
 }
 
-void GfxTranslate(const uint16_t* colours, const uint8_t* source, size_t sourcePitch, uint32_t dx, uint32_t dy,
-                  uint32_t w, uint32_t h) {
+void GfxTranslate(const uint16_t* colours, const uint8_t* source, size_t sourcePitch, uint32_t dx,
+                  uint32_t dy, uint32_t w, uint32_t h) {
     if (w == 0 || h == 0) return;
     ColourSet& set = FindColours(colours);
     const GfxPixelPath path = GfxPixelPathInUse();
@@ -352,10 +365,12 @@ void GfxTranslate(const uint16_t* colours, const uint8_t* source, size_t sourceP
             ++count;
             continue;
         }
-        if (count != 0) TranslateRows(set, path, source + first * sourcePitch, sourcePitch, dx, dy + first, w, count);
+        if (count != 0)
+            TranslateRows(set, path, source + first * sourcePitch, sourcePitch, dx, dy + first, w, count);
         count = 0;
     }
-    if (count != 0) TranslateRows(set, path, source + first * sourcePitch, sourcePitch, dx, dy + first, w, count);
+    if (count != 0)
+        TranslateRows(set, path, source + first * sourcePitch, sourcePitch, dx, dy + first, w, count);
 }
 
 void GfxForgetScreenImage() {
