@@ -1,5 +1,7 @@
-// The cost of presenting a full screen (RainFullNoPal and EndRain) against a plain copy of the
-// screen image's 153600 bytes, and of drawing a 24 x 24 stone frame whole and clipped.
+// The cost of presenting a full screen (RainFullNoPal and EndRain), unchanged and changing every
+// frame, against a plain copy of the screen image's 153600 bytes, and of drawing a 24 x 24 stone
+// frame whole and clipped. Each figure is labelled with the pixel path in use
+// (GLISSARA_PORTABLE=1 or GLISSARA_PIXEL_PATH=portable|avx2|avx512 choose it).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics.h"
 #include "harness.h"
 #include "ravlib.h"
 
@@ -58,6 +61,7 @@ std::vector<uint8_t> StoneSet() {
 }
 
 FrameImage g_stone;
+Palette g_otherPalette;
 
 // Starts a headless platform with a surface and the stone set, once.
 bool StartSurface() {
@@ -73,6 +77,8 @@ bool StartSurface() {
         std::vector<char> palette(768);
         for (int n = 0; n < 768; ++n) palette[n] = (char)(n * 7);
         std::ofstream(dir / "picture" / "bench.mpf", std::ios::binary).write(palette.data(), 768);
+        for (int n = 0; n < 768; ++n) palette[n] = (char)(n * 5 + 3);
+        std::ofstream(dir / "picture" / "other.mpf", std::ios::binary).write(palette.data(), 768);
     }
     PlatformOptions options;
     options.headless = true;
@@ -94,6 +100,7 @@ bool StartSurface() {
     CheckMSF(u"stone.msf");
     if (!CreateHeapMemory(0) || !CreatePrimarySurface(window, u"bench.mpf")) return false;
     if (!LoadMSF(u"stone.msf", &g_stone)) return false;
+    if (!EntryPalette(u"other.mpf", &g_otherPalette)) return false;
     uint8_t* back = GetPrimarySurfacePoint();
     for (int n = 0; n < 240 * 320; ++n) back[n] = (uint8_t)(n * 31 + n / 240);
     started = 1;
@@ -115,6 +122,7 @@ void PresentFullScreen(benchmark::State& state) {
         state.SkipWithError("no surface");
         return;
     }
+    state.SetLabel(GfxPixelPathName(GfxPixelPathInUse()));
     for (auto _ : state) {
         RainFullNoPal(BeginRain(), 0, 0);
         EndRain();
@@ -122,6 +130,26 @@ void PresentFullScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(PresentFullScreen);
+
+// Every frame through the other of two palettes: every pixel is translated and copied each time.
+void PresentChangingScreen(benchmark::State& state) {
+    if (!StartSurface()) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    state.SetLabel(GfxPixelPathName(GfxPixelPathInUse()));
+    bool other = false;
+    for (auto _ : state) {
+        if (other)
+            RainFullPal(BeginRain(), &g_otherPalette, 0, 0);
+        else
+            RainFullNoPal(BeginRain(), 0, 0);
+        EndRain();
+        other = !other;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PresentChangingScreen);
 
 void DrawStone(benchmark::State& state) {
     if (!StartSurface()) {

@@ -76,21 +76,11 @@ void FreeSurfaceBlocks() {
 }
 
 // Translates the w x h rectangle of screen pixels at (dx, dy) from the back-buffer rectangle at
-// (sx, sy), both already clipped: one table lookup per pixel.
+// (sx, sy), both already clipped.
 void Translate(const uint16_t* colours, uint32_t sx, uint32_t sy, uint32_t dx, uint32_t dy, uint32_t w,
                uint32_t h) {
-    if (w == 0 || h == 0) return;
-    const int32_t xStep = gSurface.xStep, yStep = gSurface.yStep;
-    if (xStep == 1) {
-        GfxTranslate(colours, gSurface.back + (size_t)sy * gSurface.backWidth + sx, gSurface.backWidth,
-                     gSurface.origin + (ptrdiff_t)dy * yStep + dx, yStep, w, h);
-        return;
-    }
-    for (uint32_t j = 0; j < h; ++j) {
-        const uint8_t* source = gSurface.back + (size_t)(sy + j) * gSurface.backWidth + sx;
-        uint16_t* target = gSurface.origin + (ptrdiff_t)(dy + j) * yStep + (ptrdiff_t)dx * xStep;
-        for (uint32_t i = 0; i < w; ++i) target[(ptrdiff_t)i * xStep] = colours[source[i]];
-    }
+    GfxTranslate(colours, gSurface.back + (size_t)sy * gSurface.backWidth + sx, gSurface.backWidth, dx, dy, w,
+                 h);
 }
 
 // The visible extent of a span from start of count items inside [0, limit).
@@ -121,6 +111,30 @@ uint8_t* BeginDisplay() {
     uint8_t* pixel00 = static_cast<uint8_t*>(GXBeginDraw());
     if (pixel00 == nullptr) return nullptr;
     return pixel00 - (ptrdiff_t)gSurface.originOffset * 2;
+}
+
+// Copies the screen rows that changed since the last copy into the display memory.
+void CopyChangedRows(uint8_t* memory) {
+    GfxScreenChanges& changes = gScreenChanges;
+    // Only rows of adjacent pixels can be copied one by one.
+    if (changes.all || (changes.any && gSurface.xStep != 1)) {
+        std::memcpy(memory, gSurface.screenBlock, kScreenBytes);
+    } else if (changes.any) {
+        const size_t rowBytes = kScreenWidth * 2;
+        const bool contiguous = gSurface.yStep == kScreenWidth;
+        for (int32_t y = 0; y < kScreenHeight; ++y) {
+            if (!changes.row[y]) continue;
+            int32_t end = y + 1;
+            if (contiguous)
+                while (end < kScreenHeight && changes.row[end]) ++end;
+            const ptrdiff_t at = ((ptrdiff_t)gSurface.originOffset + (ptrdiff_t)y * gSurface.yStep) * 2;
+            std::memcpy(memory + at, gSurface.screenBlock + at, rowBytes * (size_t)(end - y));
+            y = end - 1;
+        }
+    }
+    std::memset(changes.row, 0, sizeof changes.row);
+    changes.any = false;
+    changes.all = false;
 }
 
 }  // namespace
@@ -179,6 +193,7 @@ RAVLIB_API int CreatePrimarySurface(HWND owner, const WCHAR* mpfName) {
     }
     // A screen image starts black, so that presenting an untouched region shows nothing stray.
     std::memset(block, 0, kScreenBytes);
+    GfxForgetScreenImage();
     gSurface.back = back;
     gSurface.backWidth = gSurface.requestedWidth;
     gSurface.backHeight = gSurface.requestedHeight;
@@ -194,6 +209,7 @@ RAVLIB_API uint8_t* GetPrimarySurfacePoint(void) { return gSurface.back; }
 
 RAVLIB_API void ReleasePrimarySurface(void) {
     FreeSurfaceBlocks();
+    GfxForgetScreenImage();
     if (gSurface.displayOpen) GXCloseDisplay();
     gSurface.displayOpen = false;
 }
@@ -228,7 +244,7 @@ RAVLIB_API void EndRain(void) {
     if (!gSurface.displayOpen || gSurface.screenBlock == nullptr) return;
     uint8_t* memory = BeginDisplay();
     if (memory == nullptr) return;
-    std::memcpy(memory, gSurface.screenBlock, kScreenBytes);
+    CopyChangedRows(memory);
     GXEndDraw();
 }
 
@@ -237,5 +253,6 @@ RAVLIB_API void RainClear(uint32_t value) {
     uint8_t* memory = BeginDisplay();
     if (memory == nullptr) return;
     std::memset(memory, (int)(value & 0xFF), kScreenBytes);
+    gScreenChanges.all = true;  // the display memory no longer shows the screen image
     GXEndDraw();
 }
