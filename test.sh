@@ -11,6 +11,6 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure
 # The drawing and display tests, the screenshot regressions, the replays and the real window once
 # more on the portable pixel paths: every path must give the same pixels.
 GLISSARA_PORTABLE=1 ctest --test-dir build-test -j"$(nproc)" --output-on-failure \
-    -R '^(Display[^.]*|Drawing|Frames|Pictures|WideFormat|Text|Scripts/Regression|Sessions/Replay|ShotRegress|VersusRegress|WindowSession)\.'
+    -R '^(Display[^.]*|Drawing|Frames|Pictures|PixelPathChoice|WideFormat|Text|Scripts/Regression|Sessions/Replay|ShotRegress|VersusRegress|WindowSession)\.'
 # Every loader of outside data, fuzzed for a bounded time (seconds per target).
 tests/fuzz/run.sh "${GLISSARA_FUZZ_SECONDS:-30}"

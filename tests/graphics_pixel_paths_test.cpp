@@ -2,7 +2,9 @@
 // after frame: the display memory must hold exactly the reference's pixels after each EndRain
 // and RainClear, whichever rows were skipped or copied. And which path the settings choose.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "graphics.h"
 #include "graphics_support.h"
@@ -369,6 +371,18 @@ TEST(PixelPathChoice, OnlyPortableOneForcesThePortablePathAndAForcedPathNeedsThe
         EXPECT_EQ(GfxChoosePixelPath(c.portable, c.forced, c.avx2, c.avx512), c.want)
             << (c.portable ? c.portable : "unset") << " / " << (c.forced ? c.forced : "unset") << " avx2 "
             << c.avx2 << " avx512 " << c.avx512;
+}
+
+// CI runs the drawing tests once more with GLISSARA_PORTABLE=1: that run must really be on the
+// portable path, and any other on the path its environment and processor give.
+TEST(PixelPathChoice, ARunUsesThePathOfItsEnvironment) {
+    const char* portable = std::getenv("GLISSARA_PORTABLE");
+    EXPECT_EQ(GfxPixelPathInUse(), GfxChoosePixelPath(portable, std::getenv("GLISSARA_PIXEL_PATH"),
+                                                      GfxHasPixelPath(GfxPixelPath::Avx2),
+                                                      GfxHasPixelPath(GfxPixelPath::Avx512)));
+    if (portable != nullptr && std::string(portable) == "1") {
+        EXPECT_EQ(GfxPixelPathInUse(), GfxPixelPath::Portable);
+    }
 }
 
 }  // namespace
