@@ -25,6 +25,10 @@ void ClockStartPacing() {
 constexpr int64_t kLeadNs = 8 * 1000000LL;
 
 static void SleepUntil(int64_t ns) {
+    if (g_host->waitUntil) {
+        g_host->waitUntil(ns);
+        return;
+    }
     timespec t;
     t.tv_sec = ns / 1000000000LL;
     t.tv_nsec = ns % 1000000000LL;
