@@ -53,7 +53,8 @@ void ClockAdvance() {
         g_wallBase.tv_nsec = base % 1000000000LL;
         return;
     }
-    if (-behind > kLeadNs) SleepUntil(DueNs());
+    const int64_t lead = g_host->clockLeadMs > 0 ? g_host->clockLeadMs * 1000000LL : kLeadNs;
+    if (-behind > lead) SleepUntil(DueNs());
 }
 
 void WaitForWall() {

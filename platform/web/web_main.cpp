@@ -6,11 +6,14 @@
 
 namespace {
 
+// Every wake-up of a page costs the browser a task: the clock runs ahead in longer strides.
+constexpr int kLeadMs = 60;
+
 // clang-format off
 const PlatformHost kWebHost = {"web",         WebCreateWindow, WebShowWindow,    WebDestroyWindow,
                                WebPresent,    WebPumpEvents,   WebMessageBox,    WebAudioOpen,
                                WebAudioQueue, WebAudioClose,   WebSoundFilePlay, WebSoundFileStop,
-                               WebWaitUntil,  WebFileReplaced, WebGameFolder};
+                               WebWaitUntil,  kLeadMs,         WebFileReplaced,  WebGameFolder};
 // clang-format on
 
 }  // namespace
