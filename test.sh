@@ -14,3 +14,7 @@ GLISSARA_PORTABLE=1 ctest --test-dir build-test -j"$(nproc)" --output-on-failure
     -R '^(Display[^.]*|Drawing|Frames|Pictures|PixelPathChoice|WideFormat|Text|Scripts/Regression|Sessions/Replay|ShotRegress|VersusRegress|WindowSession)\.'
 # Every loader of outside data, fuzzed for a bounded time (seconds per target).
 tests/fuzz/run.sh "${GLISSARA_FUZZ_SECONDS:-30}"
+# The browser build in headless chromium, when ./web.sh has built it.
+if [ -f build-web/site/glissara.js ]; then
+  tests/web/run.sh
+fi

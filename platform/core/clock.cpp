@@ -25,6 +25,10 @@ void ClockStartPacing() {
 constexpr int64_t kLeadNs = 8 * 1000000LL;
 
 static void SleepUntil(int64_t ns) {
+    if (g_host->waitUntil) {
+        g_host->waitUntil(ns);
+        return;
+    }
     timespec t;
     t.tv_sec = ns / 1000000000LL;
     t.tv_nsec = ns % 1000000000LL;
@@ -49,7 +53,8 @@ void ClockAdvance() {
         g_wallBase.tv_nsec = base % 1000000000LL;
         return;
     }
-    if (-behind > kLeadNs) SleepUntil(DueNs());
+    const int64_t lead = g_host->clockLeadMs > 0 ? g_host->clockLeadMs * 1000000LL : kLeadNs;
+    if (-behind > lead) SleepUntil(DueNs());
 }
 
 void WaitForWall() {

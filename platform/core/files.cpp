@@ -171,6 +171,7 @@ BOOL CloseHandle(HANDLE handle) {
                 fsync(dir);
                 close(dir);
             }
+            if (plat::g_host->fileReplaced && !plat::g_host->fileReplaced(f->target)) ok = FALSE;
         }
     } else {
         close(f->fd);

@@ -30,6 +30,19 @@ struct PlatformHost {
     // The sound-file player's device: the samples of a WAV file, played once.
     bool (*soundFilePlay)(const void* samples, size_t bytes, int rate, int channels, int bits);
     void (*soundFileStop)();
+    // The clock leads the wall clock: return at or after this CLOCK_MONOTONIC time (ns). A host
+    // whose program may not block (a browser page) yields here; null: the core sleeps.
+    void (*waitUntil)(int64_t monotonicNs) = nullptr;
+    // How far the clock may lead the wall clock before it waits, in ms (0: the core's 8 ms). A
+    // host whose every wake-up is dear (a browser page) waits less often; frames still wait for
+    // the wall clock, only input may land up to this much later in clock time.
+    int clockLeadMs = 0;
+    // A file replaced on close now holds its new contents: make them outlast the program (false
+    // fails the close). Null: the host's file system is durable as it is.
+    bool (*fileReplaced)(const std::string& path) = nullptr;
+    // The installed game folder, for a host that packages it at a fixed place. Null: beside the
+    // program, as PlatformInstalledGameFolder describes.
+    std::string (*installedGameFolder)() = nullptr;
 };
 
 // The host of this run: the one given to PlatformMain, or none (headless) when the run asked for

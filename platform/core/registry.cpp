@@ -104,6 +104,7 @@ std::string PlatformGamePathAnswer() {
 }
 
 std::string PlatformInstalledGameFolder() {
+    if (plat::g_host->installedGameFolder) return plat::g_host->installedGameFolder();
     std::string folder = ProgramFolder();
     size_t slash = folder.find_last_of('/');
     if (slash == std::string::npos) return std::string();

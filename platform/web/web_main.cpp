@@ -1,0 +1,26 @@
+// The web host's record and the process start of the game in a browser page.
+#include <cstdio>
+
+#include "host.h"
+#include "web_host.h"
+
+namespace {
+
+// Every wake-up of a page costs the browser a task: the clock runs ahead in longer strides.
+constexpr int kLeadMs = 60;
+
+// clang-format off
+const PlatformHost kWebHost = {"web",         WebCreateWindow, WebShowWindow,    WebDestroyWindow,
+                               WebPresent,    WebPumpEvents,   WebMessageBox,    WebAudioOpen,
+                               WebAudioQueue, WebAudioClose,   WebSoundFilePlay, WebSoundFileStop,
+                               WebWaitUntil,  kLeadMs,         WebFileReplaced,  WebGameFolder};
+// clang-format on
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Without its store the game still plays; it just forgets on reload.
+    if (!WebOpenStore(PlatformUserDataFolder()))
+        fprintf(stderr, "glissara: the browser's storage is not available; nothing will be kept\n");
+    return PlatformMain(argc, argv, &kWebHost, WinMain);
+}

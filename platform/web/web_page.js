@@ -1,0 +1,145 @@
+// The page side of the web host (given to emcc as --pre-js): the canvas, the first pointer and the
+// keys as queued events, and Web Audio once the page has had a touch or a key.
+var GlissaraPage = (function () {
+  var canvas = document.getElementById('screen');
+  var context = canvas.getContext('2d', { alpha: false });
+  var image = context.createImageData(240, 320);
+  var events = [];
+  var pointer = null;  // the id of the pointer that is the stylus, while it touches
+  var audio = null;
+  var audioNext = 0;  // where the next waveform block starts on the audio clock
+  var fileSource = null;
+
+  // Handheld key codes of the browser's keys (KeyboardEvent.code). 1, 2, 3 stand in for F1-F3,
+  // which some browsers keep for themselves.
+  var keyCodes = {
+    ArrowUp: 0x26, ArrowDown: 0x28, ArrowLeft: 0x25, ArrowRight: 0x27, Enter: 0x0D, NumpadEnter: 0x0D,
+    F1: 0xC3, F2: 0xC4, F3: 0xC5, Digit1: 0xC3, Digit2: 0xC4, Digit3: 0xC5, Numpad1: 0xC3, Numpad2: 0xC4,
+    Numpad3: 0xC5, Space: 0x20, Escape: 0x1B, Backspace: 0x08
+  };
+  function keyCode(code) {
+    if (keyCodes[code]) return keyCodes[code];
+    if (/^Key[A-Z]$/.test(code)) return code.charCodeAt(3);
+    if (/^Digit[04-9]$/.test(code)) return code.charCodeAt(5);
+    return 0;
+  }
+
+  // The screen pixel under the pointer, through whatever scale the page gives the canvas.
+  function screenPoint(e) {
+    var r = canvas.getBoundingClientRect();
+    var x = Math.floor((e.clientX - r.left) * 240 / r.width);
+    var y = Math.floor((e.clientY - r.top) * 320 / r.height);
+    return [Math.min(239, Math.max(0, x)), Math.min(319, Math.max(0, y))];
+  }
+
+  function unlockAudio() {
+    if (!audio) {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      try {
+        audio = new Context({ sampleRate: 11025 });
+      } catch (e) {
+        try { audio = new Context(); } catch (e2) { return; }
+      }
+    }
+    if (audio.state === 'suspended') audio.resume().catch(function () {});
+  }
+  ['pointerdown', 'keydown', 'touchend', 'click'].forEach(function (type) {
+    window.addEventListener(type, unlockAudio, true);
+  });
+
+  canvas.addEventListener('pointerdown', function (e) {
+    e.preventDefault();
+    if (pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+    pointer = e.pointerId;
+    try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
+    var p = screenPoint(e);
+    events.push([1, p[0], p[1]]);
+  });
+  canvas.addEventListener('pointermove', function (e) {
+    if (e.pointerId !== pointer) return;
+    var p = screenPoint(e);
+    events.push([2, p[0], p[1]]);
+  });
+  function lift(e) {
+    if (e.pointerId !== pointer) return;
+    pointer = null;
+    var p = screenPoint(e);
+    events.push([3, p[0], p[1]]);
+  }
+  canvas.addEventListener('pointerup', lift);
+  canvas.addEventListener('pointercancel', lift);
+  canvas.addEventListener('lostpointercapture', lift);
+  document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  function onKey(e) {
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    var code = keyCode(e.code);
+    if (!code) return;
+    e.preventDefault();
+    if (!e.repeat) events.push([e.type === 'keydown' ? 4 : 5, code]);
+  }
+  window.addEventListener('keydown', onKey);
+  window.addEventListener('keyup', onKey);
+
+  function status(text) {
+    var line = document.getElementById('message');
+    if (line) line.textContent = text;
+  }
+
+  return {
+    events: events,
+    draw: function (rgba) {
+      image.data.set(HEAPU8.subarray(rgba, rgba + 240 * 320 * 4));
+      context.putImageData(image, 0, 0);
+    },
+    message: function (caption, text) { status(caption + ': ' + text); },
+    ended: function () { status('The game has ended. Reload the page to play again.'); },
+    audioQueue: function (samples, count) {
+      if (!audio || audio.state !== 'running') return;
+      var buffer = audio.createBuffer(1, count, 11025);
+      var channel = buffer.getChannelData(0);
+      var first = samples >> 1;
+      for (var i = 0; i < count; i++) channel[i] = HEAP16[first + i] / 32768;
+      var source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      // Keep the queue short if the audio clock drifts from the game's.
+      var now = audio.currentTime;
+      if (audioNext < now + 0.02 || audioNext > now + 1) audioNext = now + 0.05;
+      source.start(audioNext);
+      audioNext += count / 11025;
+    },
+    audioClose: function () { audioNext = 0; },
+    filePlay: function (samples, bytes, rate, channels, bits) {
+      this.fileStop();
+      if (!audio || audio.state !== 'running') return;
+      var frameBytes = channels * bits / 8;
+      var frames = Math.floor(bytes / frameBytes);
+      if (frames <= 0) return;
+      var buffer = audio.createBuffer(channels, frames, rate);
+      for (var c = 0; c < channels; c++) {
+        var out = buffer.getChannelData(c);
+        for (var i = 0; i < frames; i++) {
+          var at = samples + i * frameBytes + c * (bits / 8);
+          out[i] = bits === 8 ? (HEAPU8[at] - 128) / 128 : ((HEAPU8[at] | (HEAPU8[at + 1] << 8)) << 16 >> 16) / 32768;
+        }
+      }
+      fileSource = audio.createBufferSource();
+      fileSource.buffer = buffer;
+      fileSource.connect(audio.destination);
+      fileSource.start();
+    },
+    fileStop: function () {
+      if (fileSource) {
+        try { fileSource.stop(); } catch (e) {}
+        fileSource = null;
+      }
+    },
+    status: status
+  };
+})();
+
+Module.print = function (text) { console.log(text); };
+Module.printErr = function (text) { console.warn(text); };
+Module.onAbort = function (what) { GlissaraPage.status('The game stopped: ' + what); };
