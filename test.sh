@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test headless,
-# then fuzzes every loader of outside data for a bounded time.
+# Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (headless,
+# in real windows on an X server of its own), builds the browser version and tests it in headless
+# chromium, then fuzzes every loader of outside data for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -12,9 +13,8 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure
 # more on the portable pixel paths: every path must give the same pixels.
 GLISSARA_PORTABLE=1 ctest --test-dir build-test -j"$(nproc)" --output-on-failure \
     -R '^(Display[^.]*|Drawing|Frames|Pictures|PixelPathChoice|WideFormat|Text|Scripts/Regression|Sessions/Replay|ShotRegress|VersusRegress|WindowSession)\.'
+# The browser version, built and played in headless chromium.
+./web.sh
+tests/web/run.sh
 # Every loader of outside data, fuzzed for a bounded time (seconds per target).
 tests/fuzz/run.sh "${GLISSARA_FUZZ_SECONDS:-30}"
-# The browser build in headless chromium, when ./web.sh has built it.
-if [ -f build-web/site/glissara.js ]; then
-  tests/web/run.sh
-fi

@@ -4,15 +4,28 @@
 #include <cstring>
 
 namespace {
+
 constexpr size_t kPixels = 240 * 320;
+
+// Eight bytes at a time: as fast as the C library's memcmp natively, and several times faster
+// where that compares byte by byte (the browser build).
+bool Same(const uint16_t* a, const uint16_t* b) {
+    for (size_t i = 0; i < kPixels; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    return true;
 }
+
+}  // namespace
 
 void FrameChangeRepaint(FrameChange* change) { change->repaint = true; }
 
 bool FrameChangeNeedsDraw(FrameChange* change, const uint16_t* pixels) {
     change->presents++;
-    bool same = pixels ? change->shown.size() == kPixels && std::memcmp(change->shown.data(), pixels, kPixels * 2) == 0
-                       : change->shown.empty();
+    bool same = pixels ? change->shown.size() == kPixels && Same(change->shown.data(), pixels) : change->shown.empty();
     if (same && !change->repaint) return false;
     change->repaint = false;
     if (pixels)
