@@ -7,14 +7,20 @@ namespace {
 
 constexpr size_t kPixels = 240 * 320;
 
-// Eight bytes at a time: as fast as the C library's memcmp natively, and several times faster
-// where that compares byte by byte (the browser build).
+// Eight bytes at a time, a block of them with no branch: as fast as the C library's memcmp
+// natively, and several times faster where that compares byte by byte (the browser build).
 bool Same(const uint16_t* a, const uint16_t* b) {
-    for (size_t i = 0; i < kPixels; i += 4) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return false;
+    constexpr size_t kBlock = 64;  // pixels
+    static_assert(kPixels % kBlock == 0, "the screen is whole blocks");
+    for (size_t i = 0; i < kPixels; i += kBlock) {
+        uint64_t diff = 0;
+        for (size_t k = 0; k < kBlock; k += 4) {
+            uint64_t x, y;
+            std::memcpy(&x, a + i + k, 8);
+            std::memcpy(&y, b + i + k, 8);
+            diff |= x ^ y;
+        }
+        if (diff != 0) return false;
     }
     return true;
 }
