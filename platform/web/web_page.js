@@ -95,8 +95,11 @@ var GlissaraPage = (function () {
     },
     message: function (caption, text) { status(caption + ': ' + text); },
     ended: function () { status('The game has ended. Reload the page to play again.'); },
+    samplesPlayed: 0,  // samples handed to the audio device, for the tests
+    audioState: function () { return audio ? audio.state : 'none'; },
     audioQueue: function (samples, count) {
       if (!audio || audio.state !== 'running') return;
+      this.samplesPlayed += count;
       var buffer = audio.createBuffer(1, count, 11025);
       var channel = buffer.getChannelData(0);
       var first = samples >> 1;

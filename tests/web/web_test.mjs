@@ -190,6 +190,25 @@ try {
     await page.close();
   });
 
+  await check('sound starts with the first touch and plays the mixer\'s blocks at 11025 Hz', async () => {
+    const page = await open(browser, url, phone);
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    const before = await page.evaluate(() => [GlissaraPage.audioState(), GlissaraPage.samplesPlayed,
+      document.getElementById('message')?.textContent || '']);
+    assert.deepEqual(before, ['none', 0, ''], 'silent and with no message before any gesture');
+    await tap(page, 5, 5);  // a touch on the title's sky, which does nothing in the game
+    await sleep(500);
+    const a = await page.evaluate(() => [GlissaraPage.audioState(), GlissaraPage.samplesPlayed, performance.now()]);
+    assert.equal(a[0], 'running');
+    await sleep(3000);
+    const b = await page.evaluate(() => [GlissaraPage.samplesPlayed, performance.now()]);
+    const rate = ((b[0] - a[1]) * 1000) / (b[1] - a[2]);
+    figures.audioSamplesPerSecond = Math.round(rate);
+    assert.ok(Math.abs(rate - 11025) < 11025 * 0.1, `${rate.toFixed(0)} samples a second reached the device`);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   await check('mouse clicks and touch taps on the scaled canvas drive the menus', async () => {
     const page = await open(browser, url, phone);
     await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
