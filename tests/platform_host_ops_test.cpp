@@ -123,3 +123,15 @@ TEST(HostOperations, TheHostsGameFolderIsTheInstalledOne) {
     plat::g_host = &host;
     EXPECT_EQ(PlatformInstalledGameFolder(), "/packaged/glissara");
 }
+
+TEST(HostOperations, TheGameFolderBesideTheProgramFollowsThePrefixOrTheGamesLayout) {
+    test::ScratchDir dir;
+    std::string root = dir.path.string();
+    EXPECT_EQ(PlatformGameFolderBeside(root + "/usr/games"), "");
+    dir.Write("usr/share/games/glissara/picture/cl_rk.mif", std::string("x"));
+    dir.Write("opt/share/glissara/picture/cl_rk.mif", std::string("x"));
+    EXPECT_EQ(PlatformGameFolderBeside(root + "/usr/games"), root + "/usr/share/games/glissara");
+    EXPECT_EQ(PlatformGameFolderBeside(root + "/usr/bin"), "");
+    EXPECT_EQ(PlatformGameFolderBeside(root + "/opt/bin"), root + "/opt/share/glissara");
+    EXPECT_EQ(PlatformGameFolderBeside(root + "/opt/games"), "");
+}

@@ -63,9 +63,12 @@ void PlatformInjectEvent(const ScriptEvent& e);  // posts an input event now, as
 bool PlatformWindowAlive();
 bool PlatformSoundFilePlaying();  // a sndPlaySoundW file is playing
 std::string PlatformGamePathAnswer();  // what "GAMEPATH" resolves to, or empty
-// The installed game folder (<prefix>/share/glissara beside <prefix>/bin), or empty. Its data
-// files are shipped read-only: the game's writes go to the user's data folder instead.
+// The installed game folder (<prefix>/share/glissara beside <prefix>/bin, or
+// <prefix>/share/games/glissara beside <prefix>/games), or empty. Its data files are shipped
+// read-only: the game's writes go to the user's data folder instead.
 std::string PlatformInstalledGameFolder();
+// The installed game folder for a program in programFolder, when it exists.
+std::string PlatformGameFolderBeside(const std::string& programFolder);
 // The user's folder for the files the installed game writes: $XDG_DATA_HOME/glissara/data,
 // by default ~/.local/share/glissara/data.
 std::string PlatformUserDataFolder();

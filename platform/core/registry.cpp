@@ -1,7 +1,8 @@
 // The registry: the game's key "\SOFTWARE\Apps\GLISSARA" and its value "GAMEPATH", answered in
 // this order by --gamepath, $GLISSARA_GAMEPATH, the user's registry file
 // ($XDG_CONFIG_HOME/glissara/registry.ini, else ~/.config/glissara/registry.ini), and the game
-// folder beside the program: "gamedata" in a build tree, "../share/glissara" when installed.
+// folder beside the program: "gamedata" in a build tree, "../share/glissara" when installed under
+// a prefix, "../share/games/glissara" when packaged as /usr/games/glissara.
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -103,13 +104,19 @@ std::string PlatformGamePathAnswer() {
     return std::string();
 }
 
+std::string PlatformGameFolderBeside(const std::string& programFolder) {
+    size_t slash = programFolder.find_last_of('/');
+    if (slash == std::string::npos) return std::string();
+    std::string parent = programFolder.substr(0, slash);
+    // Games on Debian live in <prefix>/games with their data in <prefix>/share/games.
+    std::string shared = programFolder.substr(slash + 1) == "games" ? parent + "/share/games/glissara"
+                                                                     : parent + "/share/glissara";
+    return IsFolder(shared + "/picture") ? shared : std::string();
+}
+
 std::string PlatformInstalledGameFolder() {
     if (plat::g_host->installedGameFolder) return plat::g_host->installedGameFolder();
-    std::string folder = ProgramFolder();
-    size_t slash = folder.find_last_of('/');
-    if (slash == std::string::npos) return std::string();
-    std::string shared = folder.substr(0, slash) + "/share/glissara";
-    return IsFolder(shared + "/picture") ? shared : std::string();
+    return PlatformGameFolderBeside(ProgramFolder());
 }
 
 LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD, DWORD, HKEY* result) {
