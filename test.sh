@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (headless,
 # in real windows on an X server of its own), builds the browser version and tests it in headless
-# chromium, then fuzzes every loader of outside data for a bounded time.
+# chromium, builds and checks the Debian package, then fuzzes every loader of outside data for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -16,5 +16,8 @@ GLISSARA_PORTABLE=1 ctest --test-dir build-test -j"$(nproc)" --output-on-failure
 # The browser version, built and played in headless chromium.
 ./web.sh
 tests/web/run.sh
+# The Debian package, built from clean sources and checked unpacked.
+./package.sh
+tests/package/check.sh
 # Every loader of outside data, fuzzed for a bounded time (seconds per target).
 tests/fuzz/run.sh "${GLISSARA_FUZZ_SECONDS:-30}"

@@ -22,7 +22,7 @@ TEST(Install, WritesGoToTheUserDataFolderAndTheShippedFolderStaysUntouched) {
     fs::path shipped = prefix.path / "share/glissara";
     ASSERT_TRUE(fs::exists(prefix.path / "bin/Glissara"));
     ASSERT_TRUE(fs::exists(shipped / "picture/cl_rk.mif"));
-    ASSERT_TRUE(fs::exists(prefix.path / "share/applications/glissara.desktop"));
+    ASSERT_TRUE(fs::exists(prefix.path / "share/applications/io.github.glissara.Glissara.desktop"));
     auto shippedSettings = ReadFile(shipped / "data/cl_gm.cgd");
     ASSERT_EQ(shippedSettings.size(), 2u);
     fs::permissions(shipped / "data", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
