@@ -3,7 +3,8 @@
 //
 // To refresh after a deliberate change of the motion rules, run
 //   GLISSARA_PRINT_GOLDEN=1 build/tests/glissara_tests --gtest_filter='MatchGolden.*'
-// and paste the printed rows into match_golden_values.inc (and say why in the commit).
+// and paste the printed rows into match_golden_values.inc (and say why in the commit). The
+// comparisons still run while printing, so that run fails until the new rows are pasted in.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +102,6 @@ TEST(MatchGolden, ShotsComeToRestExactlyWhereTheyDidWhenCaptured) {
                 count++;
             }
             std::printf("}, %d},\n", count);
-            continue;
         }
         const Golden& g = kGolden[n];
         EXPECT_EQ(result.runningTicks, g.runningTicks) << kShots[n].name;

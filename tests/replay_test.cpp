@@ -2,8 +2,8 @@
 // from sessions/<name>.txt) is played back headless with the virtual clock on a scratch copy of
 // the game folder, and what it produces is checked against <name>.expect: the hash of the screen
 // at fixed clock times, of every file left in data/, and of all the audio played.
-// GLISSARA_UPDATE_EXPECTED=1 writes this run's hashes as the new expectations (see
-// tests/replays/README.md).
+// GLISSARA_UPDATE_EXPECTED=1 (that exact value) writes this run's hashes as the new expectations
+// and fails the run, since nothing was checked (see tests/replays/README.md).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,15 +194,18 @@ TEST_P(Replay, ProducesTheExpectedScreensFilesAndAudio) {
     actual["audio"] = Hash(sound.data(), sound.size());
     fs::copy_file(audio, kept / "audio.wav");
 
-    if (std::getenv("GLISSARA_UPDATE_EXPECTED") != nullptr) {
+    if (test::UpdateExpectedRequested()) {
         std::ofstream out(expectFile, std::ios::trunc);
         out << "# What the replay of " << name
             << ".rec must produce (written by GLISSARA_UPDATE_EXPECTED=1):\n"
             << "# the pixels of the screen at each shot time, every file of data/ afterwards, all audio "
                "played.\n";
         for (const std::string& key : OrderedKeys(actual)) out << key << " " << actual[key] << "\n";
+        out.close();
         ASSERT_TRUE((bool)out) << "cannot write " << expectFile;
-        return;
+        std::printf("rewrote %s\n", expectFile.string().c_str());
+        GTEST_FAIL() << "refreshed 1 file (" << expectFile.string()
+                     << "), not tested; unset GLISSARA_UPDATE_EXPECTED to check it";
     }
     ASSERT_TRUE(fs::exists(expectFile)) << "no expectations; run with GLISSARA_UPDATE_EXPECTED=1";
     const Outcome expected = ParseExpectations(ReadText(expectFile));

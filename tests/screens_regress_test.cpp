@@ -1,10 +1,12 @@
 // Regression runs of the real program: every script in tests/regress/screens/ is played headless
 // with the virtual clock on a scratch copy of the game folder, and its screenshots are compared
-// with the committed images in its expected/ folder. GLISSARA_UPDATE_EXPECTED=1 writes the
-// images of this run as the new expected ones (see tests/regress/screens/README.md).
+// with the committed images in its expected/ folder. GLISSARA_UPDATE_EXPECTED=1 (that exact value)
+// writes the images of this run as the new expected ones and fails the run, since nothing was
+// compared (see tests/regress/screens/README.md).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,7 +146,8 @@ TEST_P(Regression, ScreensMatchTheExpectedImages) {
     test::RunResult r = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara", args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 
-    const bool update = std::getenv("GLISSARA_UPDATE_EXPECTED") != nullptr;
+    const bool update = test::UpdateExpectedRequested();
+    int refreshed = 0;
     const fs::path actualFolder = fs::path(GLISSARA_BINARY_DIR) / "regress-actual";
     fs::create_directories(actualFolder);
     for (const Shot& s : d.shots) {
@@ -156,6 +159,8 @@ TEST_P(Regression, ScreensMatchTheExpectedImages) {
         const fs::path expected = RegressFolder() / "expected" / file;
         if (update) {
             fs::copy_file(shot, expected, fs::copy_options::overwrite_existing);
+            std::printf("rewrote %s\n", expected.string().c_str());
+            refreshed++;
             continue;
         }
         std::string difference = ComparePngs(shot, expected);
@@ -165,6 +170,44 @@ TEST_P(Regression, ScreensMatchTheExpectedImages) {
         EXPECT_FALSE(fs::exists(dir.path / ("gone" + std::to_string(ms) + ".png")))
             << "still running at " << ms;
     for (const ExpectedFile& f : d.files) EXPECT_EQ(ReadBytes(game / f.target), f.bytes) << f.target;
+    if (update)
+        ADD_FAILURE() << "refreshed " << refreshed << " files, not tested; unset GLISSARA_UPDATE_EXPECTED "
+                      << "to compare the screens";
+}
+
+// Only the exact value 1 refreshes: a leftover GLISSARA_UPDATE_EXPECTED=0 (or "yes", or empty)
+// must still check the goldens instead of silently overwriting them.
+TEST(GoldenRefresh, OnlyTheExactValueOneAsksForARefresh) {
+    const char* before = std::getenv("GLISSARA_UPDATE_EXPECTED");
+    const std::string saved = before ? before : "";
+    const struct {
+        const char* value;
+        bool refresh;
+    } cases[] = {{"1", true}, {"0", false}, {"", false}, {"yes", false}, {"true", false}, {"01", false}, {"1 ", false}};
+    for (const auto& c : cases) {
+        setenv("GLISSARA_UPDATE_EXPECTED", c.value, 1);
+        EXPECT_EQ(test::UpdateExpectedRequested(), c.refresh) << "'" << c.value << "'";
+    }
+    unsetenv("GLISSARA_UPDATE_EXPECTED");
+    EXPECT_FALSE(test::UpdateExpectedRequested());
+    if (before) setenv("GLISSARA_UPDATE_EXPECTED", saved.c_str(), 1);
+}
+
+// One regression script run by a child of this test binary with GLISSARA_UPDATE_EXPECTED=0: it
+// compares (and passes) and leaves the committed image untouched.
+TEST(GoldenRefresh, AZeroRunComparesAndRewritesNothing) {
+    const fs::path expected = RegressFolder() / "expected" / "quit-closing.png";
+    ASSERT_TRUE(fs::exists(expected));
+    const auto writtenBefore = fs::last_write_time(expected);
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    test::RunResult r = test::RunProgram(
+        "/usr/bin/env", {"GLISSARA_UPDATE_EXPECTED=0", self.string(),
+                         "--gtest_filter=Scripts/Regression.ScreensMatchTheExpectedImages/quit"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("rewrote"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("refreshed"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::last_write_time(expected) == writtenBefore) << "the committed image was rewritten";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Regression, testing::ValuesIn(ScriptNames()),

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -92,6 +94,11 @@ bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, 
     *width = (int)image.width;
     *height = (int)image.height;
     return true;
+}
+
+bool UpdateExpectedRequested() {
+    const char* value = std::getenv("GLISSARA_UPDATE_EXPECTED");
+    return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
 std::u16string Wide(const std::string& text) { return PlatformToUtf16(text); }

@@ -37,6 +37,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // The pixels of a PNG file as 8-bit RGB rows (any PNG libpng reads); false when it is none.
 bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, std::vector<unsigned char>* rgb);
 
+// True only when GLISSARA_UPDATE_EXPECTED is exactly "1": the run then rewrites the committed
+// screenshots and replay expectations instead of checking them. Any other value ("0", "", "yes")
+// checks as usual, so a stray setting never refreshes the goldens by accident.
+bool UpdateExpectedRequested();
+
 // UTF-16 literal helper for paths built at run time.
 std::u16string Wide(const std::string& text);
 
