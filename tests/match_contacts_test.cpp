@@ -154,6 +154,9 @@ TEST_F(MatchContacts, GuardRecordsOnlyProtectedOpposingGuardsAtRest) {
         {"behind the button", 2, 1, 20.0f, 1742.0f, 0, 0},
         {"moving at the check", 2, 1, 60.0f, 1600.0f, 1, 0},
         {"exactly on the house edge", 3, 0, 119.0f, 1654.0f, 0, 0},
+        {"fourth delivery, guard well in front of the house", 3, 0, 60.0f, 1600.0f, 0, 1},
+        {"fourth delivery, the other opposing slot", 3, 2, 150.0f, 1560.0f, 0, 1},
+        {"fourth delivery, own stone", 3, 1, 60.0f, 1600.0f, 0, 0},
         {"fifth delivery", 4, 1, 60.0f, 1600.0f, 0, 0},
     };
     for (const GuardCase& c : cases) {
