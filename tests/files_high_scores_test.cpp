@@ -25,6 +25,17 @@ const Row kShipped[kHighScorePlaces] = {
     {u"CURLER", 6, 8, 4, 14000},         {u"PEBBLE", 5, 7, 4, 9000},    {u"SKIP", 4, 5, 3, 5000},
     {u"ROOKIE", 3, 4, 2, 2000}};
 
+// The check word written out here from the game's rule rather than taken from the game:
+// ends x winner points + loser points x score / 97 + score / 89 + score (truncating division;
+// the tables below stay far from 32-bit overflow).
+int32_t ExpectedCheck(int ends, int winner, int loser, int64_t score) {
+    return (int32_t)((int64_t)ends * winner + (int64_t)loser * score / 97 + score / 89 + score);
+}
+
+int32_t ExpectedCheck(const HighScoreEntry& e) {
+    return ExpectedCheck(e.ends, e.winnerPoints, e.loserPoints, e.score);
+}
+
 std::vector<unsigned char> TableBytes(const Row* rows) {
     HighScoreEntry table[kHighScorePlaces];
     std::memset(table, 0, sizeof table);
@@ -35,7 +46,7 @@ std::vector<unsigned char> TableBytes(const Row* rows) {
         e.winnerPoints = rows[i].winner;
         e.loserPoints = rows[i].loser;
         e.score = rows[i].score;
-        e.check = HighScoreCheck(e);
+        e.check = ExpectedCheck(e);
     }
     std::vector<unsigned char> bytes(kHighScoreFileBytes);
     EncodeHighScores(table, bytes.data());
@@ -76,6 +87,21 @@ TEST(HighScoreFile, CheckWordOfTheDefaultBestAndOfZeros) {
     EXPECT_EQ(ScoreCheckWord(10, 20, 0, 110000), 111435);
     EXPECT_EQ(ScoreCheckWord(10, 14, 5, 72000), 76659);
     EXPECT_EQ(ScoreCheckWord(0, 0, 0, 0), 0);
+    // A record's check word comes from its own fields in their places: winner and loser points
+    // (or ends and score) swapped give another word.
+    HighScoreEntry e{};
+    e.ends = 10;
+    e.winnerPoints = 14;
+    e.loserPoints = 5;
+    e.score = 72000;
+    EXPECT_EQ(HighScoreCheck(e), 76659);
+    for (const Row& r : kShipped) {
+        e.ends = r.ends;
+        e.winnerPoints = r.winner;
+        e.loserPoints = r.loser;
+        e.score = r.score;
+        EXPECT_EQ(HighScoreCheck(e), ExpectedCheck(r.ends, r.winner, r.loser, r.score)) << r.score;
+    }
 }
 
 TEST(HighScoreFile, AllCheckWordsRightLoadsUnchangedWithoutMessage) {
@@ -96,12 +122,16 @@ TEST(HighScoreFile, ABadRecordIsReportedAndRepaired) {
         const char* repairedName;
         uint8_t ends, winner;
         int32_t score;
+        int32_t check;  // of the repaired record: 0 for "liar", 111435 for the default best
     };
     const Case cases[] = {
-        {3, 36, "liar", 0, 0, 0},                // a score byte of entry 3
-        {7, 33, "liar", 0, 0, 0},                // winner points of entry 7
-        {0, 36, "maxglissara", 10, 20, 110000},  // entry 0 gets the default best
-        {0, 40, "maxglissara", 10, 20, 110000},  // its check word itself
+        {3, 36, "liar", 0, 0, 0, 0},                     // a score byte of entry 3
+        {7, 33, "liar", 0, 0, 0, 0},                     // winner points of entry 7
+        {9, 34, "liar", 0, 0, 0, 0},                     // loser points of the last entry
+        {9, 43, "liar", 0, 0, 0, 0},                     // the file's last byte: entry 9's check word
+        {0, 32, "maxglissara", 10, 20, 110000, 111435},  // ends of entry 0
+        {0, 36, "maxglissara", 10, 20, 110000, 111435},  // entry 0 gets the default best
+        {0, 40, "maxglissara", 10, 20, 110000, 111435},  // its check word itself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("record " + std::to_string(c.record) + " byte " + std::to_string(c.byte));
@@ -120,7 +150,7 @@ TEST(HighScoreFile, ABadRecordIsReportedAndRepaired) {
         EXPECT_EQ(e.winnerPoints, c.winner);
         EXPECT_EQ(e.loserPoints, 0);
         EXPECT_EQ(e.score, c.score);
-        EXPECT_EQ(e.check, HighScoreCheck(e));
+        EXPECT_EQ(e.check, c.check);
         // The other records are untouched, and the file is not rewritten by the repair.
         EXPECT_EQ(Name(HighScoreTable[c.record == 0 ? 1 : 0]), c.record == 0 ? "HAMMER" : "maxglissara");
         EXPECT_EQ(dir.Read("data/cl_score.csd"), bytes);
@@ -209,7 +239,7 @@ TEST(HighScoreFile, InsertionShiftsDropsTheLastAndRewritesEveryCheckWord) {
     ASSERT_EQ(file.size(), (size_t)kHighScoreFileBytes);
     HighScoreEntry read[kHighScorePlaces];
     DecodeHighScores(file.data(), read);
-    for (int i = 0; i < kHighScorePlaces; i++) EXPECT_EQ(read[i].check, HighScoreCheck(read[i])) << i;
+    for (int i = 0; i < kHighScorePlaces; i++) EXPECT_EQ(read[i].check, ExpectedCheck(read[i])) << i;
     EXPECT_EQ(read[0].score, 250000);
     EXPECT_EQ(read[0].winnerPoints, 30);
     EXPECT_EQ(read[0].loserPoints, 2);
