@@ -62,8 +62,10 @@ TEST(AssetHeap, ReleaseWithoutHeapOrBufferIsHarmless) {
 TEST(InstallPath, ReadsGamePathAndDropsTrailingSeparator) {
     test::StartHeadless("/opt/glissara/");
     testing::internal::CaptureStderr();
-    ASSERT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const int opened = OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA");
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(opened, 1) << messages;
+    EXPECT_EQ(messages, "");
     WCHAR path[260];
     EXPECT_EQ(GetDirPath(path), path);  // usable inside an expression
     EXPECT_EQ(std::u16string(path), u"/opt/glissara");

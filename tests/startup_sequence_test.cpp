@@ -158,8 +158,9 @@ TEST(StartUp, WithoutASoundDeviceTheTitleOpensSilent) {
     ASSERT_EQ(waveOutOpen(&other, WAVE_MAPPER, &format, 0, 0, 0), MMSYSERR_NOERROR);
     RegisterScreenTicks();
     testing::internal::CaptureStderr();
-    ASSERT_EQ(StartUp(window), 1);
-    std::string messages = testing::internal::GetCapturedStderr();
+    const int started = StartUp(window);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(started, 1) << messages;
     EXPECT_NE(messages, "");  // the library's message about the sound output
     OpenTitle();
     EXPECT_EQ(GameScreen, TitleMenu);
