@@ -21,7 +21,7 @@ namespace {
 struct DeliveryScreen : ::testing::Test {
     test::ScratchDir dir;
     void SetUp() override {
-        if (!StartOnGameFolder(dir)) GTEST_SKIP() << "no generated game folder";
+        ASSERT_TRUE(StartOnGameFolder(dir)) << "no game folder at " << GLISSARA_GAMEDIR << " (the gamedata target makes it)";
         ASSERT_FALSE(HasFailure());
         MatchState.EndCount = 7;
     }

@@ -88,7 +88,7 @@ bool Unmoved(const Stone& s, float x, float y) { return s.inPlay && s.x == x && 
 TEST(MatchLessons, EachDemonstrationEndsAsItsLessonIntends) {
     std::string path = std::string(GLISSARA_GAMEDIR) + "/data/cl_trai.ctd";
     std::ifstream file(path, std::ios::binary);
-    if (!file) GTEST_SKIP() << "no generated lesson file at " << path << " (build the game data first)";
+    ASSERT_TRUE(file) << "no generated lesson file at " << path << " (the gamedata target makes it)";
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GE(bytes.size(), 360u);
 

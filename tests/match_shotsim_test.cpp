@@ -42,15 +42,13 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-bool HaveSim() { return std::filesystem::exists(SimPath()); }
-
 }  // namespace
 
 #ifdef HAVE_JSON
 using nlohmann::json;
 
 TEST(MatchShotSim, DeliverMatchesTheInProcessSimulation) {
-    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     struct Scenario {
         const char* json;
         int number;
@@ -100,7 +98,7 @@ TEST(MatchShotSim, DeliverMatchesTheInProcessSimulation) {
 }
 
 TEST(MatchShotSim, DeliverReportsTheRestoredGuard) {
-    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     test::RunResult run = RunSim("deliver", R"({"stones":[{"slot":1,"team":0,"x":60,"y":1600}],"deliveryNumber":3,
         "firstTeam":1,"power":18.9,"spin":14,"aimX":64,"aimY":1600})");
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -112,9 +110,9 @@ TEST(MatchShotSim, DeliverReportsTheRestoredGuard) {
 }
 
 TEST(MatchShotSim, DeliverReadsThePointListsOfAnInstallFolder) {
-    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     std::string folder = GLISSARA_GAMEDIR;
-    if (!std::filesystem::exists(folder + "/picture/cl_rk_mn.msf")) GTEST_SKIP() << "no generated game folder";
+    ASSERT_TRUE(std::filesystem::exists(folder + "/picture/cl_rk_mn.msf")) << "the gamedata target makes " << folder;
     const std::string shot = R"({"stones":[],"deliveryNumber":1,"firstTeam":0,"power":9,"spin":14,"aimX":119,
         "aimY":1742,"sweep":{"mode":1,"strength":40}})";
     test::RunResult run = RunSim("deliver --gamepath \"" + folder + "\"", shot);
@@ -130,7 +128,7 @@ TEST(MatchShotSim, DeliverReadsThePointListsOfAnInstallFolder) {
 }
 
 TEST(MatchShotSim, ChooseIsTheSelectionForTheGivenClock) {
-    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     const char* layout = R"({"stones":[{"slot":1,"team":0,"x":119,"y":1692}],"deliveryIndex":2,"humanTeam":0,
         "clock":777,"sweepStrength":20,"sweepBoost":0.125,"sweepDrift":-0.5})";
     test::RunResult first = RunSim("choose", layout);
@@ -159,7 +157,7 @@ TEST(MatchShotSim, ChooseIsTheSelectionForTheGivenClock) {
 #endif
 
 TEST(MatchShotSim, BadInputIsRefusedNamingTheField) {
-    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     const std::string shot = R"("deliveryNumber":3,"firstTeam":0,"power":9,"spin":14,"aimX":119,"aimY":1742)";
     struct Case {
         const char* command;
@@ -212,7 +210,7 @@ const char* const kLayouts[] = {
 }  // namespace
 
 TEST(MatchShotSim, BatchAnswersEveryLineAndNamesTheBadOnes) {
-    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     const std::string good = kDeliveries[1];
     const std::string shot = R"("deliveryNumber":3,"firstTeam":0,"power":9,"spin":14,"aimX":119,"aimY":1742)";
     // Each input line with the error it must get, or "" for a result; blank lines get nothing.
@@ -271,7 +269,7 @@ TEST(MatchShotSim, BatchAnswersEveryLineAndNamesTheBadOnes) {
 }
 
 TEST(MatchShotSim, BatchGivesWhatOneProcessPerShotGives) {
-    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     for (const char* command : {"deliver", "choose"}) {
         std::vector<std::string> inputs;
         if (command == std::string("deliver")) {
@@ -306,7 +304,7 @@ TEST(MatchShotSim, BatchGivesWhatOneProcessPerShotGives) {
 }
 
 TEST(MatchShotSim, WorkersKeepTheInputOrder) {
-    if (!HaveSim()) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     // Three dozen lines of unequal cost, a bad one and a blank one among them.
     std::string input;
     for (int i = 0; i < 36; i++) {

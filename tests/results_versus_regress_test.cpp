@@ -99,7 +99,7 @@ TEST(VersusRegress, ComputerStonesThroughItsPhasesThenSaveAndResume) {
     for (int slot = 0; slot < 3; slot++) EXPECT_EQ(saved.inPlay[slot], 1) << slot;
     EXPECT_EQ(saved.inPlay[3], 0);
 
-    if (!fs::exists(SimPath())) GTEST_SKIP() << "glissara-sim not built";
+    GLISSARA_REQUIRE_SIM(SimPath());
     // The computer's two stones (slots 0 and 2, Red) from the sheet each one met, with the clock
     // its selection was seeded with in this run (the virtual clock makes it the same every time).
     struct ComputerStone {

@@ -7,6 +7,19 @@
 
 #include "harness.h"
 
+// glissara-sim is built whenever nlohmann-json is found at configure time, which defines
+// GLISSARA_HAVE_SIM for the tests: then a missing program is a failure, not a skip. Only a build
+// without that library skips the tests of the simulator.
+#ifdef GLISSARA_HAVE_SIM
+#define GLISSARA_REQUIRE_SIM(path)                                                                \
+    do {                                                                                          \
+        if (!std::filesystem::exists(path))                                                       \
+            GTEST_FAIL() << (path) << " is missing: the build makes it whenever nlohmann-json is found"; \
+    } while (0)
+#else
+#define GLISSARA_REQUIRE_SIM(path) GTEST_SKIP() << "glissara-sim is not built (nlohmann-json not found)"
+#endif
+
 namespace test {
 
 // A fresh folder under the system's temporary folder, removed by the destructor.
