@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/saved_match.h"
@@ -85,6 +86,90 @@ TEST(TitleMenu, ModeButtonsActOnRelease) {
                         CheckClick());
             return ok;
         })) << c.what;
+    }
+}
+
+// Every rectangle of the title, probed at its four corners (inclusive) and one pixel beyond each
+// of its four edges. A point outside one rectangle may lie in a neighbour (the music switch's
+// four overlap): it then does what that neighbour does.
+TEST(TitleMenu, EveryRectangleIncludesItsCornersAndEndsAtItsEdges) {
+    enum Act { Nothing, TrainingAct, VersusAct, LoadAct, RankingAct, QuitAct, InfoAct, EffectsAct, MusicAct };
+    static const char* const kActNames[] = {"nothing", "training", "versus", "saved match", "ranking",
+                                            "quit",    "info",     "effects", "music"};
+    struct Rect {
+        const char* what;
+        int left, top, right, bottom;
+        Act act;
+    };
+    const Rect rects[] = {
+        {"training", 185, 92, 237, 102, TrainingAct},  {"versus", 175, 109, 236, 119, VersusAct},
+        {"saved match", 174, 130, 238, 140, LoadAct},  {"ranking", 181, 148, 229, 159, RankingAct},
+        {"quit", 0, 236, 33, 270, QuitAct},            {"info", 205, 194, 233, 212, InfoAct},
+        {"effects", 77, 117, 139, 141, EffectsAct},    {"music 1", 51, 135, 75, 154, MusicAct},
+        {"music 2", 42, 144, 64, 164, MusicAct},       {"music 3", 36, 161, 54, 175, MusicAct},
+        {"music 4", 29, 172, 48, 196, MusicAct},
+    };
+    auto actAt = [&](int x, int y) {
+        for (const Rect& r : rects)
+            if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) return r.act;
+        return Nothing;
+    };
+    struct Probe {
+        std::string what;
+        int x, y;
+        Act act;
+    };
+    std::vector<Probe> probes;
+    for (const Rect& r : rects) {
+        const std::string name = r.what;
+        probes.push_back({name + " top left", r.left, r.top, r.act});
+        probes.push_back({name + " top right", r.right, r.top, r.act});
+        probes.push_back({name + " bottom left", r.left, r.bottom, r.act});
+        probes.push_back({name + " bottom right", r.right, r.bottom, r.act});
+        const Probe outside[] = {{name + " left of its left edge", r.left - 1, r.top, Nothing},
+                                 {name + " right of its right edge", r.right + 1, r.bottom, Nothing},
+                                 {name + " above its top edge", r.right, r.top - 1, Nothing},
+                                 {name + " below its bottom edge", r.left, r.bottom + 1, Nothing}};
+        for (Probe p : outside) {
+            if (p.x < 0) continue;  // the quit button starts at the screen's left edge
+            p.act = actAt(p.x, p.y);
+            probes.push_back(p);
+        }
+    }
+    for (const Probe& p : probes) {
+        const bool acted = InChild([&] {
+            StartedGame game;
+            StartAtTitle(&game);
+            MatchState.GameMode = Training;
+            const uint8_t effects = GetEffectsOn(), music = GetMusicOn();
+            Act got = Nothing;
+            PenDown(p.x, p.y);
+            RunScreenTick();
+            WPARAM code = 0;
+            if (GameScreen == InfoPage) {
+                got = InfoAct;
+            } else {
+                PenUp(p.x, p.y);
+                RunScreenTick();
+                if (QuitWaiting(&code))
+                    got = QuitAct;
+                else if (GameScreen == TrainingMenu)
+                    got = TrainingAct;
+                else if (GameScreen == VersusSetup)
+                    got = VersusAct;
+                else if (GameScreen == RankingScreen)
+                    got = RankingAct;
+                else if (GameScreen == TitleMenu && MatchState.GameMode == VersusComputer)
+                    got = LoadAct;  // no saved match: back on the title in the versus mode
+                else if (GetEffectsOn() != effects)
+                    got = EffectsAct;
+                else if (GetMusicOn() != music)
+                    got = MusicAct;
+            }
+            if (got != p.act) fprintf(stderr, "got %s, want %s\n", kActNames[got], kActNames[p.act]);
+            return got == p.act;
+        });
+        EXPECT_TRUE(acted) << p.what << " (" << p.x << ", " << p.y << ")";
     }
 }
 
