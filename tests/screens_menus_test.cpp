@@ -48,6 +48,48 @@ constexpr int kLoadX = 206, kLoadY = 135;
 constexpr int kRankingX = 205, kRankingY = 153;
 constexpr int kInfoX = 219, kInfoY = 203;
 
+// A button's rectangle (inclusive on all four sides) and what a tap on it does.
+struct ButtonArea {
+    const char* what;
+    int left, top, right, bottom;
+    int act;
+};
+
+struct EdgeProbe {
+    std::string what;
+    int x, y;
+    int act;
+};
+
+// The four corners of every area, doing its act, and one pixel beyond each of its four edges,
+// doing what the area there does (a neighbour may share the edge) or nothing (0). Points off
+// the screen are left out.
+std::vector<EdgeProbe> EdgeProbes(const std::vector<ButtonArea>& areas) {
+    auto actAt = [&](int x, int y) {
+        for (const ButtonArea& a : areas)
+            if (a.left <= x && x <= a.right && a.top <= y && y <= a.bottom) return a.act;
+        return 0;
+    };
+    std::vector<EdgeProbe> probes;
+    for (const ButtonArea& a : areas) {
+        const std::string name = a.what;
+        probes.push_back({name + " top left", a.left, a.top, a.act});
+        probes.push_back({name + " top right", a.right, a.top, a.act});
+        probes.push_back({name + " bottom left", a.left, a.bottom, a.act});
+        probes.push_back({name + " bottom right", a.right, a.bottom, a.act});
+        const EdgeProbe outside[] = {{name + " left of its left edge", a.left - 1, a.top, 0},
+                                     {name + " right of its right edge", a.right + 1, a.bottom, 0},
+                                     {name + " above its top edge", a.right, a.top - 1, 0},
+                                     {name + " below its bottom edge", a.left, a.bottom + 1, 0}};
+        for (EdgeProbe p : outside) {
+            if (p.x < 0 || p.y < 0 || p.x >= 240 || p.y >= 320) continue;
+            p.act = actAt(p.x, p.y);
+            probes.push_back(p);
+        }
+    }
+    return probes;
+}
+
 }  // namespace
 
 TEST(TitleMenu, ModeButtonsActOnRelease) {
@@ -89,19 +131,13 @@ TEST(TitleMenu, ModeButtonsActOnRelease) {
     }
 }
 
-// Every rectangle of the title, probed at its four corners (inclusive) and one pixel beyond each
-// of its four edges. A point outside one rectangle may lie in a neighbour (the music switch's
-// four overlap): it then does what that neighbour does.
+// Every rectangle of the title, probed at its four corners and one pixel beyond each edge. The
+// music switch's four rectangles overlap: a point outside one of them may be inside another.
 TEST(TitleMenu, EveryRectangleIncludesItsCornersAndEndsAtItsEdges) {
     enum Act { Nothing, TrainingAct, VersusAct, LoadAct, RankingAct, QuitAct, InfoAct, EffectsAct, MusicAct };
     static const char* const kActNames[] = {"nothing", "training", "versus", "saved match", "ranking",
                                             "quit",    "info",     "effects", "music"};
-    struct Rect {
-        const char* what;
-        int left, top, right, bottom;
-        Act act;
-    };
-    const Rect rects[] = {
+    const std::vector<ButtonArea> areas = {
         {"training", 185, 92, 237, 102, TrainingAct},  {"versus", 175, 109, 236, 119, VersusAct},
         {"saved match", 174, 130, 238, 140, LoadAct},  {"ranking", 181, 148, 229, 159, RankingAct},
         {"quit", 0, 236, 33, 270, QuitAct},            {"info", 205, 194, 233, 212, InfoAct},
@@ -109,40 +145,13 @@ TEST(TitleMenu, EveryRectangleIncludesItsCornersAndEndsAtItsEdges) {
         {"music 2", 42, 144, 64, 164, MusicAct},       {"music 3", 36, 161, 54, 175, MusicAct},
         {"music 4", 29, 172, 48, 196, MusicAct},
     };
-    auto actAt = [&](int x, int y) {
-        for (const Rect& r : rects)
-            if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) return r.act;
-        return Nothing;
-    };
-    struct Probe {
-        std::string what;
-        int x, y;
-        Act act;
-    };
-    std::vector<Probe> probes;
-    for (const Rect& r : rects) {
-        const std::string name = r.what;
-        probes.push_back({name + " top left", r.left, r.top, r.act});
-        probes.push_back({name + " top right", r.right, r.top, r.act});
-        probes.push_back({name + " bottom left", r.left, r.bottom, r.act});
-        probes.push_back({name + " bottom right", r.right, r.bottom, r.act});
-        const Probe outside[] = {{name + " left of its left edge", r.left - 1, r.top, Nothing},
-                                 {name + " right of its right edge", r.right + 1, r.bottom, Nothing},
-                                 {name + " above its top edge", r.right, r.top - 1, Nothing},
-                                 {name + " below its bottom edge", r.left, r.bottom + 1, Nothing}};
-        for (Probe p : outside) {
-            if (p.x < 0) continue;  // the quit button starts at the screen's left edge
-            p.act = actAt(p.x, p.y);
-            probes.push_back(p);
-        }
-    }
-    for (const Probe& p : probes) {
+    for (const EdgeProbe& p : EdgeProbes(areas)) {
         const bool acted = InChild([&] {
             StartedGame game;
             StartAtTitle(&game);
             MatchState.GameMode = Training;
             const uint8_t effects = GetEffectsOn(), music = GetMusicOn();
-            Act got = Nothing;
+            int got = Nothing;
             PenDown(p.x, p.y);
             RunScreenTick();
             WPARAM code = 0;
@@ -341,6 +350,41 @@ TEST(VersusSetup, EndsStayWithinThreeToTenAndTeamArrowsFlip) {
     Tap(100, 255);
     EXPECT_EQ(GameScreen, TwoPlayerMatch);
     EXPECT_EQ(MatchState.EndCount, 4);
+}
+
+// The set-up's six buttons at their corners and one pixel beyond each edge; the two ends arrows
+// share an edge (rows 91 and 92), and so do the two team arrows (rows 111 and 112).
+TEST(VersusSetup, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
+    enum Act { Nothing, MoreEnds, FewerEnds, TeamFlip, Back, Ok };
+    static const char* const kActNames[] = {"nothing", "more ends", "fewer ends", "team", "back", "ok"};
+    const std::vector<ButtonArea> areas = {
+        {"more ends", 97, 84, 108, 91, MoreEnds},   {"fewer ends", 97, 92, 108, 98, FewerEnds},
+        {"team up", 205, 104, 216, 111, TeamFlip},  {"team down", 205, 112, 216, 118, TeamFlip},
+        {"back", 138, 148, 176, 157, Back},         {"ok", 189, 147, 213, 157, Ok},
+    };
+    for (const EdgeProbe& p : EdgeProbes(areas)) {
+        const bool acted = InChild([&] {
+            StartedGame game;
+            StartAtTitle(&game);
+            Tap(kVersusX, kVersusY);
+            if (GameScreen != VersusSetup || MatchState.EndCount != 7 || MatchState.HumanTeam != 0) return false;
+            Tap(p.x, p.y);
+            int got = Nothing;
+            if (GameScreen == TitleMenu)
+                got = Back;
+            else if (GameScreen == VersusMatch)
+                got = Ok;
+            else if (MatchState.EndCount == 8)
+                got = MoreEnds;
+            else if (MatchState.EndCount == 6)
+                got = FewerEnds;
+            else if (MatchState.HumanTeam == 1)
+                got = TeamFlip;
+            if (got != p.act) fprintf(stderr, "got %s, want %s\n", kActNames[got], kActNames[p.act]);
+            return got == p.act;
+        });
+        EXPECT_TRUE(acted) << p.what << " (" << p.x << ", " << p.y << ")";
+    }
 }
 
 TEST(VersusSetup, FirstTeamDrawFramesAndResult) {
