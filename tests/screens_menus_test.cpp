@@ -302,6 +302,39 @@ TEST(TrainingMenu, RowsAndBack) {
     }
 }
 
+// The eleven rows and the back button at their corners and one pixel beyond each edge; rows 3
+// and 4 share an edge (146 and 147), the others leave a gap between them. The act of a row is
+// its number: a lesson row starts lesson (row - 1).
+TEST(TrainingMenu, EveryRowIncludesItsCornersAndEndsAtItsEdges) {
+    constexpr int kTwoPlayerRow = 11, kBack = 12;
+    const std::vector<ButtonArea> areas = {
+        {"row 1", 50, 106, 104, 116, 1},  {"row 2", 50, 119, 99, 130, 2},    {"row 3", 50, 133, 169, 146, 3},
+        {"row 4", 50, 147, 151, 160, 4},  {"row 5", 50, 162, 108, 175, 5},   {"row 6", 50, 176, 92, 189, 6},
+        {"row 7", 50, 190, 116, 203, 7},  {"row 8", 50, 205, 94, 217, 8},    {"row 9", 50, 220, 169, 232, 9},
+        {"row 10", 50, 234, 136, 246, 10}, {"row 11", 50, 248, 114, 260, kTwoPlayerRow},
+        {"back", 150, 267, 188, 278, kBack},
+    };
+    for (const EdgeProbe& p : EdgeProbes(areas)) {
+        const bool acted = InChild([&] {
+            StartedGame game;
+            StartAtTitle(&game);
+            Tap(kTrainingX, kTrainingY);
+            if (GameScreen != TrainingMenu) return false;
+            Tap(p.x, p.y);
+            int got = 0;
+            if (GameScreen == TrainingMatch)
+                got = MatchState.CurrentLesson + 1;
+            else if (GameScreen == TwoPlayerMatch)
+                got = kTwoPlayerRow;
+            else if (GameScreen == TitleMenu)
+                got = kBack;
+            if (got != p.act) fprintf(stderr, "got %d, want %d\n", got, p.act);
+            return got == p.act;
+        });
+        EXPECT_TRUE(acted) << p.what << " (" << p.x << ", " << p.y << ")";
+    }
+}
+
 TEST(TrainingMenu, ALessonTheDemonstrationCannotPlayIsNotOffered) {
     StartedGame game;
     StartAtTitle(&game);
