@@ -513,6 +513,34 @@ TEST(SavedMatchScreen, SummaryBackAndResume) {
     EXPECT_EQ(m.ShotPhase, SetUpPhase);
 }
 
+// BACK and OK of the saved-match screen at their corners and one pixel beyond each edge (the
+// columns 174 to 176 between them belong to neither).
+TEST(SavedMatchScreen, BothButtonsIncludeTheirCornersAndEndAtTheirEdges) {
+    enum Act { Nothing, Back, Resume };
+    static const char* const kActNames[] = {"nothing", "back", "resume"};
+    const std::vector<ButtonArea> areas = {{"back", 135, 147, 173, 163, Back}, {"ok", 177, 147, 201, 163, Resume}};
+    for (const EdgeProbe& p : EdgeProbes(areas)) {
+        const bool acted = InChild([&] {
+            StartedGame game;
+            StartAtTitle(&game);
+            MatchState.EndCount = 5;
+            MatchState.DeliveryNumber = 3;
+            WriteSavedMatch();
+            Tap(kLoadX, kLoadY);
+            if (GameScreen != LoadMatchScreen) return false;
+            Tap(p.x, p.y);
+            int got = Nothing;
+            if (GameScreen == TitleMenu)
+                got = Back;
+            else if (GameScreen == VersusMatch)
+                got = Resume;
+            if (got != p.act) fprintf(stderr, "got %s, want %s\n", kActNames[got], kActNames[p.act]);
+            return got == p.act;
+        });
+        EXPECT_TRUE(acted) << p.what << " (" << p.x << ", " << p.y << ")";
+    }
+}
+
 TEST(SavedMatchScreen, DamagedSaveShowsNoData) {
     StartedGame game;
     StartAtTitle(&game);
