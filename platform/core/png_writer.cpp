@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "pixels.h"
 
 bool PlatformWritePng(const std::string& path, const uint16_t* pixels, std::string* error) {
     if (!pixels) {
@@ -29,20 +30,9 @@ bool PlatformWritePng(const std::string& path, const uint16_t* pixels, std::stri
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(240 * 3);
+    const bool is555 = PlatformDisplay555();
     for (int y = 0; y < 320; y++) {
-        for (int x = 0; x < 240; x++) {
-            uint16_t c = pixels[y * 240 + x];
-            unsigned r, g, b;
-            if (PlatformDisplay555()) {
-                r = (c >> 10) & 31, g = (c >> 5) & 31, b = c & 31;
-                g = (g << 1) | (g >> 4);
-            } else {
-                r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
-            }
-            row[x * 3] = (png_byte)((r << 3) | (r >> 2));
-            row[x * 3 + 1] = (png_byte)((g << 2) | (g >> 4));
-            row[x * 3 + 2] = (png_byte)((b << 3) | (b >> 2));
-        }
+        for (int x = 0; x < 240; x++) PlatformPixelToRgb(pixels[y * 240 + x], is555, &row[x * 3]);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

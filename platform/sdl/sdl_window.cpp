@@ -15,6 +15,7 @@
 #include "frame_change.h"
 #include "host.h"
 #include "sdl_host.h"
+#include "stylus.h"
 
 namespace {
 
@@ -23,17 +24,9 @@ SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
 bool g_video = false;  // SDL's video subsystem is running (a window session)
 FrameChange g_frames;
-bool g_penDown = false;
-// What holds the stylus down: the mouse, or the finger of that id.
+// The stylus is held by the mouse, or by the finger of its id.
+Stylus g_pen;
 constexpr SDL_FingerID kMouse = -1;
-SDL_FingerID g_penOwner = kMouse;
-
-// A mouse click can be shorter than a game tick, which would let a button miss its press: a
-// release that comes sooner than this after its press is held back until then.
-constexpr int64_t kShortestTouchMs = 60;
-int64_t g_touchStart = 0;
-bool g_liftPending = false;
-int g_liftX = 0, g_liftY = 0;
 Uint64 g_lastPumpWall = ~(Uint64)0;
 
 bool VideoInit(std::string* error) {
@@ -127,10 +120,6 @@ int SDLCALL FingerFilter(void*, SDL_Event* e) {
     u.user.data2 = (void*)(intptr_t)(((uint32_t)(uint16_t)py << 16) | (uint16_t)px);
     *e = u;
     return 1;
-}
-
-void PenEvent(ScriptKind kind, int x, int y) {
-    PlatformInjectEvent(ScriptEvent{PlatformClockMs(), kind, std::clamp(x, 0, 239), std::clamp(y, 0, 319)});
 }
 
 void KeyEvent(ScriptKind kind, UINT code) { PlatformInjectEvent(ScriptEvent{PlatformClockMs(), kind, (int)code, 0}); }
@@ -254,65 +243,22 @@ void SdlMessageBox(const std::string& caption, const std::string& text) {
 
 void SdlPumpEvents() {
     if (!g_video) return;
-    const int64_t now = PlatformClockMs();
-    if (g_liftPending && now >= g_touchStart + kShortestTouchMs) {
-        g_liftPending = false;
-        PenEvent(ScriptKind::Up, g_liftX, g_liftY);
-    }
+    StylusReleaseDue(&g_pen);
     // The clock runs a few milliseconds ahead of the wall clock between wake-ups: within one
     // wall-clock millisecond the window system has nothing new to say.
     const Uint64 wall = SDL_GetTicks64();
     if (wall == g_lastPumpWall) return;
     g_lastPumpWall = wall;
     SDL_Event ev;
-    // Pen moves of one batch are folded into the last, as the handheld's queue folds them.
-    bool haveMove = false;
-    int moveX = 0, moveY = 0;
-    auto flushMove = [&]() {
-        if (haveMove) PenEvent(ScriptKind::Move, moveX, moveY);
-        haveMove = false;
-    };
-    // Only a press on the screen itself is a touch; the letterbox borders are not.
-    auto press = [&](SDL_FingerID by, int x, int y) {
-        if (g_penDown || x < 0 || x >= 240 || y < 0 || y >= 320) return;
-        flushMove();
-        if (g_liftPending) {
-            g_liftPending = false;
-            PenEvent(ScriptKind::Up, g_liftX, g_liftY);
-        }
-        g_penDown = true;
-        g_penOwner = by;
-        g_touchStart = now;
-        PenEvent(ScriptKind::Down, x, y);
-    };
-    auto lift = [&](SDL_FingerID by, int x, int y) {
-        if (!g_penDown || by != g_penOwner) return;
-        flushMove();
-        g_penDown = false;
-        if (now < g_touchStart + kShortestTouchMs) {
-            g_liftPending = true;
-            g_liftX = std::clamp(x, 0, 239);
-            g_liftY = std::clamp(y, 0, 319);
-        } else {
-            PenEvent(ScriptKind::Up, x, y);
-        }
-    };
-    // A stylus only moves while it touches the screen.
-    auto drag = [&](SDL_FingerID by, int x, int y) {
-        if (!g_penDown || by != g_penOwner) return;
-        haveMove = true;
-        moveX = x;
-        moveY = y;
-    };
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT:
-                flushMove();
+                StylusFlush(&g_pen);
                 KeyEvent(ScriptKind::Quit, 0);
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    flushMove();
+                    StylusFlush(&g_pen);
                     KeyEvent(ScriptKind::Quit, 0);
                 } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -325,14 +271,14 @@ void SdlPumpEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                    press(kMouse, ev.button.x, ev.button.y);
+                    StylusPress(&g_pen, kMouse, ev.button.x, ev.button.y);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                    lift(kMouse, ev.button.x, ev.button.y);
+                    StylusLift(&g_pen, kMouse, ev.button.x, ev.button.y);
                 break;
             case SDL_MOUSEMOTION:
-                if (ev.motion.which != SDL_TOUCH_MOUSEID) drag(kMouse, ev.motion.x, ev.motion.y);
+                if (ev.motion.which != SDL_TOUCH_MOUSEID) StylusDrag(&g_pen, kMouse, ev.motion.x, ev.motion.y);
                 break;
             default:
                 // A finger is the stylus too (FingerFilter): the first finger down owns it until it
@@ -342,11 +288,11 @@ void SdlPumpEvents() {
                     const intptr_t at = (intptr_t)ev.user.data2;
                     const int x = (int16_t)(at & 0xFFFF), y = (int16_t)((at >> 16) & 0xFFFF);
                     if (ev.user.code == SDL_FINGERDOWN)
-                        press(finger, x, y);
+                        StylusPress(&g_pen, finger, x, y);
                     else if (ev.user.code == SDL_FINGERUP)
-                        lift(finger, x, y);
+                        StylusLift(&g_pen, finger, x, y);
                     else
-                        drag(finger, x, y);
+                        StylusDrag(&g_pen, finger, x, y);
                 }
                 break;
             case SDL_KEYDOWN:
@@ -364,11 +310,11 @@ void SdlPumpEvents() {
                 }
                 UINT code = KeyCode(ev.key.keysym.sym);
                 if (code == 0) break;
-                flushMove();
+                StylusFlush(&g_pen);
                 KeyEvent(ev.type == SDL_KEYDOWN ? ScriptKind::KeyDown : ScriptKind::KeyUp, code);
                 break;
             }
         }
     }
-    flushMove();
+    StylusFlush(&g_pen);
 }

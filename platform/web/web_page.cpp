@@ -3,7 +3,6 @@
 // clock's waits as yields to the browser, and the saved files kept in IndexedDB.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -11,6 +10,8 @@
 
 #include "frame_change.h"
 #include "host.h"
+#include "pixels.h"
+#include "stylus.h"
 #include "web_host.h"
 
 // clang-format off
@@ -49,14 +50,8 @@ namespace {
 bool g_shown = false;
 FrameChange g_frames;
 std::vector<uint8_t> g_rgba(240 * 320 * 4);
-bool g_penDown = false;
-
-// A click can be shorter than a game tick, which would let a button miss its press: a lift that
-// comes sooner than this after its press is held back until then (as on the desktop).
-constexpr int64_t kShortestTouchMs = 60;
-int64_t g_touchStart = 0;
-bool g_liftPending = false;
-int g_liftX = 0, g_liftY = 0;
+// The first pointer down is the stylus (the page keeps the others out).
+Stylus g_pen;
 
 int64_t MonotonicNs() {
     timespec t;
@@ -68,30 +63,11 @@ void Draw(const uint16_t* pixels) {
     if (!g_shown || !FrameChangeNeedsDraw(&g_frames, pixels)) return;
     const bool is555 = PlatformDisplay555();
     for (int i = 0; i < 240 * 320; i++) {
-        unsigned c = pixels ? pixels[i] : 0, r, g, b;
-        if (is555) {
-            r = (c >> 10) & 31, g = (c >> 5) & 31, b = c & 31;
-            g = (g << 1) | (g >> 4);
-        } else {
-            r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
-        }
         uint8_t* p = &g_rgba[(size_t)i * 4];
-        p[0] = (uint8_t)((r << 3) | (r >> 2));
-        p[1] = (uint8_t)((g << 2) | (g >> 4));
-        p[2] = (uint8_t)((b << 3) | (b >> 2));
+        PlatformPixelToRgb(pixels ? pixels[i] : 0, is555, p);
         p[3] = 255;
     }
     JsShowScreen(g_rgba.data());
-}
-
-void PenEvent(ScriptKind kind, int x, int y) {
-    PlatformInjectEvent(ScriptEvent{PlatformClockMs(), kind, std::clamp(x, 0, 239), std::clamp(y, 0, 319)});
-}
-
-void ReleaseHeldLift() {
-    if (!g_liftPending) return;
-    g_liftPending = false;
-    PenEvent(ScriptKind::Up, g_liftX, g_liftY);
 }
 
 }  // namespace
@@ -119,56 +95,25 @@ void WebMessageBox(const std::string& caption, const std::string& text) {
 }
 
 void WebPumpEvents() {
-    const int64_t now = PlatformClockMs();
-    if (g_liftPending && now >= g_touchStart + kShortestTouchMs) ReleaseHeldLift();
+    StylusReleaseDue(&g_pen);
     if (!JsEventsWaiting()) return;
-    // Pointer moves of one batch are folded into the last, as the handheld's queue folds them.
-    bool haveMove = false;
-    int moveX = 0, moveY = 0;
-    auto flushMove = [&]() {
-        if (haveMove) PenEvent(ScriptKind::Move, moveX, moveY);
-        haveMove = false;
-    };
     int a = 0, b = 0;
     while (int kind = JsNextEvent(&a, &b)) {
         switch (kind) {
-            case 1:
-                if (g_penDown) break;
-                flushMove();
-                ReleaseHeldLift();
-                g_penDown = true;
-                g_touchStart = now;
-                PenEvent(ScriptKind::Down, a, b);
-                break;
-            case 2:
-                if (!g_penDown) break;
-                haveMove = true;
-                moveX = a;
-                moveY = b;
-                break;
-            case 3:
-                if (!g_penDown) break;
-                flushMove();
-                g_penDown = false;
-                if (now < g_touchStart + kShortestTouchMs) {
-                    g_liftPending = true;
-                    g_liftX = std::clamp(a, 0, 239);
-                    g_liftY = std::clamp(b, 0, 319);
-                } else {
-                    PenEvent(ScriptKind::Up, a, b);
-                }
-                break;
+            case 1: StylusPress(&g_pen, 0, a, b); break;
+            case 2: StylusDrag(&g_pen, 0, a, b); break;
+            case 3: StylusLift(&g_pen, 0, a, b); break;
             case 4:
             case 5:
-                flushMove();
+                StylusFlush(&g_pen);
                 PlatformInjectEvent(
-                    ScriptEvent{now, kind == 4 ? ScriptKind::KeyDown : ScriptKind::KeyUp, a, 0});
+                    ScriptEvent{PlatformClockMs(), kind == 4 ? ScriptKind::KeyDown : ScriptKind::KeyUp, a, 0});
                 break;
             default:
                 break;
         }
     }
-    flushMove();
+    StylusFlush(&g_pen);
 }
 
 // The page gets its turn here: input, drawing and audio callbacks run while the program waits.
