@@ -183,7 +183,13 @@ void TitleBars(Canvas& c) {
     // Top bar: the name over a night-blue band with ice sparkle.
     FillSdf(c, 0, 0, 240, 68, [](float, float) { return -1.0f; }, Linear{0, 0, 0, 68, Hex(0x050b24), Hex(0x1d4ab0)});
     Random rng(99);
-    for (int i = 0; i < 26; ++i) Plot(c, (int)rng.Range(0, 240), (int)rng.Range(0, 60), Hex(0xd8e8ff), rng.Range(0.3f, 0.9f));
+    for (int i = 0; i < 26; ++i) {
+        // Strength, row, then column: one draw a statement, as arguments have no set order.
+        float cover = rng.Range(0.3f, 0.9f);
+        int y = (int)rng.Range(0, 60);
+        int x = (int)rng.Range(0, 240);
+        Plot(c, x, y, Hex(0xd8e8ff), cover);
+    }
     TextStyle title{&kFixed10x20, Hex(0xffffff), 1, 1, 2};
     title.outline = Hex(0x081850);
     title.shadow = Hex(0x050b24);

@@ -550,7 +550,12 @@ Canvas ResultsScreen(bool okPressed, int bluePoints) {
     Canvas c(240, 320);
     FillSdf(c, 0, 0, 240, 320, [](float, float) { return -1.0f; }, Linear{0, 0, 0, 320, Hex(0x22407c), Hex(0x080e26)});
     Random rng(5);
-    for (int i = 0; i < 40; ++i) Plot(c, (int)rng.Range(0, 240), (int)rng.Range(0, 320), Hex(0x5880c0), 0.6f);
+    for (int i = 0; i < 40; ++i) {
+        // Row, then column: one draw a statement, as arguments have no set order.
+        int y = (int)rng.Range(0, 320);
+        int x = (int)rng.Range(0, 240);
+        Plot(c, x, y, Hex(0x5880c0), 0.6f);
+    }
     Panel(c, {6, 6, 233, 313}, kNavyTheme, 10);
     TextStyle title{&kFixed10x20, Hex(0xffd628), 1, 1, 1};
     title.outline = Hex(0x080e26);
