@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (headless,
-# in real windows on an X server of its own), builds the browser version and tests it in headless
-# chromium, builds and checks the Debian package, then fuzzes every loader of outside data for a bounded time.
+# in real windows on an X server of its own), checks that gcc and clang builds of the asset generator
+# write the same bytes, builds the browser version and tests it in headless chromium, builds and
+# checks the Debian package, then fuzzes every loader of outside data for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -13,6 +14,9 @@ ctest --test-dir build-test -j"$(nproc)" --output-on-failure
 # more on the portable pixel paths: every path must give the same pixels.
 GLISSARA_PORTABLE=1 ctest --test-dir build-test -j"$(nproc)" --output-on-failure \
     -R '^(Display[^.]*|Drawing|Frames|Pictures|PixelPathChoice|WideFormat|Text|Scripts/Regression|Sessions/Replay|ShotRegress|VersusRegress|WindowSession)\.'
+# The asset generator built with gcc and with clang at other optimisation levels, sanitized and not:
+# every build must write the same game folder, byte for byte.
+tests/assetgen/check.sh
 # The browser version, built and played in headless chromium.
 ./web.sh
 tests/web/run.sh
