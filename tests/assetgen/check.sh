@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the asset generator twice more, with gcc at -O3 (Release) and with clang at -O1 with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and checks that both write the same game folder and icons byte
-# for byte, and the same as build-test's generator (gcc, -O0, sanitizers) when that is built.
-# Fails naming every file that differs. Only the generator's target is built (GLISSARA_JOBS jobs,
-# default all processors).
+# Builds the asset generator twice more, with gcc at -O3 (Release) and with clang at -O1 under
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs both and build-test's generator (gcc, -O0,
+# sanitizers) when that is built, and checks that all write the same game folder and icons, byte
+# for byte; fails naming every file that differs. Only the generator's target is built
+# (GLISSARA_JOBS jobs, default all processors).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=${GLISSARA_JOBS:-$(nproc)}
@@ -23,28 +23,32 @@ build() {
 build build-assetgen-gcc gcc g++ OFF Release ""
 build build-assetgen-clang clang clang++ ON None "-O1"
 
-# generate <name> <build dir>: the game folder and the icons into $work/<name>.
-generate() {
-    "$2/tools/assetgen/assetgen" --out "$work/$1" --icons "$work/$1/icons" ||
-        { echo "assetgen check: the $1 generator failed" >&2; exit 1; }
-}
-generate gcc build-assetgen-gcc
-generate clang build-assetgen-clang
-others=(clang)
+# The generators run side by side, each writing the game folder and the icons into $work/<name>.
+names=(gcc-O3 clang-O1-sanitized)
+dirs=(build-assetgen-gcc build-assetgen-clang)
 if [ -x build-test/tools/assetgen/assetgen ]; then
-    generate gcc-O0-sanitized build-test
-    others+=(gcc-O0-sanitized)
+    names+=(gcc-O0-sanitized)
+    dirs+=(build-test)
 fi
+pids=()
+for i in "${!names[@]}"; do
+    "${dirs[$i]}/tools/assetgen/assetgen" --out "$work/${names[$i]}" --icons "$work/${names[$i]}/icons" &
+    pids+=($!)
+done
+for i in "${!names[@]}"; do
+    wait "${pids[$i]}" || { echo "assetgen check: the ${names[$i]} generator failed" >&2; exit 1; }
+done
 
 fail=0
-count=$(cd "$work/gcc" && find . -type f | wc -l)
-[ "$count" -gt 0 ] || { echo "assetgen check: the gcc generator wrote no files" >&2; exit 1; }
-for other in "${others[@]}"; do
-    if ! diff -rq "$work/gcc" "$work/$other" >"$work/diff-$other"; then
+first=${names[0]}
+count=$(cd "$work/$first" && find . -type f | wc -l)
+[ "$count" -gt 0 ] || { echo "assetgen check: the $first generator wrote no files" >&2; exit 1; }
+for other in "${names[@]:1}"; do
+    if ! diff -rq "$work/$first" "$work/$other" >"$work/diff-$other"; then
         sed -e "s|$work/||g" "$work/diff-$other" >&2
-        echo "assetgen check: the gcc and $other generators wrote different files (above)" >&2
+        echo "assetgen check: the $first and $other generators wrote different files (above)" >&2
         fail=1
     fi
 done
-[ "$fail" -eq 0 ] && echo "assetgen check: gcc -O3, ${others[*]}: the same $count files, byte for byte"
+[ "$fail" -eq 0 ] && echo "assetgen check: ${names[*]}: the same $count files, byte for byte"
 exit "$fail"
