@@ -184,7 +184,7 @@ void TitleBars(Canvas& c) {
     FillSdf(c, 0, 0, 240, 68, [](float, float) { return -1.0f; }, Linear{0, 0, 0, 68, Hex(0x050b24), Hex(0x1d4ab0)});
     Random rng(99);
     for (int i = 0; i < 26; ++i) {
-        // Strength, row, then column: one draw a statement, as arguments have no set order.
+        // One draw a statement, strength, row, then column: the compiler picks the order of a call's arguments.
         float cover = rng.Range(0.3f, 0.9f);
         int y = (int)rng.Range(0, 60);
         int x = (int)rng.Range(0, 240);

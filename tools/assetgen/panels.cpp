@@ -551,7 +551,7 @@ Canvas ResultsScreen(bool okPressed, int bluePoints) {
     FillSdf(c, 0, 0, 240, 320, [](float, float) { return -1.0f; }, Linear{0, 0, 0, 320, Hex(0x22407c), Hex(0x080e26)});
     Random rng(5);
     for (int i = 0; i < 40; ++i) {
-        // Row, then column: one draw a statement, as arguments have no set order.
+        // One draw a statement, row then column: the compiler picks the order of a call's arguments.
         int y = (int)rng.Range(0, 320);
         int x = (int)rng.Range(0, 240);
         Plot(c, x, y, Hex(0x5880c0), 0.6f);

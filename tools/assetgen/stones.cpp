@@ -33,7 +33,7 @@ Canvas StoneCanvas(int team, float angle, int size, float scale) {
     for (int i = 0; i < 26; ++i) {
         float a = rng.Range(0, 2 * kPi) + angle, d = std::sqrt(rng.Unit()) * R * 0.78f;
         float sx = c + std::cos(a) * d, sy = c + std::sin(a) * d;
-        // The colour is drawn before the size: one statement each, as arguments have no set order.
+        // One draw a statement, colour before size: the compiler picks the order of a call's arguments.
         Colour grain = rng.Unit() < 0.5f ? Hex(0x4a464e, 0.8f) : Hex(0xf0eef0, 0.7f);
         float radius = kSuper * scale * rng.Range(0.35f, 0.6f);
         FillCircle(big, sx, sy, radius, grain);
