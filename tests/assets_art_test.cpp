@@ -1,7 +1,7 @@
 // What the player reads off the generated art: the gauge's numbers are the powers they give,
 // the training rows hold their number badges, the scoring badges leave the stones' handles in
-// sight, the results board keeps each end's digit in its own cell, and the saved-match panel
-// carries no empty plates.
+// sight, the results board keeps each end's digit in its own cell, the ranking's names stay
+// clear of the line below them, and the saved-match panel carries no empty plates.
 #include <cstdlib>
 #include <vector>
 
@@ -149,6 +149,25 @@ TEST_F(GameFolder, ResultsEndDigitsSitInTheirOwnCells) {
         for (int y = 0; y < d.h; ++y)
             EXPECT_GE(light(d.At(d.w - 1, y)), light(d.At(d.w - 2, y)) + 30000)
                 << "no light divider after digit " << p << " in row " << y;
+    }
+}
+
+TEST_F(GameFolder, RankingNamesStayClearOfTheLineBelow) {
+    LoadEverything();
+    if (HasFatalFailure()) return;
+    // A name is printed 7 rows above its ends and points: capitals and digits keep to five rows
+    // and everything else to six, so at least one empty row separates the two lines.
+    const Image& f = pictures_["cl_rk_ft.mff"];
+    ASSERT_EQ(f.cellWidth, 5u);
+    ASSERT_EQ(f.height, 7u);
+    for (int g = 0; g < 94; ++g) {
+        char c = (char)(33 + g);
+        int lowest = -1;
+        for (uint32_t y = 0; y < f.height; ++y)
+            for (uint32_t x = 0; x < f.cellWidth; ++x)
+                if (f.pixels[(size_t)(f.height - 1 - y) * f.width + g * f.cellWidth + x] != f.key) lowest = (int)y;
+        bool tall = (c >= 'A' && c <= 'Z' && c != 'Q') || (c >= '0' && c <= '9');
+        EXPECT_LE(lowest, tall ? 4 : 5) << "'" << c << "' reaches row " << lowest;
     }
 }
 

@@ -297,6 +297,10 @@ Canvas LargePanelScreen(float f) {
     Rect r{2, (int)std::lround(cy - h / 2), 237, (int)std::lround(cy + h / 2) - 1};
     if (r.b - r.t < 8) r.b = r.t + 8;
     FillBox(c, 4, r.t + 3, 240, r.b + 4, Hex(0x080e26, 0.35f), 8);
+    // The two columns either side of the panel in its own colour of border, so no sliver of the
+    // title's house shows beside it.
+    FillBox(c, 0, r.t, 2, r.b + 1, kNavyTheme.border);
+    FillBox(c, 238, r.t, 240, r.b + 1, kNavyTheme.border);
     Panel(c, r, kNavyTheme, 8);
     return c;
 }
