@@ -1,5 +1,5 @@
 // What the player reads off the generated art: the gauge's numbers are the powers they give,
-// the training rows hold their number badges, the scoring badges leave the stones' handles in
+// the in-match menu hides the hint under it, the training rows hold their number badges, the scoring badges leave the stones' handles in
 // sight, the results board keeps each end's digit in its own cell, the ranking's names stay
 // clear of the line below them, and the saved-match panel carries no empty plates.
 #include <cstdlib>
@@ -105,6 +105,26 @@ TEST_F(GameFolder, TrainingBadgesLieInsideTheirRows) {
             for (int sx = rows[k][0]; sx <= rows[k][0] + 7; ++sx) drawn += differs(sx, sy);
         EXPECT_GE(drawn, 40) << "no badge at the left end of row " << k + 1;
     }
+}
+
+TEST_F(GameFolder, InMatchMenuHidesTheWholeHintUnderIt) {
+    LoadEverything();
+    if (HasFatalFailure()) return;
+    // The open shot panel (frame 4) writes its hint in light letters between the spin buttons and
+    // NEXT; the menu box (frame 47, drawn opaque at the same place) must cover every one of them.
+    const FrameImage& s = sets_["cl_sp.msf"];
+    const Palette& pal = palettes_["cl_sp.mpf"];
+    Decoded panel = Decode(s, 4), box = Decode(s, 47);
+    int l = 120 - box.ax, t = 240 - box.ay, r = l + box.w - 1, b = t + box.h - 1;
+    int letters = 0;
+    for (int sy = 185; sy <= 245; ++sy)
+        for (int sx = 76; sx <= 162; ++sx) {
+            const PaletteRGB& c = pal.rgb[panel.At(sx - 120 + panel.ax, sy - 240 + panel.ay)];
+            if (299 * c.r + 587 * c.g + 114 * c.b < 150000) continue;
+            ++letters;
+            EXPECT_TRUE(sx >= l && sx <= r && sy >= t && sy <= b) << "hint pixel (" << sx << ", " << sy << ") shows beside the menu";
+        }
+    EXPECT_GT(letters, 100) << "no hint found on the panel";
 }
 
 TEST_F(GameFolder, ScoringBadgesLeaveTheStoneHandleInSight) {
