@@ -65,14 +65,14 @@ TEST_F(GameFolder, EverythingLoadsIntoOneHeapOfTheAnnouncedBudget) {
         {"qv_int1.msf", 12},  {"cl_int_tb.msf", 2}, {"cl_int_m.msf", 17}, {"cl_sc.msf", 9},   {"cl_trn.msf", 24},
         {"cl_cd.msf", 5},     {"cl_end.msf", 18},   {"cl_pl.msf", 42},    {"cl_stn.msf", 120}, {"cl_sp.msf", 55},
         {"cl_dv_1.msf", 18},  {"cl_dv_2.msf", 7},   {"cl_dv_3.msf", 26},  {"cl_pnt.msf", 20}, {"cl_rk_mn.msf", 32},
-        {"cl_gmov.msf", 11}};
+        {"cl_gmov.msf", 12}};
     uint32_t total = 0;
     for (const auto& [name, n] : counts) {
         EXPECT_EQ(sets_[name].frameCount, n) << name;
         total += sets_[name].frameCount;
         EXPECT_EQ(sets_[name].key, 0) << name;
     }
-    EXPECT_EQ(total, 418u);
+    EXPECT_EQ(total, 419u);
     struct StripSize {
         const char* name;
         uint32_t width, height, cell;
@@ -125,9 +125,9 @@ const Geometry kGeometry[] = {
     {"cl_sp.msf", 0, 4, 240, 110, 120, 55, true},      {"cl_sp.msf", 24, 24, 21, 21, -44, 22, true},
     {"cl_sp.msf", 25, 25, 21, 21, -71, 22, true},      {"cl_sp.msf", 26, 33, 151, 48, 75, -6, true},
     {"cl_sp.msf", 34, 42, 7, 9, 37, -25, true},        {"cl_sp.msf", 43, 43, 5, 4, 5, -8, true},
-    {"cl_sp.msf", 44, 44, 5, 4, 0, -8, true},          {"cl_sp.msf", 47, 47, 67, 40, 34, 55, true},
+    {"cl_sp.msf", 44, 44, 5, 4, 0, -8, true},          {"cl_sp.msf", 47, 47, 85, 48, 43, 55, true},
     {"cl_sp.msf", 48, 48, 33, 9, 17, 53, true},        {"cl_sp.msf", 49, 49, 30, 9, 16, 43, true},
-    {"cl_sp.msf", 50, 50, 51, 11, 26, 30, true},       {"cl_sp.msf", 51, 51, 67, 40, 34, 55, true},
+    {"cl_sp.msf", 50, 50, 51, 11, 26, 30, true},       {"cl_sp.msf", 51, 51, 85, 48, 43, 55, true},
     {"cl_sp.msf", 52, 54, 53, 9, 27, 53, true},        {"cl_dv_1.msf", 0, 9, 132, 96, 66, 48, true},
     {"cl_dv_1.msf", 10, 10, 62, 42, 30, -31, true},    {"cl_dv_1.msf", 11, 11, 34, 10, 16, -35, true},
     {"cl_dv_1.msf", 12, 12, 30, 10, 14, -45, true},    {"cl_dv_1.msf", 13, 13, 52, 10, 25, -59, true},
@@ -140,10 +140,10 @@ const Geometry kGeometry[] = {
     {"cl_rk_mn.msf", 4, 4, 27, 27, 13, 32, true},      {"cl_rk_mn.msf", 5, 5, 15, 39, 31, 19, true},
     {"cl_rk_mn.msf", 6, 6, 25, 26, 12, 3, true},       {"cl_rk_mn.msf", 7, 7, 11, 37, -18, 19, true},
     {"cl_rk_mn.msf", 8, 8, 9, 86, 4, 43, true},        {"cl_rk_mn.msf", 9, 9, 15, 7, 7, 38, true},
-    {"cl_rk_mn.msf", 18, 20, 78, 14, 39, 7, true},     {"cl_rk_mn.msf", 21, 28, 9, 11, 4, 5, true},
+    {"cl_rk_mn.msf", 18, 20, 78, 14, 39, 7, true},     {"cl_rk_mn.msf", 21, 28, 9, 11, -4, 16, true},
     {"cl_rk_mn.msf", 29, 29, 180, 30, 90, 15, true},   {"cl_gmov.msf", 0, 0, 240, 320, 120, 160, true},
     {"cl_gmov.msf", 1, 8, 8, 10, 40, 64, true},        {"cl_gmov.msf", 9, 9, 24, 25, 79, -101, true},
-    {"cl_gmov.msf", 10, 10, 170, 121, 50, 12, true},
+    {"cl_gmov.msf", 10, 10, 226, 121, 106, 12, true},  {"cl_gmov.msf", 11, 11, 127, 42, 46, -67, true},
 };
 
 // Screen regions that frames drawn at a fixed position must not leave.

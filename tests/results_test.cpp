@@ -28,9 +28,10 @@ struct Text {
     int8_t spacing;
 };
 
-// The board with exactly these texts over it, as presented.
-std::vector<uint16_t> Board(const std::vector<Text>& texts) {
+// The board with exactly these texts over it, as presented; the keyboard dimmed when asked.
+std::vector<uint16_t> Board(const std::vector<Text>& texts, bool dimmedKeyboard = false) {
     DrawBackFrameImage(&ResultsFrames, 120, 160, 0);
+    if (dimmedKeyboard) DrawBackFrameImage(&ResultsFrames, 120, 160, 11);
     for (const Text& t : texts)
         DrawCrispFontImage(&ResultsFont, (const WCHAR*)t.text.data(), (uint32_t)t.text.size(), t.x, t.y, t.spacing);
     uint16_t* screen = BeginRain();
@@ -39,9 +40,9 @@ std::vector<uint16_t> Board(const std::vector<Text>& texts) {
     return Display();
 }
 
-// The first differing pixel of the score, place and name rows, or an empty string.
+// The first differing pixel of the score, place, name and keyboard rows, or an empty string.
 std::string CompareRows(const std::vector<uint16_t>& got, const std::vector<uint16_t>& want) {
-    for (int y = 160; y <= 205; y++)
+    for (int y = 160; y <= 268; y++)
         for (int x = 60; x < 240; x++)
             if (got[y * 240 + x] != want[y * 240 + x]) return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
     return "";
@@ -116,7 +117,7 @@ TEST(VersusResults, WeightedScore) {
 }
 
 // The score's digits, the place label and what follows it, against the board with only those
-// texts drawn.
+// texts drawn; the keyboard is lit while a name can be entered and dimmed otherwise.
 TEST(VersusResults, ScoreDigitsPlaceLabelAndMessage) {
     struct Case {
         const char* what;
@@ -149,9 +150,11 @@ TEST(VersusResults, ScoreDigitsPlaceLabelAndMessage) {
             } else {
                 texts.push_back({u"next time...", 71, 194, 0});
             }
-            std::string differs = CompareRows(got, Board(texts));
+            std::string differs = CompareRows(got, Board(texts, !c.nameEntry));
             if (!differs.empty()) std::fprintf(stderr, "%s: differs at %s\n", c.what, differs.c_str());
-            return differs.empty() && GameScreen == VersusMatch;
+            // The two keyboards really look different.
+            bool keyboardsDiffer = !CompareRows(Board(texts, true), Board(texts, false)).empty();
+            return differs.empty() && keyboardsDiffer && GameScreen == VersusMatch;
         })) << c.what;
     }
 }

@@ -42,12 +42,19 @@ void RunScript(const test::ScratchDir& dir, const std::string& name, const std::
     }
     test::RunResult r = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara", args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    const bool update = test::UpdateExpectedRequested();
     for (int t : times) {
         std::string got = Slurp(dir.path / (std::to_string(t) + ".png"));
         ASSERT_FALSE(got.empty()) << "no screenshot at " << t;
         fs::path expected = Regress() / (name + "_" + std::to_string(t) + ".png");
+        if (update) {
+            fs::copy_file(dir.path / (std::to_string(t) + ".png"), expected, fs::copy_options::overwrite_existing);
+            std::printf("rewrote %s\n", expected.string().c_str());
+            continue;
+        }
         EXPECT_TRUE(got == Slurp(expected)) << name << " differs at " << t << " from " << expected;
     }
+    if (update) ADD_FAILURE() << "refreshed " << times.size() << " files, not tested; unset GLISSARA_UPDATE_EXPECTED";
 }
 
 std::string SimPath() { return std::string(GLISSARA_BINARY_DIR) + "/glissara-sim"; }

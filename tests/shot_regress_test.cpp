@@ -3,6 +3,7 @@
 // screenshots of tests/regress (refresh them deliberately when the pictures are meant to change).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,12 +30,19 @@ static void RunScript(const std::string& name, const std::vector<int>& times, in
     }
     test::RunResult r = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara", args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    const bool update = test::UpdateExpectedRequested();
     for (int t : times) {
         fs::path expected = regress / (name + "_" + std::to_string(t) + ".png");
         std::string got = Slurp(dir.path / (std::to_string(t) + ".png"));
         ASSERT_FALSE(got.empty()) << "no screenshot at " << t;
+        if (update) {
+            fs::copy_file(dir.path / (std::to_string(t) + ".png"), expected, fs::copy_options::overwrite_existing);
+            std::printf("rewrote %s\n", expected.string().c_str());
+            continue;
+        }
         EXPECT_TRUE(got == Slurp(expected)) << name << " differs at " << t << " from " << expected;
     }
+    if (update) ADD_FAILURE() << "refreshed " << times.size() << " files, not tested; unset GLISSARA_UPDATE_EXPECTED";
 }
 
 // 195600: the fifth delivery's set-up with the score board open; 716000: the end's scoring with

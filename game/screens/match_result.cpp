@@ -16,6 +16,7 @@ namespace {
 constexpr int32_t kPlaceX = 88, kPlaceY = 179;
 constexpr int32_t kMessageX = 71, kMessageY = 194;
 constexpr int32_t kScoreY = 163;
+constexpr uint32_t kInactiveKeyboardFrame = 11;
 
 // The score with its three trailing zeros and no leading zeros.
 void DrawScore(int32_t score) {
@@ -73,6 +74,8 @@ void MatchResult() {
     } else {
         DrawResultsText(u"try again", kPlaceX, kPlaceY);
     }
+    // No name can be entered: the keyboard is shown dimmed.
+    DrawBackFrameImage(&ResultsFrames, 120, 160, kInactiveKeyboardFrame);
     DrawResultsText(u"next time...", kMessageX, kMessageY);
 
     if (ResultsOkReleased()) {

@@ -18,6 +18,7 @@ struct BitmapFont {
 };
 
 extern const BitmapFont kFixed4x6, kFixed5x7, kFixed6x10, kFixed8x13B, kFixed9x15B, kFixed10x20;
+extern const BitmapFont kRink5x7;  // the rink font's glyphs
 
 bool GlyphBit(const BitmapFont& font, char c, int x, int y);
 

@@ -1,6 +1,6 @@
-// The three game fonts as glyph strips of characters 33 to 126: the rink font (5 x 7), the
-// saved-match font (8-wide cells, 12 rows) and the results font (9-wide cells, 10 rows, whose
-// "&" is the name-entry cursor).
+// The three game fonts as glyph strips of characters 33 to 126: the rink font (5 x 7 cells, its
+// glyphs at most six rows high), the saved-match font (8-wide cells, 12 rows) and the results
+// font (9-wide cells, 10 rows, whose "&" is the name-entry cursor).
 #include "assets.h"
 #include "fonts.h"
 #include "palette.h"
@@ -29,7 +29,7 @@ std::vector<Strip> BuildGameFonts() {
 
     // Rink font: only the glyph shapes count (the program chooses the colour).
     Strip rink{"cl_rk_ft.mff", Raster(94 * 5, 7, kKeyIndex), 5};
-    PutGlyphs(rink.image, 5, kFixed5x7, 0, 0, 0, [](int) { return kTextWhite; });
+    PutGlyphs(rink.image, 5, kRink5x7, 0, 0, 0, [](int) { return kTextWhite; });
     fonts.push_back(rink);
 
     // Saved-match font: bold 8-wide glyphs in navy, for the light small panel.

@@ -87,7 +87,8 @@ Strip BuildLoadingPicture() {
     Canvas c(148, 14, kLoadingPlate);
     for (int cell = 0; cell < 2; ++cell) {
         TextStyle s = SmallStyle(cell == 0 ? Hex(0xffffff) : Hex(0x7898d0));
-        DrawText(c, s, "NOW LOADING", cell * 74 + 4, 4);
+        s.spacing = 0;  // the words end at x 57, clear of the dots from x 61
+        DrawText(c, s, "NOW LOADING", cell * 74 + 3, 4);
         for (int d = 0; d < 3; ++d)
             FillCircle(c, cell * 74 + 62.5f + d * 4, 8.5f, 1.2f, (d + cell) % 2 ? Hex(0xffd628) : Hex(0x5880c0));
     }
@@ -302,6 +303,10 @@ Canvas LargePanelScreen(float f) {
     Rect r{2, (int)std::lround(cy - h / 2), 237, (int)std::lround(cy + h / 2) - 1};
     if (r.b - r.t < 8) r.b = r.t + 8;
     FillBox(c, 4, r.t + 3, 240, r.b + 4, Hex(0x080e26, 0.35f), 8);
+    // The two columns either side of the panel in its own colour of border, so no sliver of the
+    // title's house shows beside it.
+    FillBox(c, 0, r.t, 2, r.b + 1, kNavyTheme.border);
+    FillBox(c, 238, r.t, 240, r.b + 1, kNavyTheme.border);
     Panel(c, r, kNavyTheme, 8);
     return c;
 }
@@ -402,24 +407,27 @@ Canvas TrainingScreen(int highlighted, bool backPressed) {
     Canvas c = OpenLargePanel();
     DrawText(c, HeadingStyle(), "TRAINING", 10, 73);
     DrawText(c, SmallStyle(Hex(0x9cc0f0)), "PICK A SHOT", 96, 80);
+    // Each row holds its number badge (x 50-57) and its label from x 59, so a tap on the badge
+    // is a tap on the row: the labels use the 5-pixel font to fit the rows beside their badges.
     for (int k = 0; k < 11; ++k) {
         const Rect& r = kTrainingRows[k];
         std::string label = k < 10 ? kLessons[k].label : "TWO PLAYERS";
         char num[4];
         std::snprintf(num, sizeof num, "%d", k + 1);
         int cy = (r.t + r.b) / 2;
-        FillCircle(c, 38.5f, cy + 0.5f, 6, k == 10 ? Hex(0xe6aa14) : Hex(0x1d5ad0));
-        TextStyle numberStyle = SmallStyle(Hex(0xffffff));
-        if (k >= 9) numberStyle.font = &kFixed4x6;
-        DrawTextCentred(c, numberStyle, num, 32, 45, cy - (k >= 9 ? 2 : 3));
-        TextStyle s = MediumStyle(Hex(0xffffff));
+        TextStyle s = LabelStyle(Hex(0xffffff));
+        s.spacing = 0;
         if (k == highlighted) {
             FillBox(c, r.l, r.t, r.r + 1, r.b + 1, Hex(0x5a3c00), 2);
             FillBoxLinear(c, r.l + 1, r.t + 1, r.r, r.b, 2, Hex(0xfff09a), Hex(0xe6aa14));
             s.colour = Hex(0x101c4a);
             s.shadow = Colour{};
         }
-        DrawText(c, s, label, r.l, r.t + (r.H() - 9) / 2);
+        FillBox(c, r.l, cy - 4, r.l + 8, cy + 5, k == 10 ? Hex(0xe6aa14) : Hex(0x1d5ad0), 2.5f);
+        TextStyle numberStyle = SmallStyle(Hex(0xffffff));
+        if (k >= 9) numberStyle.font = &kFixed4x6, numberStyle.spacing = 0;
+        DrawTextCentred(c, numberStyle, num, r.l, r.l + 7, cy - (k >= 9 ? 2 : 3));
+        DrawText(c, s, label, r.l + 9, cy - 3);
     }
     if (highlighted >= 0) {
         LessonPreview(c, highlighted);
@@ -471,11 +479,9 @@ Canvas SmallPanelScreen(float f, const Theme& theme) {
 FrameSet BuildSmallPanel() {
     FrameSet set{"cl_cd.msf", {}};
     for (int k = 0; k <= 2; ++k) set.frames.push_back(Cut(SmallPanelScreen(k / 3.0f, kIceTheme), kSmallRegion, 120, 124));
-    // Frame 3: the open panel, plain where the saved-match summary is written, faint plates
-    // behind the program's BACK and OK.
+    // Frame 3: the open panel, plain: the saved-match summary and its BACK and OK are the
+    // program's text, and "There is no data." is shown on it too, so it carries no button plates.
     Canvas open = SmallPanelScreen(1.0f, kIceTheme);
-    FillBox(open, 135, 147, 174, 164, Hex(0x9fb8d0, 0.55f), 3);
-    FillBox(open, 177, 147, 202, 164, Hex(0x9fb8d0, 0.55f), 3);
     set.frames.push_back(Cut(open, kSmallRegion, 120, 124));
     // Frame 4: the information page.
     Canvas info = SmallPanelScreen(1.0f, kNavyTheme);
@@ -484,7 +490,7 @@ FrameSet BuildSmallPanel() {
     const char* lines[] = {
         "1 SET THE SPIN WITH - AND +",
         "2 TOUCH THE ICE, DRAG THE AIM",
-        "3 NEXT, THEN HOLD POWER AND LIFT",
+        "3 NEXT; PUSH: TAP HARD, HOLD SOFT",
         "4 SWEEP: PICK A SIDE AND A SPEED",
         "STONES NEAREST THE BUTTON SCORE",
     };

@@ -35,7 +35,8 @@ const Rect kSpinMinus{34, 195, 53, 233}, kSpinPlus{55, 195, 74, 233};
 const Rect kNextButton{164, 218, 184, 238}, kMenuButton{191, 218, 211, 238};
 const Rect kBoardOpen{114, 254, 125, 278}, kBoardClose{163, 254, 175, 277};
 const Rect kBoard{45, 246, 195, 293};
-const Rect kMenuBox{86, 185, 152, 224};
+// Wide enough to hide the whole hint under it ("TOUCH THE ICE" and "THEN NEXT").
+const Rect kMenuBox{77, 185, 161, 232};
 const Rect kMenuSave{103, 187, 135, 195}, kMenuQuit{104, 197, 133, 205}, kMenuContinue{94, 210, 144, 220};
 const Rect kMenuReplay{93, 187, 145, 195};
 
@@ -271,7 +272,8 @@ void PowerPanel1(Canvas& c, int team, int shift) {
     s.shadow = t.border;
     DrawText(c, s, team ? "RED TEAM" : "BLUE TEAM", r.l + 8, r.t + 24);
     Blit(c, StoneCanvas(team, 0.6f, 22, 1.0f), r.l + 100, r.t + 5);
-    const char* lines[] = {"HOLD PUSH, LET GO", "AT THE STRENGTH", "YOU WANT."};
+    // The gauge starts full and falls while PUSH is held: a quick tap throws hardest.
+    const char* lines[] = {"DIAL STARTS FULL,", "FALLS WHILE HELD.", "LIFT TO THROW."};
     for (int i = 0; i < 3; ++i) DrawText(c, SmallStyle(t.highlight), lines[i], r.l + 8, r.t + 38 + i * 9);
     Line(c, r.l + 8, r.t + 66.5f, r.r - 8, r.t + 66.5f, 1, WithAlpha(t.highlight, 0.6f));
     DrawText(c, SmallStyle(Hex(0xffffff)), "SOFT = DRAW", r.l + 8, r.t + 71);
@@ -281,7 +283,7 @@ void PowerPanel1(Canvas& c, int team, int shift) {
 void PowerPanel2(Canvas& c, int shift, int pressed) {
     Rect r{kPower2.l + shift, kPower2.t, kPower2.r + shift, kPower2.b};
     Panel(c, r, kNavyTheme, 5);
-    DrawText(c, LabelStyle(Hex(0xffd628)), "GAUGE SWINGS", r.l + 8, r.t + 6);
+    DrawText(c, LabelStyle(Hex(0xffd628)), "GAUGE FALLS", r.l + 8, r.t + 6);
     DrawText(c, LabelStyle(Hex(0xffffff)), "WHILE YOU HOLD", r.l + 8, r.t + 17);
     IconButton(c, {kPowerBack.l + shift, kPowerBack.t, kPowerBack.r + shift, kPowerBack.b}, Icon::Back, kBlueTheme, pressed == 0);
     IconButton(c, {kPowerMenu.l + shift, kPowerMenu.t, kPowerMenu.r + shift, kPowerMenu.b}, Icon::Menu, kGoldTheme, pressed == 1);
@@ -319,9 +321,10 @@ void Dial(Canvas& c, int level, bool pressed) {
     TextStyle s = SmallStyle(Hex(0xffffff));
     s.shadow = Hex(0x3c0508);
     DrawTextCentred(c, s, "PUSH", 109, 137, (int)cy - 3 + (pressed ? 1 : 0));
+    // Frame 4 + level shows the reading whose power (reading - 5) is level - 1: label that power.
     if (level > 0) {
         char n[16];
-        std::snprintf(n, sizeof n, "%d", level);
+        std::snprintf(n, sizeof n, "%d", level - 1);
         DrawTextCentred(c, SmallStyle(Hex(0xffd628)), n, 110, 136, 264);
     }
 }
@@ -330,7 +333,7 @@ void PowerPanel3(Canvas& c, int shift) {
     Rect r{kPower3.l, kPower3.t + shift, kPower3.r, kPower3.b + shift};
     Panel(c, r, kNavyTheme, 6);
     DrawText(c, HeadingStyle(), "POWER", r.l + 6, r.t + 6);
-    const char* lines[] = {"HOLD PUSH:", "THE DIAL", "FILLS UP", "AND DOWN.", "LIFT TO", "THROW!"};
+    const char* lines[] = {"TAP: HARD", "HOLD: SOFT", "FROM 0 IT", "RISES BACK.", "LIFT TO", "THROW!"};
     for (int i = 0; i < 6; ++i)
         DrawText(c, SmallStyle(i == 5 ? Hex(0xffd628) : Hex(0xc4d4ee)), lines[i], r.l + 6, r.t + 26 + i * 10);
     Canvas dial(240, 320);
@@ -510,14 +513,15 @@ FrameSet BuildSweepFrames() {
     set.frames.push_back(Banner("HOG LINE", kRedTheme));
     set.frames.push_back(Banner("SIDE OUT", kRedTheme));
     set.frames.push_back(Banner("BACK LINE", kRedTheme));
-    // 21-28: scoring numerals 1-8, square gold badges.
+    // 21-28: scoring numerals 1-8, square gold badges. They sit above and right of the counted
+    // stone (radius 7.5), clear of its handle, so the stone's team colour stays in sight.
     for (int n = 1; n <= 8; ++n) {
         Canvas c(9, 11, Hex(0x5a3c00));
         FillBoxLinear(c, 1, 1, 8, 10, 0, Hex(0xfff09a), Hex(0xe6aa14));
         DrawText(c, SmallStyle(Hex(0x101c4a)), std::to_string(n), 2, 2);
         Frame f;
         f.image = QuantiseOpaque(c);
-        f.ax = 4, f.ay = 5;
+        f.ax = -4, f.ay = 16;
         set.frames.push_back(f);
     }
     // 29: the free-guard-zone banner.
@@ -544,9 +548,32 @@ FrameSet BuildSweepFrames() {
 namespace {
 
 const Rect kOkButton{41, 261, 64, 285};
+const Rect kKeyboard{74, 227, 200, 268};
 const char* const kKeyRows[3] = {"ABCDEFGHI", "JKLMNOPQR", "STUVWXYZ."};
 
-Canvas ResultsScreen(bool okPressed, int bluePoints) {
+// The name keyboard: 27 letter keys, the space bar and the delete key; dimmed when no name
+// can be entered.
+void Keyboard(Canvas& c, bool active) {
+    TextStyle key = SmallStyle(active ? Hex(0x101c4a) : Hex(0x7c8cac));
+    Colour top = active ? Hex(0xfdfeff) : Hex(0x34466e), bottom = active ? Hex(0xb0c4dc) : Hex(0x243458);
+    Colour barTop = active ? Hex(0xfff09a) : Hex(0x4a4a4e), barBottom = active ? Hex(0xe6aa14) : Hex(0x34343a);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 9; ++i) {
+            Rect k{75 + 14 * i, 228 + 10 * j, 87 + 14 * i, 236 + 10 * j};
+            FillBox(c, k.l, k.t, k.r + 1, k.b + 1, Hex(0x080e26), 2);
+            FillBoxLinear(c, k.l + 0.5f, k.t + 0.5f, k.r + 0.5f, k.b + 0.5f, 1.5f, top, bottom);
+            DrawText(c, key, std::string(1, kKeyRows[j][i]), k.l + 4, k.t + 1);
+        }
+    for (Rect k : {Rect{75, 258, 143, 266}, Rect{145, 258, 171, 266}}) {
+        FillBox(c, k.l, k.t, k.r + 1, k.b + 1, Hex(0x080e26), 2);
+        FillBoxLinear(c, k.l + 0.5f, k.t + 0.5f, k.r + 0.5f, k.b + 0.5f, 1.5f, barTop, barBottom);
+    }
+    if (!active) key.colour = Hex(0x8c8c94);
+    DrawTextCentred(c, key, "SPACE", 75, 143, 259);
+    DrawTextCentred(c, key, "DEL", 145, 171, 259);
+}
+
+Canvas ResultsScreen(bool okPressed, int bluePoints, bool keyboard = true) {
     Canvas c(240, 320);
     FillSdf(c, 0, 0, 240, 320, [](float, float) { return -1.0f; }, Linear{0, 0, 0, 320, Hex(0x22407c), Hex(0x080e26)});
     Random rng(5);
@@ -578,9 +605,11 @@ Canvas ResultsScreen(bool okPressed, int bluePoints) {
         if (i < 9) DrawText(c, tiny, std::to_string(i + 1), x + 2, 88);
         else DrawText(c, tiny, "10", x, 88);
     }
+    // Each end its own cell: 7 columns of cell and a light divider, the digit in the middle five.
     for (int row = 0; row < 2; ++row) {
         int top = row ? 112 : 96;
         FillBox(c, 79, top - 1, 161, top + 11, Hex(0x080e26));
+        for (int i = 0; i <= 10; ++i) FillBox(c, 79 + 8 * i, top, 80 + 8 * i, top + 10, Hex(0x4a6aa8));
         for (int i = 0; i < 10; ++i) FillBox(c, 80 + 8 * i, top, 80 + 8 * i + 7, top + 10, Hex(0x1c2a52));
     }
     FillCircle(c, 22.5f, 101, 4, Hex(0x2060e0));
@@ -588,9 +617,9 @@ Canvas ResultsScreen(bool okPressed, int bluePoints) {
     FillCircle(c, 22.5f, 117, 4, Hex(0xe02838));
     DrawText(c, MediumStyle(Hex(0xff8c98)), "RED", 30, 112);
     if (bluePoints > 0) {
-        TextStyle d = MediumStyle(Hex(0xffffff));
-        d.shadow = Colour{};
-        DrawText(c, d, std::to_string(bluePoints), 81, 96);
+        TextStyle d = SmallStyle(Hex(0xffffff));
+        d.bold = 0;
+        DrawText(c, d, std::to_string(bluePoints), 82, 98);
     }
     // Totals: the program writes B and R; the separator sits at x 111-118.
     DrawText(c, LabelStyle(Hex(0xc4d4ee)), "TOTAL", 20, 139);
@@ -599,23 +628,14 @@ Canvas ResultsScreen(bool okPressed, int bluePoints) {
     // Single-player block (x 70 and right, hidden by the two-player cover).
     DrawText(c, LabelStyle(Hex(0xc4d4ee)), "SCORE", 108, 165);
     Field(c, {144, 160, 204, 174}, Hex(0x12224e), Hex(0x5880c0));
-    DrawText(c, TextStyle{&kFixed4x6, Hex(0x9cc0f0), 0}, "BEHIND BEST:", 88, 173);
+    // The label before the place text, which is "best", "amateur", "try again" or the number of
+    // better scores in the table: it reads on into each of them.
+    const char* place[] = {"RESULT, OR", "SCORES AHEAD", "OF YOURS:"};
+    TextStyle small{&kFixed4x6, Hex(0x9cc0f0), 0};
+    for (int i = 0; i < 3; ++i) DrawText(c, small, place[i], 84 - TextWidth(small, place[i]), 169 + 7 * i);
     Field(c, {70, 191, 202, 205}, Hex(0x0c1636), Hex(0xe6aa14));
     DrawText(c, TextStyle{&kFixed4x6, Hex(0x9cc0f0), 0}, "YOUR NAME", 72, 208);
-    TextStyle key = SmallStyle(Hex(0x101c4a));
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 9; ++i) {
-            Rect k{75 + 14 * i, 228 + 10 * j, 87 + 14 * i, 236 + 10 * j};
-            FillBox(c, k.l, k.t, k.r + 1, k.b + 1, Hex(0x080e26), 2);
-            FillBoxLinear(c, k.l + 0.5f, k.t + 0.5f, k.r + 0.5f, k.b + 0.5f, 1.5f, Hex(0xfdfeff), Hex(0xb0c4dc));
-            DrawText(c, key, std::string(1, kKeyRows[j][i]), k.l + 4, k.t + 1);
-        }
-    for (Rect k : {Rect{75, 258, 143, 266}, Rect{145, 258, 171, 266}}) {
-        FillBox(c, k.l, k.t, k.r + 1, k.b + 1, Hex(0x080e26), 2);
-        FillBoxLinear(c, k.l + 0.5f, k.t + 0.5f, k.r + 0.5f, k.b + 0.5f, 1.5f, Hex(0xfff09a), Hex(0xe6aa14));
-    }
-    DrawTextCentred(c, key, "SPACE", 75, 143, 259);
-    DrawTextCentred(c, key, "DEL", 145, 171, 259);
+    Keyboard(c, keyboard);
     Button(c, kOkButton, "OK", kGreenTheme, okPressed, &kFixed6x10, 5);
     DrawText(c, SmallStyle(Hex(0x9cc0f0)), "TO MENU", 20, 290);
     return c;
@@ -629,18 +649,22 @@ FrameSet BuildResultsBoard() {
     set.frames.push_back(Cut(board, {0, 0, 239, 319}, 120, 160));
     for (int p = 1; p <= 8; ++p) set.frames.push_back(Cut(ResultsScreen(false, p), {80, 96, 87, 105}, 120, 160));
     set.frames.push_back(Cut(ResultsScreen(true, 0), kOkButton, 120, 160));
-    // 10: the two-player cover, plain board where the win and tie messages are written.
+    // 10: the two-player cover, plain board where the win and tie messages are written; it hides
+    // the score, the place label and the keyboard, and shows the OK button as the board has it.
     Canvas cover = board;
-    Rect r{70, 148, 239, 268};
+    Rect r{14, 148, 239, 268};
     Canvas plain(240, 320);
     FillSdf(plain, 0, 0, 240, 320, [](float, float) { return -1.0f; }, Linear{0, 0, 0, 320, Hex(0x22407c), Hex(0x080e26)});
     Panel(plain, {6, 6, 233, 313}, kNavyTheme, 10);
     for (int y = r.t; y <= r.b; ++y)
-        for (int x = r.l; x <= r.r; ++x) cover.At(x, y) = plain.At(x, y);
+        for (int x = r.l; x <= r.r; ++x)
+            if (!(x >= kOkButton.l - 1 && x <= kOkButton.r + 1 && y >= kOkButton.t - 1)) cover.At(x, y) = plain.At(x, y);
     Blit(cover, StoneCanvas(0, 0.4f, 26, 1.0f), 96, 214);
     Blit(cover, StoneCanvas(1, -0.4f, 26, 1.0f), 130, 214);
     DrawTextCentred(cover, LabelStyle(Hex(0xffd628)), "GOOD GAME!", 96, 156, 246);
     set.frames.push_back(Cut(cover, r, 120, 160));
+    // 11: the keyboard dimmed, over it when the score earns no place in the table.
+    set.frames.push_back(Cut(ResultsScreen(false, 0, false), kKeyboard, 120, 160));
     return set;
 }
 

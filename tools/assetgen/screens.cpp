@@ -349,6 +349,7 @@ std::vector<ScreenView> ComposeScreens(const GameData& d) {
         DrawFrame(t, d, "cl_gmov.msf", 0, 120, 160, true);
         Text(t, d, "cl_gmov_ft.mff", "try again", 88, 179, -1, 0);
         Text(t, d, "cl_gmov_ft.mff", "next time...", 71, 194, -1, 0);
+        DrawFrame(t, d, "cl_gmov.msf", 11, 120, 160, true);
         DrawFrame(t, d, "cl_gmov.msf", 9, 120, 160);
         v.push_back(View("results_try_again", t, {{41, 261, 64, 285}}));
         DrawFrame(two, d, "cl_gmov.msf", 10, 120, 160);
