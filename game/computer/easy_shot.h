@@ -8,8 +8,8 @@
 // uniform draws, so triangular, within plus or minus these bounds; the sweeping strength is
 // scaled down. The power is then kept within kEasyLowestPower to 18.9 (a stone at 7.0 still
 // passes the hog line) and the aim within the side limits.
-constexpr float kEasyPowerSpread = 0.5f;
-constexpr float kEasyAimSpread = 12.0f;
+constexpr float kEasyPowerSpread = 0.8f;
+constexpr float kEasyAimSpread = 16.0f;
 constexpr float kEasySweepScale = 0.5f;
 constexpr float kEasyLowestPower = 7.0f;
 constexpr float kEasyHighestPower = 18.9f;

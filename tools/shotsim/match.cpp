@@ -73,7 +73,7 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
             uint8_t team = m.TeamToDeliver;
             m.HumanTeam = (uint8_t)(1 - team);
             MatchTime += 9000;
-            ChooseLevelShot(team == 1 ? options.red : options.blue);
+            (options.choose ? options.choose : ChooseLevelShot)(team == 1 ? options.red : options.blue);
             m.SpinSetting = ComputerShot.spin;
             m.LineEndY = kTargetLineY;
             m.LineEndX = LineEndXForAim(ComputerShot.aimX, ComputerShot.aimY);

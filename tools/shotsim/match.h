@@ -13,6 +13,8 @@ struct MatchOptions {
     int matches;     // 1 or more
     int jobs;        // worker processes, 1 to 64
     bool summary;    // --matches was given: the summary line follows the matches
+    // The chooser of every delivery; nullptr: ChooseLevelShot. The benchmarks time it here.
+    void (*choose)(uint8_t level);
 };
 
 // The first team of a match, as the versus set-up's draw leaves it when the generator is seeded
