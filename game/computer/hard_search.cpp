@@ -8,6 +8,7 @@
 #include "computer/shot_selection.h"
 #include "files/settings.h"
 #include "match/headless_delivery.h"
+#include "match/match_progress.h"
 #include "match/match_points.h"
 #include "match/match_state.h"
 #include "match/running_phase.h"
@@ -92,8 +93,15 @@ void BuildTable(const Snapshot& position) {
         float power = (float)i * kDrawPowerStep + kDrawPowerLow;
         float x[2];
         for (int k = 0; k < 2; k++) {
+            // A clear sheet and the first stone of an end, whatever the position it is built in.
             Restore(position);
-            for (Stone& s : MatchState.Stones) s.inPlay = 0;
+            MatchStateRecord& m = MatchState;
+            for (Stone& s : m.Stones) s = Stone{};
+            m.DeliveryIndex = 0;
+            m.DeliveryNumber = 1;
+            m.TeamToDeliver = 0;
+            m.ThrowerY = kThrowerStartY;
+            m.ThrowerSpeed = kThrowerStartSpeed;
             RunTrial(HardCandidate{kButtonX, kButtonY, k == 0 ? kNoSpin : 23.0f, power, SweepNone, 0, 0});
             const Stone& d = MatchState.Stones[MatchState.DeliveryIndex];
             x[k] = d.x;
@@ -246,18 +254,65 @@ float TryHardCandidate(const HardCandidate& candidate) {
     return value;
 }
 
+namespace {
+
+// The second-last stone of an end: the few shots worth most are tried again against the other
+// side's best answer with the last stone, which settles the end.
+constexpr int kReplyIndex = 14;
+constexpr int kReplyShots = 2;
+
+// The thrower's chance after candidate and the other side's best last stone.
+float ValueAfterReply(const HardCandidate& candidate) {
+    static HardCandidate replies[kMaxHardCandidates];
+    Snapshot before;
+    Take(&before);
+    MatchStateRecord& m = MatchState;
+    RunTrial(candidate);
+    // The next delivery as the match would prepare it, thrown by the other side.
+    m.DeliveryNumber += 1;
+    m.DeliveryIndex += 1;
+    PrepareDelivery();
+    m.HumanTeam = (uint8_t)(1 - (m.HumanTeam != 0 ? 1 : 0));
+    int count = HardCandidates(replies);
+    float answer = 0.0f;
+    for (int i = 0; i < count; i++) answer = std::fmax(answer, TryHardCandidate(replies[i]));
+    Restore(before);
+    return 1.0f - answer;
+}
+
+}  // namespace
+
 void ChooseHardShot() {
     static HardCandidate candidates[kMaxHardCandidates];
+    static float values[kMaxHardCandidates];
     uint8_t effects = GetEffectsOn();
     SetEffectsOn(0);
     int count = HardCandidates(candidates);
     int best = 0;
-    float bestValue = -1.0f;
     for (int i = 0; i < count; i++) {
-        float value = TryHardCandidate(candidates[i]);
-        if (value > bestValue) {
-            bestValue = value;
-            best = i;
+        values[i] = TryHardCandidate(candidates[i]);
+        if (values[i] > values[best]) best = i;
+    }
+    if (MatchState.DeliveryIndex == kReplyIndex) {
+        // The best few in order of worth (the earlier of equals first), each against its answer.
+        int chosen[kReplyShots];
+        int n = 0;
+        for (; n < kReplyShots && n < count; n++) {
+            int top = -1;
+            for (int i = 0; i < count; i++) {
+                bool taken = false;
+                for (int k = 0; k < n; k++) taken = taken || chosen[k] == i;
+                if (!taken && (top < 0 || values[i] > values[top])) top = i;
+            }
+            chosen[n] = top;
+        }
+        float bestValue = -1.0f;
+        for (int k = 0; k < n; k++) {
+            float value = ValueAfterReply(candidates[chosen[k]]);
+            if (value > bestValue) {
+                bestValue = value;
+                best = chosen[k];
+            }
         }
     }
     SetEffectsOn(effects);

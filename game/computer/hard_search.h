@@ -26,6 +26,9 @@ int HardCandidates(HardCandidate* out);
 // (PositionValue); MatchState and the delivery's scene records are left as they were.
 float TryHardCandidate(const HardCandidate& candidate);
 
-// Writes ComputerShot and the sweeping choice: the best of HardCandidates. Deterministic for
-// a given position and clock; plays no sound and leaves the match as it found it.
+// Writes ComputerShot and the sweeping choice: the best of HardCandidates (the first of equal
+// worth). For the second-last stone of an end (index 14) the two best are weighed again
+// against the other side's best last stone among its own candidates, and the best of those is
+// taken. Deterministic for a given position and clock; plays no sound and leaves the match as
+// it found it.
 void ChooseHardShot();
