@@ -31,7 +31,8 @@ struct Choice {
 
 Choice Chosen() {
     const MatchStateRecord& m = MatchState;
-    return Choice{ComputerShot, m.SweepMode, m.SweeperOneOn, m.SweeperTwoOn, m.SweepStrength, m.SweepBoost, m.SweepDrift};
+    return Choice{ComputerShot,    m.SweepMode,  m.SweeperOneOn, m.SweeperTwoOn,
+                  m.SweepStrength, m.SweepBoost, m.SweepDrift};
 }
 
 bool Same(const Choice& a, const Choice& b) {
@@ -72,9 +73,9 @@ void Lay(const Layout& layout, int64_t clock) {
 
 const Layout kLayouts[] = {
     {0, 0, 0, {}},
-    {2, 0, 1, {{0, 0, 119, 1692}}},                                   // a take-out at index 2
+    {2, 0, 1, {{0, 0, 119, 1692}}},  // a take-out at index 2
     {5, 1, 3, {{0, 0, 119, 1742}, {1, 1, 100, 1700}, {2, 0, 140, 1600}}},
-    {9, 0, 2, {{0, 0, 119, 1730}, {3, 1, 125, 1745}}},                // take-out window 8 to 11
+    {9, 0, 2, {{0, 0, 119, 1730}, {3, 1, 125, 1745}}},  // take-out window 8 to 11
     {14, 1, 4, {{0, 0, 119, 1465}, {1, 1, 90, 1470}, {2, 0, 150, 1460}, {3, 1, 60, 1750}}},
 };
 

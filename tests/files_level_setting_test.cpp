@@ -11,11 +11,11 @@ TEST(LevelSetting, DecodesOnlyExactlyALevelFile) {
         uint8_t level;
     };
     const Case cases[] = {
-        {"EASY", {'L', 'V', 0}, LevelEasy},     {"NORMAL", {'L', 'V', 1}, LevelNormal},
-        {"HARD", {'L', 'V', 2}, LevelHard},     {"level 3", {'L', 'V', 3}, LevelNormal},
+        {"EASY", {'L', 'V', 0}, LevelEasy},          {"NORMAL", {'L', 'V', 1}, LevelNormal},
+        {"HARD", {'L', 'V', 2}, LevelHard},          {"level 3", {'L', 'V', 3}, LevelNormal},
         {"level 255", {'L', 'V', 255}, LevelNormal}, {"empty", {}, LevelNormal},
-        {"short", {'L', 'V'}, LevelNormal},     {"long", {'L', 'V', 2, 2}, LevelNormal},
-        {"first mark", {'l', 'V', 2}, LevelNormal}, {"second mark", {'L', 'v', 2}, LevelNormal},
+        {"short", {'L', 'V'}, LevelNormal},          {"long", {'L', 'V', 2, 2}, LevelNormal},
+        {"first mark", {'l', 'V', 2}, LevelNormal},  {"second mark", {'L', 'v', 2}, LevelNormal},
     };
     for (const Case& c : cases) {
         uint8_t buffer[8] = {};

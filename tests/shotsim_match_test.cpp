@@ -42,7 +42,8 @@ struct ExpectedRun {
     std::vector<std::string> arguments;
 };
 const ExpectedRun kRuns[] = {
-    {"normal_easy", {"--red", "NORMAL", "--blue", "EASY", "--ends", "3", "--seed", "5", "--matches", "3", "--jobs", "2"}},
+    {"normal_easy",
+     {"--red", "NORMAL", "--blue", "EASY", "--ends", "3", "--seed", "5", "--matches", "3", "--jobs", "2"}},
     {"hard_normal", {"--red", "HARD", "--blue", "NORMAL", "--ends", "1", "--seed", "8"}},
 };
 
@@ -74,13 +75,14 @@ TEST(ShotSimMatch, FixedSeedsGiveTheCommittedLines) {
 
 TEST(ShotSimMatch, WorkersChangeNothingAndEveryLineAddsUp) {
     GLISSARA_REQUIRE_SIM(SimPath());
-    test::RunResult pooled = Match({"--red", "EASY", "--blue", "NORMAL", "--ends", "2", "--seed", "41", "--matches",
-                                    "4", "--jobs", "3"});
+    test::RunResult pooled = Match({"--red", "EASY", "--blue", "NORMAL", "--ends", "2", "--seed", "41",
+                                    "--matches", "4", "--jobs", "3"});
     ASSERT_EQ(pooled.exitCode, 0) << pooled.err;
     std::vector<std::string> lines = Lines(pooled.out);
     ASSERT_EQ(lines.size(), 5u) << pooled.out;
     for (int k = 0; k < 4; k++) {
-        test::RunResult one = Match({"--red", "EASY", "--blue", "NORMAL", "--ends", "2", "--seed", std::to_string(41 + k)});
+        test::RunResult one =
+            Match({"--red", "EASY", "--blue", "NORMAL", "--ends", "2", "--seed", std::to_string(41 + k)});
         ASSERT_EQ(one.exitCode, 0) << one.err;
         EXPECT_EQ(one.out, lines[(size_t)k] + "\n") << "seed " << 41 + k;
     }

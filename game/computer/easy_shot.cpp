@@ -47,5 +47,6 @@ void ChooseEasyShot() {
     ComputerShot.power = Clamp(ComputerShot.power + e.power, kEasyLowestPower, kEasyHighestPower);
     ComputerShot.aimX = Clamp(ComputerShot.aimX + e.aimX, kSideLeft, kSideRight);
     MatchStateRecord& m = MatchState;
-    if (m.SweepMode != SweepNone) SetComputerSweep(m.SweepMode, (int32_t)((float)m.SweepStrength * kEasySweepScale));
+    if (m.SweepMode != SweepNone)
+        SetComputerSweep(m.SweepMode, (int32_t)((float)m.SweepStrength * kEasySweepScale));
 }

@@ -8,8 +8,8 @@
 #include "computer/shot_selection.h"
 #include "files/settings.h"
 #include "match/headless_delivery.h"
-#include "match/match_progress.h"
 #include "match/match_points.h"
+#include "match/match_progress.h"
 #include "match/match_state.h"
 #include "match/running_phase.h"
 #include "match/sheet_math.h"
@@ -195,8 +195,13 @@ int HardCandidates(HardCandidate* out) {
     Snapshot before;
     Take(&before);
     ChooseComputerShot();
-    HardCandidate normal{ComputerShot.aimX, ComputerShot.aimY, ComputerShot.spin, ComputerShot.power,
-                         m.SweepMode, m.SweepStrength, 1};
+    HardCandidate normal{ComputerShot.aimX,
+                         ComputerShot.aimY,
+                         ComputerShot.spin,
+                         ComputerShot.power,
+                         m.SweepMode,
+                         m.SweepStrength,
+                         1};
     Restore(before);
     list.out[list.count++] = normal;
 
@@ -206,7 +211,7 @@ int HardCandidates(HardCandidate* out) {
     }
 
     // Draws round the button, and guards in front of the house.
-    static const float kHouseSpots[][2] = {{119, 1742}, {119, 1717}, {119, 1767}, {96, 1742},  {142, 1742},
+    static const float kHouseSpots[][2] = {{119, 1742}, {119, 1717}, {119, 1767}, {96, 1742}, {142, 1742},
                                            {104, 1722}, {134, 1722}, {119, 1690}, {119, 1795}};
     for (const auto& p : kHouseSpots) {
         AddDrawSpins(&list, p[0], p[1]);
@@ -233,7 +238,8 @@ int HardCandidates(HardCandidate* out) {
     for (int k = 0; k < n; k++) {
         const Stone& s = m.Stones[slots[k]];
         for (float power : kHitPowers)
-            for (float offset : kHitOffsets) Add(&list, HardCandidate{s.x + offset, s.y, kNoSpin, power, SweepNone, 0, 0});
+            for (float offset : kHitOffsets)
+                Add(&list, HardCandidate{s.x + offset, s.y, kNoSpin, power, SweepNone, 0, 0});
         Add(&list, HardCandidate{s.x, s.y, 11.0f, 16.0f, SweepNone, 0, 0});
         Add(&list, HardCandidate{s.x, s.y, 17.0f, 16.0f, SweepNone, 0, 0});
     }

@@ -48,7 +48,8 @@ int StandingPoints(uint8_t us) {
 float PositionValue(uint8_t us, int delivered) {
     const MatchStateRecord& m = MatchState;
     int lead = 0;
-    for (int e = 0; e < m.CurrentEnd && e < kMaxEnds; e++) lead += (int)m.EndScores[e][us] - (int)m.EndScores[e][1 - us];
+    for (int e = 0; e < m.CurrentEnd && e < kMaxEnds; e++)
+        lead += (int)m.EndScores[e][us] - (int)m.EndScores[e][1 - us];
     int endCount = m.EndCount >= 1 && m.EndCount <= kMaxEnds ? m.EndCount : kMaxEnds;
     int endsAfter = endCount - m.CurrentEnd - 1;
     if (endsAfter < 0) endsAfter = 0;

@@ -6,7 +6,8 @@
 #include "ravlib.h"
 
 uint8_t DecodeLevelSetting(const uint8_t* bytes, uint32_t size) {
-    if (size != kLevelSettingBytes || bytes[0] != 'L' || bytes[1] != 'V' || bytes[2] >= kLevelCount) return LevelNormal;
+    if (size != kLevelSettingBytes || bytes[0] != 'L' || bytes[1] != 'V' || bytes[2] >= kLevelCount)
+        return LevelNormal;
     return bytes[2];
 }
 
@@ -15,8 +16,8 @@ void ReadLevelSetting() {
     WCHAR path[260];
     BuildDataPath(path, u"cl_lv.cgd");
     if (path[0] == 0) return;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     // One byte more than the file may hold, so that a longer file is seen and refused.
     uint8_t bytes[kLevelSettingBytes + 1] = {};
@@ -31,8 +32,8 @@ void WriteLevelSetting() {
     WCHAR path[260];
     BuildDataPath(path, u"cl_lv.cgd");
     if (path[0] == 0) return;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
-                              nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_ARCHIVE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
     uint8_t bytes[kLevelSettingBytes] = {'L', 'V', level};

@@ -3,16 +3,16 @@
 // closed by the game's own scoring and end rules, on a clock that the tool sets.
 #include "match.h"
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "computer/computer_level.h"
 #include "computer/shot_selection.h"
@@ -97,9 +97,13 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
     }
     *winner = red > blue ? 1 : red < blue ? 0 : -1;
     return std::string("{\"seed\":") + std::to_string(seed) + ",\"red\":\"" + LevelName(options.red) +
-           "\",\"blue\":\"" + LevelName(options.blue) + "\",\"ends\":[" + ends + "],\"redTotal\":" +
-           std::to_string(red) + ",\"blueTotal\":" + std::to_string(blue) + ",\"winner\":\"" +
-           (*winner == 1 ? "red" : *winner == 0 ? "blue" : "tie") + "\"}";
+           "\",\"blue\":\"" + LevelName(options.blue) + "\",\"ends\":[" + ends +
+           "],\"redTotal\":" + std::to_string(red) + ",\"blueTotal\":" + std::to_string(blue) +
+           ",\"winner\":\"" +
+           (*winner == 1   ? "red"
+            : *winner == 0 ? "blue"
+                           : "tie") +
+           "\"}";
 }
 
 namespace {
@@ -150,7 +154,8 @@ int RunMatches(const MatchOptions& options) {
             }
             pid_t pid = fork();
             if (pid < 0) {
-                std::fprintf(stderr, "glissara-sim: cannot start a worker process: %s\n", std::strerror(errno));
+                std::fprintf(stderr, "glissara-sim: cannot start a worker process: %s\n",
+                             std::strerror(errno));
                 return 1;
             }
             if (pid == 0) {

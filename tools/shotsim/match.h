@@ -6,13 +6,13 @@
 #include <string>
 
 struct MatchOptions {
-    uint8_t red;     // the level of each team (computer/computer_level.h)
+    uint8_t red;  // the level of each team (computer/computer_level.h)
     uint8_t blue;
-    int ends;        // 1 to 10
-    int64_t seed;    // the first match's seed; match k plays seed + k
-    int matches;     // 1 or more
-    int jobs;        // worker processes, 1 to 64
-    bool summary;    // --matches was given: the summary line follows the matches
+    int ends;      // 1 to 10
+    int64_t seed;  // the first match's seed; match k plays seed + k
+    int matches;   // 1 or more
+    int jobs;      // worker processes, 1 to 64
+    bool summary;  // --matches was given: the summary line follows the matches
     // The chooser of every delivery; nullptr: ChooseLevelShot. The benchmarks time it here.
     void (*choose)(uint8_t level);
 };
