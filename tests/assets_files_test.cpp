@@ -63,7 +63,7 @@ TEST_F(GameFolder, EverythingLoadsIntoOneHeapOfTheAnnouncedBudget) {
     // The counts the program's frame arithmetic relies on.
     const std::map<std::string, uint32_t> counts = {
         {"qv_int1.msf", 12},  {"cl_int_tb.msf", 2}, {"cl_int_m.msf", 17}, {"cl_sc.msf", 9},   {"cl_trn.msf", 24},
-        {"cl_cd.msf", 5},     {"cl_end.msf", 18},   {"cl_pl.msf", 42},    {"cl_stn.msf", 120}, {"cl_sp.msf", 55},
+        {"cl_cd.msf", 5},     {"cl_end.msf", 24},   {"cl_pl.msf", 42},    {"cl_stn.msf", 120}, {"cl_sp.msf", 55},
         {"cl_dv_1.msf", 18},  {"cl_dv_2.msf", 7},   {"cl_dv_3.msf", 26},  {"cl_pnt.msf", 20}, {"cl_rk_mn.msf", 32},
         {"cl_gmov.msf", 12}};
     uint32_t total = 0;
@@ -72,7 +72,7 @@ TEST_F(GameFolder, EverythingLoadsIntoOneHeapOfTheAnnouncedBudget) {
         total += sets_[name].frameCount;
         EXPECT_EQ(sets_[name].key, 0) << name;
     }
-    EXPECT_EQ(total, 419u);
+    EXPECT_EQ(total, 425u);
     struct StripSize {
         const char* name;
         uint32_t width, height, cell;
@@ -121,7 +121,9 @@ const Geometry kGeometry[] = {
     {"cl_end.msf", 10, 10, 12, 7, 23, 32, true},       {"cl_end.msf", 11, 11, 12, 8, -85, 20, true},
     {"cl_end.msf", 12, 12, 12, 7, -85, 12, true},      {"cl_end.msf", 13, 13, 53, 15, -30, 20, true},
     {"cl_end.msf", 14, 15, 71, 15, 30, -2, true},      {"cl_end.msf", 16, 16, 39, 10, -18, -24, true},
-    {"cl_end.msf", 17, 17, 25, 11, -69, -23, true},    {"cl_stn.msf", 0, 119, 15, 15, 7, 7, false},
+    {"cl_end.msf", 17, 17, 25, 11, -69, -23, true},    {"cl_end.msf", 18, 20, 57, 15, 80, -21, true},
+    {"cl_end.msf", 21, 21, 12, 8, 21, -21, true},      {"cl_end.msf", 22, 22, 12, 7, 21, -29, true},
+    {"cl_end.msf", 23, 23, 103, 15, 112, -21, true},   {"cl_stn.msf", 0, 119, 15, 15, 7, 7, false},
     {"cl_sp.msf", 0, 4, 240, 110, 120, 55, true},      {"cl_sp.msf", 24, 24, 21, 21, -44, 22, true},
     {"cl_sp.msf", 25, 25, 21, 21, -71, 22, true},      {"cl_sp.msf", 26, 33, 151, 48, 75, -6, true},
     {"cl_sp.msf", 34, 42, 7, 9, 37, -25, true},        {"cl_sp.msf", 43, 43, 5, 4, 5, -8, true},
@@ -168,6 +170,8 @@ const Region kRegions[] = {
     {"cl_pnt.msf", 0, 19, 120, 169, 0, 0, 239, 184},     // the lowest aim stays above the panel
     {"cl_end.msf", 1, 8, 120, 124, 68, 84, 96, 98},      // the ends box clear of its arrows
     {"cl_end.msf", 13, 13, 120, 124, 150, 104, 203, 118},
+    {"cl_end.msf", 18, 20, 120, 124, 40, 145, 96, 159},  // the level's name clear of its arrows
+    {"cl_end.msf", 23, 23, 120, 124, 8, 145, 110, 159},  // the LEVEL row clear of BACK
     {"cl_rk_mn.msf", 0, 0, 210, 80, 203, 80, 239, 224},  // the bar clear of the slider
     {"cl_rk_mn.msf", 18, 20, 39, 7, 0, 0, 239, 319},     // banners at their clamped extremes
     {"cl_rk_mn.msf", 18, 20, 199, 312, 0, 0, 239, 319},
@@ -269,7 +273,8 @@ const Button kButtons[] = {
     {"cl_trn.msf", 0, 120, 180, 150, 267, 188, 278, 12},     {"cl_end.msf", 0, 120, 124, 97, 84, 108, 91, 9},
     {"cl_end.msf", 0, 120, 124, 97, 92, 108, 98, 10},        {"cl_end.msf", 0, 120, 124, 205, 104, 216, 111, 11},
     {"cl_end.msf", 0, 120, 124, 205, 112, 216, 118, 12},     {"cl_end.msf", 0, 120, 124, 138, 148, 176, 157, 16},
-    {"cl_end.msf", 0, 120, 124, 189, 147, 213, 157, 17},     {"cl_sp.msf", 4, 120, 240, 34, 195, 53, 233, -1},
+    {"cl_end.msf", 0, 120, 124, 189, 147, 213, 157, 17},     {"cl_end.msf", 23, 120, 124, 99, 145, 110, 152, 21},
+    {"cl_end.msf", 23, 120, 124, 99, 153, 110, 159, 22},     {"cl_sp.msf", 4, 120, 240, 34, 195, 53, 233, -1},
     {"cl_sp.msf", 4, 120, 240, 55, 195, 74, 233, -1},        {"cl_sp.msf", 4, 120, 240, 164, 218, 184, 238, 24},
     {"cl_sp.msf", 4, 120, 240, 191, 218, 211, 238, 25},      {"cl_sp.msf", 4, 120, 240, 114, 254, 125, 278, -1},
     {"cl_sp.msf", 33, 120, 240, 163, 254, 175, 277, -1},     {"cl_sp.msf", 47, 120, 240, 103, 187, 135, 195, 48},

@@ -4,9 +4,12 @@
 // simulation of the same shot.
 #include <filesystem>
 
+#include "computer/computer_level.h"
 #include "computer/computer_phases.h"
 #include "computer/computer_turn.h"
+#include "computer/hard_search.h"
 #include "computer/shot_selection.h"
+#include "files/settings.h"
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
 #include "match/match_clock.h"
@@ -120,6 +123,63 @@ TEST_F(ComputerPhases, WholeDeliveryIgnoresStylusAndKeysAndMatchesTheSimulation)
         EXPECT_EQ(played.Stones[slot].inPlay, MatchState.Stones[slot].inPlay) << slot;
         EXPECT_EQ(played.Stones[slot].x, MatchState.Stones[slot].x) << slot;
         EXPECT_EQ(played.Stones[slot].y, MatchState.Stones[slot].y) << slot;
+    }
+}
+
+// HARD chooses in the same set-up step, after the same pause, and the clock does not move while
+// it searches: the set-up tick takes exactly as long as NORMAL's. The stone it throws comes to
+// rest where its own trial of that shot put it.
+TEST_F(ComputerPhases, HardSearchesWithinTheSamePausesAndThrowsWhatItTried) {
+    MatchStateRecord& m = MatchState;
+    MatchClock = FixedClock;  // the same choice whatever the library clock reads
+    const MatchStateRecord initial = MatchState;
+    const uint8_t effects = GetEffectsOn();
+
+    ComputerLevel = LevelNormal;
+    int64_t start = GetZulTime();
+    VersusMatchTick();
+    const int64_t normalTook = GetZulTime() - start;
+    ASSERT_EQ(m.ShotPhase, AimPhase);
+
+    // What the search finds and what its trial of that shot leaves on the sheet.
+    MatchState = initial;
+    ChooseHardShot();
+    const ComputerShotRecord found = ComputerShot;
+    const SweepChoice foundSweep = Sweep();
+    m.SpinSetting = found.spin;
+    m.LineEndY = kTargetLineY;
+    m.LineEndX = LineEndXForAim(found.aimX, found.aimY);
+    m.ShotPower = found.power;
+    HeadlessDeliveryResult result;
+    RunDeliveryHeadless(1, 100000, &result);
+    ASSERT_EQ(result.completed, 1);
+    const MatchStateRecord tried = MatchState;
+
+    MatchState = initial;
+    ComputerLevel = LevelHard;
+    start = GetZulTime();
+    VersusMatchTick();
+    EXPECT_EQ(GetZulTime() - start, normalTook);
+    EXPECT_EQ(m.ShotPhase, AimPhase);
+    EXPECT_EQ(GetEffectsOn(), effects);
+    EXPECT_EQ(ComputerShot.aimX, found.aimX);
+    EXPECT_EQ(ComputerShot.aimY, found.aimY);
+    EXPECT_EQ(ComputerShot.power, found.power);
+    EXPECT_EQ(m.SpinSetting, found.spin);
+    EXPECT_TRUE(Sweep() == foundSweep);
+    VersusMatchTick();
+    VersusMatchTick();
+    int ticks = 0;
+    while (m.ShotPhase == RunningPhase && ticks < 5000) {
+        VersusMatchTick();
+        ticks++;
+    }
+    ComputerLevel = LevelNormal;
+    ASSERT_EQ(m.ShotPhase, SetUpPhase);
+    for (int slot = 0; slot < 2; slot++) {
+        EXPECT_EQ(m.Stones[slot].inPlay, tried.Stones[slot].inPlay) << slot;
+        EXPECT_EQ(m.Stones[slot].x, tried.Stones[slot].x) << slot;
+        EXPECT_EQ(m.Stones[slot].y, tried.Stones[slot].y) << slot;
     }
 }
 

@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "computer/computer_level.h"
+#include "files/level_setting.h"
 #include "files/saved_match.h"
 #include "files/settings.h"
 #include "screens/menu_screens.h"
@@ -417,6 +420,98 @@ TEST(VersusSetup, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
             return got == p.act;
         });
         EXPECT_TRUE(acted) << p.what << " (" << p.x << ", " << p.y << ")";
+    }
+}
+
+// The LEVEL row's two arrows at their corners and one pixel beyond each edge (they share rows
+// 152 and 153); the level starts at NORMAL, the harder arrow makes it HARD, the easier EASY.
+TEST(VersusSetup, LevelArrowsIncludeTheirCornersAndEndAtTheirEdges) {
+    enum Act { Nothing, Harder, Easier };
+    const std::vector<ButtonArea> areas = {{"harder", 99, 145, 110, 152, Harder}, {"easier", 99, 153, 110, 159, Easier}};
+    for (const EdgeProbe& p : EdgeProbes(areas)) {
+        const bool acted = InChild([&] {
+            StartedGame game;
+            StartAtTitle(&game);
+            Tap(kVersusX, kVersusY);
+            if (GameScreen != VersusSetup || ComputerLevel != LevelNormal) return false;
+            Tap(p.x, p.y);
+            int got = ComputerLevel == LevelHard ? Harder : ComputerLevel == LevelEasy ? Easier : Nothing;
+            bool stayed = GameScreen == VersusSetup && MatchState.EndCount == 7 && MatchState.HumanTeam == 0;
+            if (got != p.act || !stayed) fprintf(stderr, "got %d, want %d\n", got, p.act);
+            return got == p.act && stayed;
+        });
+        EXPECT_TRUE(acted) << p.what << " (" << p.x << ", " << p.y << ")";
+    }
+}
+
+// The level stops at EASY and HARD, shows its name, and every change is written at once.
+TEST(VersusSetup, LevelStopsAtBothEndsAndIsWrittenAtOnce) {
+    StartedGame game;
+    StartAtTitle(&game);
+    Tap(kVersusX, kVersusY);
+    ASSERT_EQ(GameScreen, VersusSetup);
+    EXPECT_FALSE(std::filesystem::exists(game.dir.path / "data" / "cl_lv.cgd"));
+    EXPECT_EQ(ComputerLevel, LevelNormal);
+    Tap(104, 148);
+    EXPECT_EQ(ComputerLevel, LevelHard);
+    EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 2}));
+    std::vector<uint16_t> hard = Display();
+    Tap(104, 148);
+    EXPECT_EQ(ComputerLevel, LevelHard);
+    EXPECT_EQ(Display(), hard);
+    Tap(104, 156);
+    EXPECT_EQ(ComputerLevel, LevelNormal);
+    EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 1}));
+    std::vector<uint16_t> normal = Display();
+    EXPECT_NE(normal, hard);
+    Tap(104, 156);
+    EXPECT_EQ(ComputerLevel, LevelEasy);
+    EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 0}));
+    std::vector<uint16_t> easy = Display();
+    EXPECT_NE(easy, normal);
+    EXPECT_NE(easy, hard);
+    Tap(104, 156);
+    EXPECT_EQ(ComputerLevel, LevelEasy);
+    EXPECT_EQ(Display(), easy);
+    Tap(104, 148);
+    EXPECT_EQ(Display(), normal);
+    // The two-byte settings file is not touched.
+    EXPECT_EQ(game.dir.Read("data/cl_gm.cgd").size(), 2u);
+}
+
+// The remembered level is read at start-up; anything but exactly a level file plays NORMAL.
+TEST(VersusSetup, RememberedLevelIsReadAtStartUp) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;  // empty: no file
+        uint8_t level;
+    };
+    const Case cases[] = {
+        {"no file", {}, LevelNormal},
+        {"EASY", {'L', 'V', 0}, LevelEasy},
+        {"NORMAL", {'L', 'V', 1}, LevelNormal},
+        {"HARD", {'L', 'V', 2}, LevelHard},
+        {"a level out of range", {'L', 'V', 3}, LevelNormal},
+        {"short", {'L', 'V'}, LevelNormal},
+        {"long", {'L', 'V', 2, 0}, LevelNormal},
+        {"wrong mark", {'L', 'W', 2}, LevelNormal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(InChild([&] {
+            StartedGame game;
+            CopyGameFolder(game.dir);
+            if (!c.bytes.empty()) game.dir.Write("data/cl_lv.cgd", c.bytes);
+            game.window = OpenGameWindow(game.dir);
+            RegisterScreenTicks();
+            testing::internal::CaptureStderr();
+            int started = StartUp(game.window);
+            std::string messages = testing::internal::GetCapturedStderr();
+            // A missing or refused level file is no failure and shows no message.
+            bool ok = started == 1 && ComputerLevel == c.level && messages.find("cl_lv") == std::string::npos;
+            if (!ok) fprintf(stderr, "started %d, level %d, messages:\n%s\n", started, ComputerLevel, messages.c_str());
+            return ok;
+        }));
     }
 }
 

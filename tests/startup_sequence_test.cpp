@@ -47,7 +47,7 @@ TEST(StartUp, LoadsEverythingAndOpensTheTitle) {
     EXPECT_EQ(o.messages, "");
     // A sample of every kind of slot, from both groups.
     EXPECT_EQ(TitleMenuFrames.frameCount, 17u);
-    EXPECT_EQ(VersusSetupFrames.frameCount, 18u);
+    EXPECT_EQ(VersusSetupFrames.frameCount, 24u);
     EXPECT_EQ(StoneFrames.frameCount, 120u);
     EXPECT_EQ(SheetImage.width, 240u);
     EXPECT_EQ(SheetImage.height, 1975u);

@@ -4,6 +4,7 @@
 // pan and release animations.
 #include "computer/computer_phases.h"
 
+#include "computer/computer_level.h"
 #include "computer/shot_selection.h"
 #include "match/delivery.h"
 #include "match/match_state.h"
@@ -18,7 +19,8 @@ constexpr uint32_t kComputerPauseMs = 500;
 void ComputerSetUpTick() {
     // The open shot panel stays on screen while messages keep flowing.
     ZulSleep(kComputerPauseMs);
-    ChooseComputerShot();
+    // HARD's search runs here, inside the tick: the clock stands still while it works.
+    ChooseLevelShot(ComputerLevel);
     MatchState.SpinSetting = ComputerShot.spin;
     CloseShotPanel();
     EnterAimPhase();

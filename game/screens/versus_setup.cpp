@@ -1,8 +1,10 @@
-// The versus-computer set-up on the small panel: the number of ends, the human's team, BACK,
-// and OK with the animated draw of the team that delivers first.
+// The versus-computer set-up on the small panel: the number of ends, the human's team, the
+// computer's level, BACK, and OK with the animated draw of the team that delivers first.
 #include <cstdlib>
 
+#include "computer/computer_level.h"
 #include "computer/computer_turn.h"
+#include "files/level_setting.h"
 #include "match/match_state.h"
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
@@ -17,6 +19,9 @@ namespace {
 constexpr int32_t kDialogX = 120, kDialogY = 124;
 constexpr uint8_t kFewestEnds = 3, kMostEnds = 10;
 constexpr uint32_t kRedTeamFrame = 13, kFirstTeamFrame = 14;
+// The LEVEL row, in frames appended after the original eighteen: the level's name (18 + level),
+// the pressed arrows, and the row's label and arrows that the dialog frame does not hold.
+constexpr uint32_t kLevelNameFrame = 18, kLevelRowFrame = 23;
 
 struct PressedImage {
     ButtonRect rect;
@@ -28,13 +33,20 @@ constexpr ButtonRect kTeamUp = {205, 104, 216, 111};
 constexpr ButtonRect kTeamDown = {205, 112, 216, 118};
 constexpr ButtonRect kBack = {138, 148, 176, 157};
 constexpr ButtonRect kOk = {189, 147, 213, 157};
-constexpr PressedImage kPressedImages[6] = {{kMoreEnds, 9},  {kFewerEnds, 10}, {kTeamUp, 11},
-                                            {kTeamDown, 12}, {kBack, 16},      {kOk, 17}};
+// In the free corner below the first-team row, clear of BACK: the name box is drawn at
+// (40, 145)-(96, 159).
+constexpr ButtonRect kHarderLevel = {99, 145, 110, 152};
+constexpr ButtonRect kEasierLevel = {99, 153, 110, 159};
+constexpr PressedImage kPressedImages[8] = {{kMoreEnds, 9},     {kFewerEnds, 10},  {kTeamUp, 11}, {kTeamDown, 12},
+                                            {kHarderLevel, 21}, {kEasierLevel, 22}, {kBack, 16},   {kOk, 17}};
 
-// The ends and, for Red, the team mark; drawn over the dialog after any pressed arrow.
+// The ends, for Red the team mark, and the level's name; drawn over the dialog after any
+// pressed arrow.
 void DrawChoices() {
     DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, (uint32_t)(MatchState.EndCount - 2));
     if (MatchState.HumanTeam == 1) DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kRedTeamFrame);
+    uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
+    DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kLevelNameFrame + level);
 }
 
 }  // namespace
@@ -42,6 +54,7 @@ void DrawChoices() {
 void VersusSetupTick() {
     MatchStateRecord& m = MatchState;
     DrawBackFrameImage(&VersusSetupFrames, kDialogX, kDialogY, 0);
+    DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kLevelRowFrame);
     if (CheckMouse()) {
         for (const PressedImage& p : kPressedImages)
             if (PenOn(p.rect)) DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, p.frame);
@@ -55,6 +68,15 @@ void VersusSetupTick() {
             if (m.EndCount > kFewestEnds) m.EndCount -= 1;
         } else if (PenOn(kTeamUp) || PenOn(kTeamDown)) {
             m.HumanTeam = (uint8_t)(1 - m.HumanTeam);
+        } else if (PenOn(kHarderLevel) || PenOn(kEasierLevel)) {
+            // Like the ends, the level stops at either end; every change is remembered at once.
+            uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
+            if (PenOn(kHarderLevel) && level + 1 < kLevelCount) level += 1;
+            if (PenOn(kEasierLevel) && level > 0) level -= 1;
+            if (level != ComputerLevel) {
+                ComputerLevel = level;
+                WriteLevelSetting();
+            }
         } else if (PenOn(kBack)) {
             CloseSmallPanel();
             OpenTitle();

@@ -5,6 +5,7 @@
 #include "shell/startup.h"
 
 #include "files/high_scores.h"
+#include "files/level_setting.h"
 #include "files/settings.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
@@ -220,6 +221,8 @@ int StartUp(HWND window) {
     InitSpeaker(window);
     if (!ReadSettings()) return 0;
     if (!ReadHighScores()) return 0;
+    // The remembered computer level; without its file the computer plays NORMAL.
+    ReadLevelSetting();
     if (!LoadMIF(u"qv_int1_ld.mif", &LoadingPicture, 0)) return 0;
     if (!EntryPalette(u"cl_sp.mpf", &ShotPanelPalette)) return 0;
     if (!EntryPalette(u"cl_dv.mpf", &PowerPanelPalette)) return 0;

@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     }
     Save(root / "settings", "effects_off.cgd", std::vector<uint8_t>{0, 1});
     Save(root / "settings", "short.cgd", std::vector<uint8_t>{0});
+    Save(root / "level_setting", "hard.cgd", std::vector<uint8_t>{'L', 'V', 2});
+    Save(root / "level_setting", "easy.cgd", std::vector<uint8_t>{'L', 'V', 0});
     Save(root / "saved_match", "first_end.csd", SavedMatch(3, 0, 0, 1));
     Save(root / "saved_match", "third_end.csd", SavedMatch(6, 2, 1, 5));
     Save(root / "saved_match", "last_end.csd", SavedMatch(10, 9, 0, 16));

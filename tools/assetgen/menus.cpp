@@ -509,12 +509,18 @@ const Rect kTeamBox{150, 104, 202, 118};
 const Rect kTeamUp{205, 104, 216, 111}, kTeamDown{205, 112, 216, 118};
 const Rect kFirstBox{90, 126, 160, 140};
 const Rect kSetupBack{138, 148, 176, 157}, kSetupOk{189, 147, 213, 157};
+// The LEVEL row in the free corner below FIRST; its frames come after the original eighteen.
+const Rect kLevelRow{8, 145, 110, 159};
+const Rect kLevelBox{40, 145, 96, 159};
+const Rect kLevelUp{99, 145, 110, 152}, kLevelDown{99, 153, 110, 159};
 
 struct SetupState {
     int ends = 0;        // 0: empty box
     int team = 0;        // team in the team box
     int first = -1;      // -1: empty first-team box
-    int pressed = -1;    // 0..3 arrows, 4 BACK, 5 OK
+    int pressed = -1;    // 0..3 arrows, 4 BACK, 5 OK, 6..7 level arrows
+    bool levelRow = false;  // the LEVEL row drawn (not on the dialog frame itself)
+    int level = -1;      // -1: empty level box; 0 EASY, 1 NORMAL, 2 HARD
 };
 
 void ArrowButton(Canvas& c, Rect r, bool up, bool pressed) {
@@ -561,6 +567,19 @@ Canvas SetupScreen(const SetupState& st) {
     }
     if (st.first >= 0) TeamValue(c, kFirstBox, st.first, st.first ? "RED" : "BLUE");
     DrawText(c, SmallStyle(Hex(0x5880c0)), "DRAW", 164, 130);
+    if (st.levelRow) {
+        DrawText(c, label, "LEVEL", 9, 149);
+        Field(c, kLevelBox, Hex(0xfdfeff), Hex(0x22407c));
+        ArrowButton(c, kLevelUp, true, st.pressed == 6);
+        ArrowButton(c, kLevelDown, false, st.pressed == 7);
+        if (st.level >= 0) {
+            static const char* const kNames[3] = {"EASY", "NORMAL", "HARD"};
+            TextStyle n = MediumStyle(Hex(0x101c4a));
+            n.shadow = Colour{};
+            n.bold = 1;
+            DrawTextCentred(c, n, kNames[st.level], kLevelBox.l, kLevelBox.r, kLevelBox.t + 3);
+        }
+    }
     return c;
 }
 
@@ -593,6 +612,22 @@ FrameSet BuildVersusSetup() {
         st.pressed = b;
         set.frames.push_back(Cut(SetupScreen(st), b == 4 ? kSetupBack : kSetupOk, 120, 124));
     }
+    // 18-20 the level's name, 21-22 the pressed level arrows, 23 the row's label and arrows.
+    for (int level = 0; level < 3; ++level) {
+        SetupState st;
+        st.levelRow = true;
+        st.level = level;
+        set.frames.push_back(Cut(SetupScreen(st), kLevelBox, 120, 124));
+    }
+    for (int b = 6; b <= 7; ++b) {
+        SetupState st;
+        st.levelRow = true;
+        st.pressed = b;
+        set.frames.push_back(Cut(SetupScreen(st), b == 6 ? kLevelUp : kLevelDown, 120, 124));
+    }
+    SetupState row;
+    row.levelRow = true;
+    set.frames.push_back(Cut(SetupScreen(row), kLevelRow, 120, 124));
     return set;
 }
 

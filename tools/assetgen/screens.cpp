@@ -175,10 +175,14 @@ std::vector<ScreenView> ComposeScreens(const GameData& d) {
         Back setup = b;
         DrawFrame(setup, d, "cl_end.msf", 0, 120, 124);
         std::vector<Rect> buttons = {{97, 84, 108, 91},   {97, 92, 108, 98},   {205, 104, 216, 111},
-                                     {205, 112, 216, 118}, {138, 148, 176, 157}, {189, 147, 213, 157}};
+                                     {205, 112, 216, 118}, {138, 148, 176, 157}, {189, 147, 213, 157},
+                                     {99, 145, 110, 152},  {99, 153, 110, 159}};
         DrawFrame(setup, d, "cl_end.msf", 5, 120, 124);
+        DrawFrame(setup, d, "cl_end.msf", 23, 120, 124);
+        DrawFrame(setup, d, "cl_end.msf", 19, 120, 124);
         v.push_back(View("versus_setup", setup, buttons));
-        for (int f : {9, 10, 11, 12, 16, 17}) DrawFrame(setup, d, "cl_end.msf", f, 120, 124);
+        for (int f : {9, 10, 11, 12, 16, 17, 21, 22}) DrawFrame(setup, d, "cl_end.msf", f, 120, 124);
+        DrawFrame(setup, d, "cl_end.msf", 20, 120, 124);
         DrawFrame(setup, d, "cl_end.msf", 8, 120, 124);
         DrawFrame(setup, d, "cl_end.msf", 13, 120, 124);
         DrawFrame(setup, d, "cl_end.msf", 15, 120, 124);

@@ -3,10 +3,13 @@
 //
 //   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]   deliveries from a layout and a shot
 //   glissara-sim choose [--batch [--jobs N]]                      the computer's shot for a layout and a clock
+//   glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S [--matches M [--jobs J]]
+//                                                                  whole matches between two computer levels
 //
 // Without --batch, input is one JSON object on standard input; bad input gets a one-line error
 // naming the field and exit status 2, and nothing is simulated. With --batch, input is one object
 // a line and every line gets one line back (a result or an error), in input order.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <string>
 
 #include "batch.h"
+#include "computer/computer_level.h"
 #include "computer/shot_selection.h"
 #include "harness.h"
 #include "match/headless_delivery.h"
@@ -25,6 +29,7 @@
 #include "match/sheet_math.h"
 #include "match/stone_motion.h"
 #include "match/sweeping.h"
+#include "match.h"
 #include "ravlib.h"
 #include "shell/assets.h"
 
@@ -335,13 +340,80 @@ void Usage(FILE* to) {
     std::fputs(
         "usage: glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]\n"
         "       glissara-sim choose [--batch [--jobs N]]\n"
+        "       glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S\n"
+        "                          [--matches M [--jobs J]]\n"
         "Without --batch: reads one JSON object on standard input and prints one result object;\n"
         "bad input prints an error naming the field and exits with status 2.\n"
         "  --batch    one JSON object a line in, one result line out per line, in input order;\n"
         "             a bad line gets {\"error\":\"line N: field: reason\"} and the rest still run;\n"
         "             blank lines are skipped; exit status 0 when every line was good, else 1\n"
-        "  --jobs N   with --batch, spread the lines over N worker processes (1 to 64, default 1)\n",
+        "  --jobs N   with --batch, spread the lines over N worker processes (1 to 64, default 1)\n"
+        "match plays whole matches between two computer levels (EASY, NORMAL or HARD), 1 to 10\n"
+        "ends, and prints one JSON line per match; with --matches M it plays the seeds S to\n"
+        "S + M - 1 (over J worker processes) in seed order, then {\"summary\":{...}}.\n",
         to);
+}
+
+// A whole number argument from low to high.
+int64_t WholeArgument(const char* name, const char* text, int64_t low, int64_t high) {
+    char* end = nullptr;
+    errno = 0;
+    long long n = std::strtoll(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno != 0 || n < low || n > high) {
+        Fail({name, "not a whole number from " + std::to_string(low) + " to " + std::to_string(high)});
+    }
+    return (int64_t)n;
+}
+
+uint8_t LevelArgument(const char* name, const std::string& text) {
+    for (uint8_t level = 0; level < kLevelCount; level++)
+        if (text == LevelName(level)) return level;
+    Fail({name, "not a level (EASY, NORMAL or HARD)"});
+}
+
+int MatchCommand(int argc, char** argv) {
+    MatchOptions options{};
+    options.matches = 1;
+    options.jobs = 1;
+    std::string gamePath;
+    bool red = false, blue = false, ends = false, seed = false, jobs = false;
+    for (int i = 2; i < argc; i++) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) Fail({arg, arg.rfind("--", 0) == 0 ? "needs a value" : "unknown argument"});
+        const char* value = argv[++i];
+        if (arg == "--gamepath") {
+            gamePath = value;
+        } else if (arg == "--red") {
+            options.red = LevelArgument("--red", value);
+            red = true;
+        } else if (arg == "--blue") {
+            options.blue = LevelArgument("--blue", value);
+            blue = true;
+        } else if (arg == "--ends") {
+            options.ends = (int)WholeArgument("--ends", value, 1, kMaxEnds);
+            ends = true;
+        } else if (arg == "--seed") {
+            options.seed = WholeArgument("--seed", value, 0, 4294967295LL);
+            seed = true;
+        } else if (arg == "--matches") {
+            options.matches = (int)WholeArgument("--matches", value, 1, 1000000);
+            options.summary = true;
+        } else if (arg == "--jobs") {
+            options.jobs = (int)WholeArgument("--jobs", value, 1, kMaxJobs);
+            jobs = true;
+        } else {
+            Fail({arg, "unknown argument"});
+        }
+    }
+    if (!red) Fail({"--red", "missing"});
+    if (!blue) Fail({"--blue", "missing"});
+    if (!ends) Fail({"--ends", "missing"});
+    if (!seed) Fail({"--seed", "missing"});
+    if (jobs && !options.summary) Fail({"--jobs", "only with --matches"});
+    ResetSimulation();
+    if (!StartPlatform(gamePath)) return 1;
+    if (!gamePath.empty()) LoadPointLists(gamePath);
+    return RunMatches(options);
 }
 
 }  // namespace
@@ -356,6 +428,7 @@ int main(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
+    if (command == "match") return MatchCommand(argc, argv);
     std::string gamePath;
     bool batch = false;
     int jobs = 0;
@@ -376,7 +449,7 @@ int main(int argc, char** argv) {
             Fail({arg, "unknown argument"});
         }
     }
-    if (command != "deliver" && command != "choose") Fail({command, "unknown command (deliver or choose)"});
+    if (command != "deliver" && command != "choose") Fail({command, "unknown command (deliver, choose or match)"});
     if (jobs && !batch) Fail({"--jobs", "only with --batch"});
     if (!batch) return command == "deliver" ? Deliver(gamePath) : Choose();
 

@@ -1,0 +1,52 @@
+// EASY: the NORMAL choice with errors from a small generator of its own, so that the C library's
+// generator sequence of the NORMAL choice is left exactly as it is.
+#include "computer/easy_shot.h"
+
+#include "computer/shot_selection.h"
+#include "match/match_clock.h"
+#include "match/match_state.h"
+
+namespace {
+
+// A 32-bit xorshift step; never seeded with zero.
+uint32_t NextRandom(uint32_t* state) {
+    uint32_t x = *state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    *state = x;
+    return x;
+}
+
+// Uniform in [-1, 1] from 24 bits, in single precision.
+float Unit(uint32_t* state) { return (float)(NextRandom(state) >> 8) * (2.0f / 16777215.0f) - 1.0f; }
+
+// Triangular in [-bound, bound].
+float Triangular(uint32_t* state, float bound) {
+    float a = Unit(state);
+    float b = Unit(state);
+    return (a + b) * 0.5f * bound;
+}
+
+float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
+
+}  // namespace
+
+EasyError EasyErrorFor(int64_t clock) {
+    uint32_t state = (uint32_t)clock ^ (uint32_t)((uint64_t)clock >> 32) ^ 0x9E3779B9u;
+    if (state == 0) state = 1;
+    EasyError e;
+    e.power = Triangular(&state, kEasyPowerSpread);
+    e.aimX = Triangular(&state, kEasyAimSpread);
+    return e;
+}
+
+void ChooseEasyShot() {
+    ChooseComputerShot();
+    EasyError e = EasyErrorFor(MatchClock());
+    ComputerShot.power = Clamp(ComputerShot.power + e.power, kEasyLowestPower, kEasyHighestPower);
+    ComputerShot.aimX = Clamp(ComputerShot.aimX + e.aimX, kSideLeft, kSideRight);
+    MatchStateRecord& m = MatchState;
+    if (m.SweepMode != SweepNone)
+        SetComputerSweep(m.SweepMode, (int32_t)((float)m.SweepStrength * kEasySweepScale));
+}

@@ -1,0 +1,28 @@
+// The EASY computer: the NORMAL computer's shot thrown with a human's errors of weight and line,
+// and weaker sweeping.
+#pragma once
+
+#include <cstdint>
+
+// The spread: the power error and the aim error across the sheet are each the sum of two
+// uniform draws, so triangular, within plus or minus these bounds; the sweeping strength is
+// scaled down. The power is then kept within kEasyLowestPower to 18.9 (a stone at 7.0 still
+// passes the hog line) and the aim within the side limits.
+constexpr float kEasyPowerSpread = 0.8f;
+constexpr float kEasyAimSpread = 16.0f;
+constexpr float kEasySweepScale = 0.5f;
+constexpr float kEasyLowestPower = 7.0f;
+constexpr float kEasyHighestPower = 18.9f;
+
+// The errors of one throw, in the order drawn.
+struct EasyError {
+    float power;
+    float aimX;
+};
+
+// The errors drawn from a generator seeded with clock: the same clock, the same errors.
+EasyError EasyErrorFor(int64_t clock);
+
+// ChooseComputerShot, then the errors of EasyErrorFor(MatchClock()) on its power and aim x and
+// the scaled sweeping strength.
+void ChooseEasyShot();
