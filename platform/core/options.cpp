@@ -63,6 +63,7 @@ const char* PlatformUsage() {
            "  a finger (touch screen)  the stylus too (the first finger down)\n"
            "  arrow keys, Return       the handheld's direction and action buttons\n"
            "  F1, F2, F3               the application buttons 0xC3, 0xC4, 0xC5\n"
+           "  Tab (held)               fast-forward: the game runs four times as fast, silent\n"
            "  F11                      full screen on or off\n"
            "  F12                      screenshot into the pictures folder\n";
 }

@@ -28,6 +28,7 @@ FrameChange g_frames;
 Stylus g_pen;
 constexpr SDL_FingerID kMouse = -1;
 Uint64 g_lastPumpWall = ~(Uint64)0;
+bool g_fastForwardHeld = false;  // Tab is down in this window
 
 bool VideoInit(std::string* error) {
     if (g_video) return true;
@@ -63,6 +64,7 @@ UINT KeyCode(SDL_Keycode k) {
         case SDLK_F1: return VK_APP1;
         case SDLK_F2: return VK_APP2;
         case SDLK_F3: return VK_APP3;
+        case SDLK_TAB: return 0x09;  // fast-forward, taken by the platform
         case SDLK_SPACE: return 0x20;
         case SDLK_ESCAPE: return 0x1B;
         case SDLK_BACKSPACE: return 0x08;
@@ -260,6 +262,10 @@ void SdlPumpEvents() {
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                     StylusFlush(&g_pen);
                     KeyEvent(ScriptKind::Quit, 0);
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && g_fastForwardHeld) {
+                    // Tab's release goes to another window: fast-forward must not stick.
+                    g_fastForwardHeld = false;
+                    KeyEvent(ScriptKind::KeyUp, 0x09);
                 } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Repaint();
@@ -310,7 +316,10 @@ void SdlPumpEvents() {
                 }
                 UINT code = KeyCode(ev.key.keysym.sym);
                 if (code == 0) break;
-                StylusFlush(&g_pen);
+                if (code == 0x09)
+                    g_fastForwardHeld = ev.type == SDL_KEYDOWN;
+                else
+                    StylusFlush(&g_pen);
                 KeyEvent(ev.type == SDL_KEYDOWN ? ScriptKind::KeyDown : ScriptKind::KeyUp, code);
                 break;
             }
