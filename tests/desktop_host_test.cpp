@@ -81,3 +81,63 @@ TEST(DesktopHost, TabHeldRunsTheClockFourTimesAsFastWithTheSameScreens) {
         << "held: " << fast.wallSeconds << " s, not held: " << normal.wallSeconds << " s";
     printf("8 s of clock: %.2f s of wall time, %.2f s with Tab held\n", normal.wallSeconds, fast.wallSeconds);
 }
+
+namespace {
+
+// The script of a match against the computer up to the in-match menu's save (102500 down,
+// 102600 up) and a little beyond.
+std::string SaveScript() {
+    std::ifstream f(std::string(GLISSARA_SOURCE_DIR) + "/tests/regress/versus_save_resume.txt");
+    std::string line, script;
+    while (std::getline(f, line)) {
+        if (!line.empty() && line[0] != '#' && std::stoll(line) > 102600) break;
+        script += line + "\n";
+    }
+    return script;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+}  // namespace
+
+TEST(DesktopHost, AFailedSaveShowsItsBoxAndNoSavedFrame) {
+    test::ScratchDir dir;
+    dir.Write("save.txt", SaveScript());
+    struct Run {
+        std::string err;
+        std::vector<unsigned char> menu, afterRelease;
+    };
+    auto play = [&](const std::string& name, bool failing) {
+        const fs::path game = dir.path / name;
+        CopyGameFolder(game);
+        // A folder where the save would go: the new file can be written but never take its place.
+        if (failing) fs::create_directory(game / "data" / "save.csd");
+        const std::string menu = (dir.path / (name + "-menu.png")).string();
+        const std::string after = (dir.path / (name + "-after.png")).string();
+        test::RunResult r = test::RunProgram(
+            kGame, {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input",
+                    (dir.path / "save.txt").string(), "--exit-after", "103200", "--screenshot", "102400:" + menu,
+                    "--screenshot", "102800:" + after});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Run{r.err, ReadBytes(menu), ReadBytes(after)};
+    };
+    Run saved = play("good", false), failed = play("bad", true);
+    ASSERT_FALSE(saved.menu.empty());
+    ASSERT_FALSE(failed.menu.empty());
+    EXPECT_EQ(saved.err, "");
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "good" / "data" / "save.csd"));
+    // The good save shows the saved frame for a second; the failed one its box, and the menu as
+    // it was before the press.
+    EXPECT_EQ(saved.menu, failed.menu);
+    EXPECT_NE(saved.afterRelease, saved.menu);
+    EXPECT_EQ(failed.afterRelease, failed.menu);
+    EXPECT_EQ(Count(failed.err, "Writing file : Fail: "), 1u) << failed.err;
+    EXPECT_NE(failed.err.find("Writing file : Fail: " + (dir.path / "bad").string() + "\\data\\save.csd\n"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_TRUE(fs::is_directory(dir.path / "bad" / "data" / "save.csd"));
+}
