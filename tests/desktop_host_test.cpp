@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -140,4 +145,186 @@ TEST(DesktopHost, AFailedSaveShowsItsBoxAndNoSavedFrame) {
               std::string::npos)
         << failed.err;
     EXPECT_TRUE(fs::is_directory(dir.path / "bad" / "data" / "save.csd"));
+}
+
+TEST(DesktopHost, AFolderThatIsNoGameFolderIsRefusedWithOneMessage) {
+    test::ScratchDir dir;
+    fs::create_directories(dir.path / "empty");
+    fs::create_directories(dir.path / "nopictures" / "data");
+    fs::create_directories(dir.path / "nopictures" / "sound");
+    fs::copy(fs::path(GLISSARA_GAMEDIR) / "data", dir.path / "nopictures" / "data", fs::copy_options::recursive);
+    const std::string config = (dir.path / "config").string();
+    dir.Write("config/glissara/registry.ini",
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\GLISSARA]\nGAMEPATH=" + (dir.path / "empty").string() + "\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> env, args;
+        std::string folder, problem;
+    };
+    const std::string missing = (dir.path / "missing").string(), empty = (dir.path / "empty").string(),
+                      nopictures = (dir.path / "nopictures").string();
+    const Case cases[] = {
+        {"a --gamepath that does not exist", {}, {"--gamepath", missing}, missing, "does not exist"},
+        {"an empty folder", {}, {"--gamepath", empty}, empty, "is not a game folder"},
+        {"data and sounds but no pictures", {}, {"--gamepath", nopictures}, nopictures, "is not a game folder"},
+        {"GLISSARA_GAMEPATH", {"GLISSARA_GAMEPATH=" + missing}, {}, missing, "does not exist"},
+        {"the registry file", {}, {}, empty, "is not a game folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"-u", "GLISSARA_GAMEPATH", "XDG_CONFIG_HOME=" + config};
+        args.insert(args.end(), c.env.begin(), c.env.end());
+        args.push_back(kGame);
+        args.insert(args.end(), {"--headless", "--virtual-clock", "--exit-after", "60000"});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        test::RunResult r = test::RunProgram("/usr/bin/env", args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, kGame + ": The game folder " + c.folder + " " + c.problem +
+                             (c.problem == "does not exist" ? "" : " (it has no picture/ folder)") +
+                             ".\nChoose the game folder with the option --gamepath DIR, the environment variable "
+                             "GLISSARA_GAMEPATH, or the value GAMEPATH in the registry file " +
+                             config + "/glissara/registry.ini.\n");
+    }
+}
+
+namespace {
+
+// A run as a user who may not write the game folder: root runs it as nobody.
+test::RunResult RunUnprivileged(const std::vector<std::string>& env, const std::vector<std::string>& args) {
+    std::vector<std::string> all;
+    if (geteuid() == 0) all = {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env"};
+    all.insert(all.end(), {"-u", "GLISSARA_GAMEPATH", "XDG_CONFIG_HOME=/nonexistent-glissara-config"});
+    all.insert(all.end(), env.begin(), env.end());
+    all.push_back(kGame);
+    all.insert(all.end(), args.begin(), args.end());
+    return test::RunProgram(geteuid() == 0 ? "setpriv" : "/usr/bin/env", all);
+}
+
+// The game folder read-only, as a copy in a system folder or a build tree of another user is.
+void MakeReadOnly(const fs::path& folder) {
+    for (auto& e : fs::recursive_directory_iterator(folder))
+        fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+void MakeWritable(const fs::path& folder) {
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    for (auto& e : fs::recursive_directory_iterator(folder))
+        fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+}
+
+}  // namespace
+
+TEST(DesktopHost, AGameFolderThatCannotBeWrittenKeepsItsDataInTheUserFolder) {
+    test::ScratchDir dir;
+    const fs::path game = dir.path / "game", xdg = dir.path / "xdg";
+    CopyGameFolder(game);
+    const auto shipped = ReadBytes(game / "data" / "cl_gm.cgd");
+    ASSERT_EQ(shipped.size(), 2u);
+    fs::create_directories(xdg);
+    fs::permissions(xdg, fs::perms::all);
+    dir.Write("toggle.txt", "9000 down 100 130\n9100 up 100 130\n9600 quit\n");
+    MakeReadOnly(game);
+    const std::vector<std::string> args = {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input",
+                                           (dir.path / "toggle.txt").string()};
+    // The effects switch toggled: the new settings are the user's; toggled again in a second run,
+    // they are read back from there.
+    test::RunResult first = RunUnprivileged({"XDG_DATA_HOME=" + xdg.string()}, args);
+    const auto mine = ReadBytes(xdg / "glissara" / "data" / "cl_gm.cgd");
+    test::RunResult second = RunUnprivileged({"XDG_DATA_HOME=" + xdg.string()}, args);
+    const auto again = ReadBytes(xdg / "glissara" / "data" / "cl_gm.cgd");
+    MakeWritable(game);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    ASSERT_EQ(mine.size(), 2u);
+    EXPECT_EQ(mine[0], shipped[0] ? 0 : 1);
+    EXPECT_EQ(mine[1], shipped[1]);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(again, std::vector<unsigned char>({(unsigned char)(shipped[0] ? 1 : 0), shipped[1]}));
+    EXPECT_EQ(ReadBytes(game / "data" / "cl_gm.cgd"), shipped);
+}
+
+TEST(DesktopHost, WritesThatFailInBothFoldersAreReported) {
+    test::ScratchDir dir;
+    const fs::path game = dir.path / "game", locked = dir.path / "locked";
+    CopyGameFolder(game);
+    fs::create_directories(locked);
+    dir.Write("toggle.txt", "9000 down 100 130\n9100 up 100 130\n9600 quit\n");
+    struct Case {
+        const char* what;
+        std::string script, file;
+        const char* exitAfter;
+    };
+    const Case cases[] = {
+        {"the effects switch", (dir.path / "toggle.txt").string(), "cl_gm.cgd", "60000"},
+        {"a new high score", std::string(GLISSARA_SOURCE_DIR) + "/tests/regress/versus_match_end.txt", "cl_score.csd",
+         "30000"},
+    };
+    const auto before = ReadBytes(game / "data" / "cl_score.csd");
+    MakeReadOnly(game);
+    MakeReadOnly(locked);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RunResult r = RunUnprivileged(
+            {"XDG_DATA_HOME=" + locked.string()},
+            {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input", c.script, "--exit-after", c.exitAfter});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "Writing file : Fail: " + game.string() + "\\data\\" + c.file + "\n");
+    }
+    MakeWritable(locked);
+    MakeWritable(game);
+    EXPECT_EQ(ReadBytes(game / "data" / "cl_score.csd"), before);
+    EXPECT_TRUE(fs::is_empty(locked));
+}
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& argv) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::FILE* null = std::freopen("/dev/null", "w", stdout);
+        null = std::freopen("/dev/null", "w", stderr);
+        (void)null;
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+}  // namespace
+
+TEST(DesktopHost, ASecondCopyOnTheSameDataFolderIsRefused) {
+    test::ScratchDir dir;
+    const fs::path game = dir.path / "game", other = dir.path / "other";
+    CopyGameFolder(game);
+    CopyGameFolder(other);
+    // The first copy in real time: its screenshot at 50 ms says that it has started.
+    const fs::path started = dir.path / "started.png";
+    pid_t first = Spawn({kGame, "--headless", "--gamepath", game.string(), "--exit-after", "6000", "--screenshot",
+                         "50:" + started.string()});
+    for (int i = 0; i < 400 && !fs::exists(started); i++) usleep(50000);
+    ASSERT_TRUE(fs::exists(started)) << "the first copy did not start";
+    const std::vector<std::string> quick = {"--headless", "--virtual-clock", "--exit-after", "100", "--gamepath"};
+    auto run = [&](const std::string& folder) {
+        std::vector<std::string> args = quick;
+        args.push_back(folder);
+        return test::RunProgram(kGame, args);
+    };
+    test::RunResult second = run(game.string() + "/");
+    test::RunResult elsewhere = run(other.string());
+    int status = -1;
+    waitpid(first, &status, 0);
+    test::RunResult after = run(game.string());
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, kGame + ": The game is already running on the data folder " + game.string() +
+                              "/data.\nClose it before starting another.\n");
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(after.exitCode, 0) << after.err;
 }

@@ -238,8 +238,8 @@ void SdlDestroyWindow() {
 void SdlPresent(const uint16_t* pixels) { Draw(pixels); }
 
 void SdlMessageBox(const std::string& caption, const std::string& text) {
-    if (!g_video) return;
-    SDL_Window* parent = PlatformWindowAlive() ? g_sdl : nullptr;
+    // Before the window opens (a refused start) the box stands alone.
+    SDL_Window* parent = g_video && PlatformWindowAlive() ? g_sdl : nullptr;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), parent);
 }
 
