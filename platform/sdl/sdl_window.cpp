@@ -240,7 +240,21 @@ void SdlPresent(const uint16_t* pixels) { Draw(pixels); }
 void SdlMessageBox(const std::string& caption, const std::string& text) {
     // Before the window opens (a refused start) the box stands alone.
     SDL_Window* parent = g_video && PlatformWindowAlive() ? g_sdl : nullptr;
+    SDL_Window* stand = nullptr;
+    if (parent && std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        // SDL's X11 box counts the parent's position twice (its offset in the root, then the
+        // translation from the parent to the root), which puts it off the window, or off the
+        // screen. A hidden stand-in at the root's origin has no offset to count twice; sized
+        // (2x + w) by (3y + h), it puts the box where the window itself should: centred across
+        // the window, a third of the way down.
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(parent, &x, &y);
+        SDL_GetWindowSize(parent, &w, &h);
+        stand = SDL_CreateWindow("", 0, 0, std::max(1, 2 * x + w), std::max(1, 3 * y + h), SDL_WINDOW_HIDDEN);
+        if (stand) parent = stand;
+    }
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), parent);
+    if (stand) SDL_DestroyWindow(stand);
 }
 
 void SdlPumpEvents() {
