@@ -254,3 +254,30 @@ TEST(WindowSession, TheSoundDeviceBoxIsCentredOverTheWindow) {
     EXPECT_GE(box.y, window.y);
     EXPECT_LE(box.y + box.h, window.y + window.h);
 }
+
+TEST(WindowSession, TheWindowAsksNotToBeMadeSmallerThanTheScreen) {
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwininfo") && OnPath("xprop")) << kNeedX;
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
+                        "--exit-after", "4000"},
+                       (dir.path / "err.txt").string());
+    const std::string out = (dir.path / "out.txt").string();
+    std::string hints;
+    for (int i = 0; i < 30 && hints.find("minimum size") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The window manager reads the smallest size from the window's normal hints.
+        std::system(("id=$(xwininfo -root -tree -display " + x.display +
+                     " | awk '/\"GLISSARA\"/ {print $1}'); [ -n \"$id\" ] && xprop -display " + x.display +
+                     " -id $id WM_NORMAL_HINTS > " + out + " 2>/dev/null")
+                        .c_str());
+        std::ifstream in(out);
+        hints.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    int status = -1;
+    waitpid(game, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(hints.find("program specified minimum size: 240 by 320"), std::string::npos) << hints;
+}

@@ -191,9 +191,11 @@ bool SdlCreateWindow(const std::string& title, std::string* error) {
         *error = SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(g_sdl, 240, 320);
     g_renderer = SDL_CreateRenderer(g_sdl, -1, SDL_RENDERER_ACCELERATED);
     if (!g_renderer) g_renderer = SDL_CreateRenderer(g_sdl, -1, SDL_RENDERER_SOFTWARE);
+    // After the renderer: an accelerated one may make the window again, without the hints given
+    // to the first.
+    SDL_SetWindowMinimumSize(g_sdl, 240, 320);
     if (g_renderer) {
         SDL_RenderSetLogicalSize(g_renderer, 240, 320);
         SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
