@@ -181,8 +181,8 @@ TEST(DesktopHost, AFolderThatIsNoGameFolderIsRefusedWithOneMessage) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, kGame + ": The game folder " + c.folder + " " + c.problem +
                              (c.problem == "does not exist" ? "" : " (it has no picture/ folder)") +
-                             ".\nChoose the game folder with the option --gamepath DIR, the environment variable "
-                             "GLISSARA_GAMEPATH, or the value GAMEPATH in the registry file " +
+                             ".\nChoose the game folder with the option --gamepath DIR,\nthe environment variable "
+                             "GLISSARA_GAMEPATH,\nor the value GAMEPATH in the registry file\n" +
                              config + "/glissara/registry.ini.\n");
     }
 }

@@ -31,8 +31,9 @@ int g_lock = -1;  // the data folder, locked for the rest of the run
 bool PlatformDataFolderReadOnly(const std::string& folder) {
     static const std::string installed = PlatformInstalledGameFolder();
     if (!installed.empty() && folder == installed + "/data") return true;
+    if (access(folder.c_str(), W_OK | X_OK) == 0) return false;
     const std::string game = PlatformGamePathAnswer();
-    return !game.empty() && access(folder.c_str(), W_OK | X_OK) != 0 && SameFolder(folder, game + "/data");
+    return !game.empty() && SameFolder(folder, game + "/data");
 }
 
 std::string PlatformDataFolder() {
@@ -52,9 +53,10 @@ std::string PlatformGameFolderProblem() {
     if (game.empty() || IsFolder(game + "/picture")) return std::string();
     const std::string what = !IsFolder(game) ? "does not exist" : "is not a game folder (it has no picture/ folder)";
     const std::string registry = PlatformRegistryFilePath();
+    // Short lines: a message box is as wide as its longest line.
     return "The game folder " + game + " " + what +
-           ".\nChoose the game folder with the option --gamepath DIR, the environment variable GLISSARA_GAMEPATH, "
-           "or the value GAMEPATH in the registry file " +
+           ".\nChoose the game folder with the option --gamepath DIR,\nthe environment variable GLISSARA_GAMEPATH,\n"
+           "or the value GAMEPATH in the registry file\n" +
            (registry.empty() ? std::string("registry.ini") : registry) + ".";
 }
 
