@@ -2,6 +2,10 @@
 // the refusal of a folder that is no game folder, failed writes, the per-user data folder for a
 // game folder that cannot be written, and one copy per data folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,11 +13,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "test_support.h"
 
@@ -29,7 +28,8 @@ std::vector<unsigned char> ReadBytes(const fs::path& p) {
 }
 
 void CopyGameFolder(const fs::path& to) {
-    ASSERT_TRUE(fs::exists(fs::path(GLISSARA_GAMEDIR) / "picture")) << "the gamedata target makes the game folder";
+    ASSERT_TRUE(fs::exists(fs::path(GLISSARA_GAMEDIR) / "picture"))
+        << "the gamedata target makes the game folder";
     fs::copy(GLISSARA_GAMEDIR, to, fs::copy_options::recursive);
 }
 
@@ -48,11 +48,17 @@ struct TimedRun {
 // A real-time run (no virtual clock) of the script until clock time 8000.
 TimedRun RunRealTime(const test::ScratchDir& dir, const std::string& name, const std::string& script) {
     dir.Write(name + ".txt", script);
-    std::vector<std::string> args = {"--headless", "--gamepath", (dir.path / "game").string(), "--input",
-                                     (dir.path / (name + ".txt")).string(), "--exit-after", "8000"};
+    std::vector<std::string> args = {"--headless",
+                                     "--gamepath",
+                                     (dir.path / "game").string(),
+                                     "--input",
+                                     (dir.path / (name + ".txt")).string(),
+                                     "--exit-after",
+                                     "8000"};
     for (int64_t ms : kShots)
         args.push_back("--screenshot"),
-            args.push_back(std::to_string(ms) + ":" + (dir.path / (name + std::to_string(ms) + ".png")).string());
+            args.push_back(std::to_string(ms) + ":" +
+                           (dir.path / (name + std::to_string(ms) + ".png")).string());
     const auto start = std::chrono::steady_clock::now();
     TimedRun run;
     run.result = test::RunProgram(kGame, args);
@@ -69,8 +75,8 @@ TEST(DesktopHost, TabHeldRunsTheClockFourTimesAsFastWithTheSameScreens) {
     TimedRun normal = RunRealTime(dir, "normal", kSetUpScript);
     ASSERT_EQ(normal.result.exitCode, 0) << normal.result.err;
     // Tab (0x09) down from the start, up and down again in the middle: the game never sees it.
-    TimedRun fast = RunRealTime(dir, "fast", std::string("0 keydown 0x09\n4000 keyup 0x09\n4001 keydown 0x09\n") +
-                                                 kSetUpScript);
+    TimedRun fast = RunRealTime(
+        dir, "fast", std::string("0 keydown 0x09\n4000 keyup 0x09\n4001 keydown 0x09\n") + kSetUpScript);
     ASSERT_EQ(fast.result.exitCode, 0) << fast.result.err;
     for (size_t i = 0; i < normal.shots.size(); i++) {
         SCOPED_TRACE(kShots[i]);
@@ -123,10 +129,10 @@ TEST(DesktopHost, AFailedSaveShowsItsBoxAndNoSavedFrame) {
         if (failing) fs::create_directory(game / "data" / "save.csd");
         const std::string menu = (dir.path / (name + "-menu.png")).string();
         const std::string after = (dir.path / (name + "-after.png")).string();
-        test::RunResult r = test::RunProgram(
-            kGame, {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input",
-                    (dir.path / "save.txt").string(), "--exit-after", "103200", "--screenshot", "102400:" + menu,
-                    "--screenshot", "102800:" + after});
+        test::RunResult r =
+            test::RunProgram(kGame, {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input",
+                                     (dir.path / "save.txt").string(), "--exit-after", "103200",
+                                     "--screenshot", "102400:" + menu, "--screenshot", "102800:" + after});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return Run{r.err, ReadBytes(menu), ReadBytes(after)};
     };
@@ -152,10 +158,11 @@ TEST(DesktopHost, AFolderThatIsNoGameFolderIsRefusedWithOneMessage) {
     fs::create_directories(dir.path / "empty");
     fs::create_directories(dir.path / "nopictures" / "data");
     fs::create_directories(dir.path / "nopictures" / "sound");
-    fs::copy(fs::path(GLISSARA_GAMEDIR) / "data", dir.path / "nopictures" / "data", fs::copy_options::recursive);
+    fs::copy(fs::path(GLISSARA_GAMEDIR) / "data", dir.path / "nopictures" / "data",
+             fs::copy_options::recursive);
     const std::string config = (dir.path / "config").string();
-    dir.Write("config/glissara/registry.ini",
-              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\GLISSARA]\nGAMEPATH=" + (dir.path / "empty").string() + "\n");
+    dir.Write("config/glissara/registry.ini", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\GLISSARA]\nGAMEPATH=" +
+                                                  (dir.path / "empty").string() + "\n");
     struct Case {
         const char* what;
         std::vector<std::string> env, args;
@@ -166,7 +173,11 @@ TEST(DesktopHost, AFolderThatIsNoGameFolderIsRefusedWithOneMessage) {
     const Case cases[] = {
         {"a --gamepath that does not exist", {}, {"--gamepath", missing}, missing, "does not exist"},
         {"an empty folder", {}, {"--gamepath", empty}, empty, "is not a game folder"},
-        {"data and sounds but no pictures", {}, {"--gamepath", nopictures}, nopictures, "is not a game folder"},
+        {"data and sounds but no pictures",
+         {},
+         {"--gamepath", nopictures},
+         nopictures,
+         "is not a game folder"},
         {"GLISSARA_GAMEPATH", {"GLISSARA_GAMEPATH=" + missing}, {}, missing, "does not exist"},
         {"the registry file", {}, {}, empty, "is not a game folder"},
     };
@@ -179,11 +190,12 @@ TEST(DesktopHost, AFolderThatIsNoGameFolderIsRefusedWithOneMessage) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         test::RunResult r = test::RunProgram("/usr/bin/env", args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err, kGame + ": The game folder " + c.folder + " " + c.problem +
-                             (c.problem == "does not exist" ? "" : " (it has no picture/ folder)") +
-                             ".\nChoose the game folder with the option --gamepath DIR,\nthe environment variable "
-                             "GLISSARA_GAMEPATH,\nor the value GAMEPATH in the registry file\n" +
-                             config + "/glissara/registry.ini.\n");
+        EXPECT_EQ(r.err,
+                  kGame + ": The game folder " + c.folder + " " + c.problem +
+                      (c.problem == "does not exist" ? "" : " (it has no picture/ folder)") +
+                      ".\nChoose the game folder with the option --gamepath DIR,\nthe environment variable "
+                      "GLISSARA_GAMEPATH,\nor the value GAMEPATH in the registry file\n" +
+                      config + "/glissara/registry.ini.\n");
     }
 }
 
@@ -227,8 +239,9 @@ TEST(DesktopHost, AGameFolderThatCannotBeWrittenKeepsItsDataInTheUserFolder) {
     fs::permissions(xdg, fs::perms::all);
     dir.Write("toggle.txt", "9000 down 100 130\n9100 up 100 130\n9600 quit\n");
     MakeReadOnly(game);
-    const std::vector<std::string> args = {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input",
-                                           (dir.path / "toggle.txt").string()};
+    const std::vector<std::string> args = {"--headless", "--virtual-clock",
+                                           "--gamepath", game.string(),
+                                           "--input",    (dir.path / "toggle.txt").string()};
     // The effects switch toggled: the new settings are the user's; toggled again in a second run,
     // they are read back from there.
     test::RunResult first = RunUnprivileged({"XDG_DATA_HOME=" + xdg.string()}, args);
@@ -260,17 +273,17 @@ TEST(DesktopHost, WritesThatFailInBothFoldersAreReported) {
     };
     const Case cases[] = {
         {"the effects switch", (dir.path / "toggle.txt").string(), "cl_gm.cgd", "60000"},
-        {"a new high score", std::string(GLISSARA_SOURCE_DIR) + "/tests/regress/versus_match_end.txt", "cl_score.csd",
-         "30000"},
+        {"a new high score", std::string(GLISSARA_SOURCE_DIR) + "/tests/regress/versus_match_end.txt",
+         "cl_score.csd", "30000"},
     };
     const auto before = ReadBytes(game / "data" / "cl_score.csd");
     MakeReadOnly(game);
     MakeReadOnly(locked);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::RunResult r = RunUnprivileged(
-            {"XDG_DATA_HOME=" + locked.string()},
-            {"--headless", "--virtual-clock", "--gamepath", game.string(), "--input", c.script, "--exit-after", c.exitAfter});
+        test::RunResult r = RunUnprivileged({"XDG_DATA_HOME=" + locked.string()},
+                                            {"--headless", "--virtual-clock", "--gamepath", game.string(),
+                                             "--input", c.script, "--exit-after", c.exitAfter});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "Writing file : Fail: " + game.string() + "\\data\\" + c.file + "\n");
     }
@@ -306,11 +319,12 @@ TEST(DesktopHost, ASecondCopyOnTheSameDataFolderIsRefused) {
     CopyGameFolder(other);
     // The first copy in real time: its screenshot at 50 ms says that it has started.
     const fs::path started = dir.path / "started.png";
-    pid_t first = Spawn({kGame, "--headless", "--gamepath", game.string(), "--exit-after", "6000", "--screenshot",
-                         "50:" + started.string()});
+    pid_t first = Spawn({kGame, "--headless", "--gamepath", game.string(), "--exit-after", "6000",
+                         "--screenshot", "50:" + started.string()});
     for (int i = 0; i < 400 && !fs::exists(started); i++) usleep(50000);
     ASSERT_TRUE(fs::exists(started)) << "the first copy did not start";
-    const std::vector<std::string> quick = {"--headless", "--virtual-clock", "--exit-after", "100", "--gamepath"};
+    const std::vector<std::string> quick = {"--headless", "--virtual-clock", "--exit-after", "100",
+                                            "--gamepath"};
     auto run = [&](const std::string& folder) {
         std::vector<std::string> args = quick;
         args.push_back(folder);

@@ -1,13 +1,13 @@
 // The game folder and its data folder: whether the answered folder is a game folder at all, where
 // the data files are written (the game folder's data/, or the user's data folder when that cannot
 // be written), and the lock that keeps one copy of the game on one data folder.
-#include <cerrno>
-#include <string>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include "internal.h"
 
@@ -20,8 +20,8 @@ bool IsFolder(const std::string& p) {
 
 bool SameFolder(const std::string& a, const std::string& b) {
     struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int g_lock = -1;  // the data folder, locked for the rest of the run
@@ -51,11 +51,13 @@ std::string PlatformGameFolderProblem() {
     // No answer at all is the game's own "OpenError"; a folder with its pictures is a game folder
     // (a file missing from it is the game's "Open file : Fail" for that file).
     if (game.empty() || IsFolder(game + "/picture")) return std::string();
-    const std::string what = !IsFolder(game) ? "does not exist" : "is not a game folder (it has no picture/ folder)";
+    const std::string what =
+        !IsFolder(game) ? "does not exist" : "is not a game folder (it has no picture/ folder)";
     const std::string registry = PlatformRegistryFilePath();
     // Short lines: a message box is as wide as its longest line.
     return "The game folder " + game + " " + what +
-           ".\nChoose the game folder with the option --gamepath DIR,\nthe environment variable GLISSARA_GAMEPATH,\n"
+           ".\nChoose the game folder with the option --gamepath DIR,\nthe environment variable "
+           "GLISSARA_GAMEPATH,\n"
            "or the value GAMEPATH in the registry file\n" +
            (registry.empty() ? std::string("registry.ini") : registry) + ".";
 }
