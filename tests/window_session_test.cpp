@@ -123,7 +123,7 @@ struct XServer {
     }
 };
 
-const char* kNeedX = "the window tests need Xvfb and xwd (Debian: xvfb, x11-apps; scripts/deps.sh installs them)";
+const char* kNeedX = "the window tests need Xvfb and xwd (Debian: xvfb, x11-apps, x11-utils; scripts/deps.sh installs them)";
 
 }  // namespace
 
@@ -200,4 +200,84 @@ TEST(WindowSession, FingersAreTheStylusThroughTheLetterbox) {
               "# the screen's last pixel, a quick tap held for the shortest touch\n"
               "down 239 319\n"
               "up 239 319\n");
+}
+
+namespace {
+
+struct Geometry {
+    int w = 0, h = 0, x = 0, y = 0;
+};
+
+// The geometry of the top-level window named name, from xwininfo's tree of the root.
+bool FindWindow(const std::string& tree, const std::string& name, Geometry* g) {
+    const size_t at = tree.find("\"" + name + "\":");
+    if (at == std::string::npos) return false;
+    const size_t geometry = tree.find(")  ", at);
+    return geometry != std::string::npos &&
+           std::sscanf(tree.c_str() + geometry + 3, "%dx%d+%d+%d", &g->w, &g->h, &g->x, &g->y) == 4;
+}
+
+}  // namespace
+
+TEST(WindowSession, TheSoundDeviceBoxIsCentredOverTheWindow) {
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwininfo")) << kNeedX;
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    // No audio driver of that name: the sound output fails after the logo and shows its box.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
+                        "--scale", "2"},
+                       (dir.path / "err.txt").string());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string treeFile = (dir.path / "tree.txt").string();
+    std::string tree;
+    Geometry box, window;
+    for (int i = 0; i < 200 && !FindWindow(tree, "Error", &box); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::system(("xwininfo -root -tree -display " + x.display + " > " + treeFile + " 2>/dev/null").c_str());
+        std::ifstream in(treeFile);
+        tree.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    kill(game, SIGKILL);  // the box waits for its OK
+    waitpid(game, nullptr, 0);
+    ASSERT_TRUE(FindWindow(tree, "Error", &box)) << "no \"Check your sound device!!\" box:\n" << tree;
+    ASSERT_TRUE(FindWindow(tree, "GLISSARA", &window)) << tree;
+    ASSERT_EQ(window.w, 480);
+    ASSERT_EQ(window.h, 640);
+    // Centred across the window, a third of the way down, and wholly over it.
+    EXPECT_NEAR(box.x + box.w / 2.0, window.x + window.w / 2.0, 1.0);
+    EXPECT_NEAR(box.y, window.y + (window.h - box.h) / 3.0, 1.0);
+    EXPECT_GE(box.x, window.x);
+    EXPECT_LE(box.x + box.w, window.x + window.w);
+    EXPECT_GE(box.y, window.y);
+    EXPECT_LE(box.y + box.h, window.y + window.h);
+}
+
+TEST(WindowSession, TheWindowAsksNotToBeMadeSmallerThanTheScreen) {
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwininfo") && OnPath("xprop")) << kNeedX;
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
+                        "--exit-after", "4000"},
+                       (dir.path / "err.txt").string());
+    const std::string out = (dir.path / "out.txt").string();
+    std::string hints;
+    for (int i = 0; i < 30 && hints.find("minimum size") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The window manager reads the smallest size from the window's normal hints.
+        std::system(("id=$(xwininfo -root -tree -display " + x.display +
+                     " | awk '/\"GLISSARA\"/ {print $1}'); [ -n \"$id\" ] && xprop -display " + x.display +
+                     " -id $id WM_NORMAL_HINTS > " + out + " 2>/dev/null")
+                        .c_str());
+        std::ifstream in(out);
+        hints.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    int status = -1;
+    waitpid(game, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(hints.find("program specified minimum size: 240 by 320"), std::string::npos) << hints;
 }

@@ -17,3 +17,5 @@ void BuildDataPath(WCHAR* out, const WCHAR* name) {
     }
     out[n] = 0;
 }
+
+void ReportFailedWrite(const WCHAR* path) { MessageBoxW(nullptr, path, u"Writing file : Fail", MB_OK); }

@@ -109,18 +109,25 @@ int ReadHighScores() {
     return 1;
 }
 
-void WriteHighScores() {
+int WriteHighScores() {
     WCHAR path[260];
     BuildDataPath(path, kHighScoreFile);
     HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_ARCHIVE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        ReportFailedWrite(path);
+        return 0;
+    }
     uint8_t bytes[kHighScoreFileBytes];
     EncodeHighScores(HighScoreTable, bytes);
     DWORD written = 0;
+    bool ok = true;
     for (int i = 0; i < kHighScorePlaces; i++)
-        WriteFile(file, bytes + i * kHighScoreRecordBytes, kHighScoreRecordBytes, &written, nullptr);
-    CloseHandle(file);
+        ok = WriteFile(file, bytes + i * kHighScoreRecordBytes, kHighScoreRecordBytes, &written, nullptr) &&
+             written == kHighScoreRecordBytes && ok;
+    ok = CloseHandle(file) && ok;
+    if (!ok) ReportFailedWrite(path);
+    return ok ? 1 : 0;
 }
 
 int RankOfScore(int32_t score, uint8_t points) {

@@ -29,7 +29,8 @@ extern HighScoreEntry HighScoreTable[kHighScorePlaces];
 // replaced in memory. 0 when the file cannot be opened (after its box) or read.
 int ReadHighScores();
 // Rewrites the file from the table; a failure is silent.
-void WriteHighScores();
+// 1 when the file now holds the table; a failure is reported to the player.
+int WriteHighScores();
 // The place 0 to 9 a result would take, or 10; points is the player's own total.
 int RankOfScore(int32_t score, uint8_t points);
 // Puts a new entry at place (0 to 9), moving the lower ones down, and rewrites the file.

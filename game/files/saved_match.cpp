@@ -143,7 +143,7 @@ int ReadSavedMatchFile(SavedMatchRecord* record) {
     return DecodeSavedMatch(bytes, record);
 }
 
-void WriteSavedMatch() {
+int WriteSavedMatch() {
     const MatchStateRecord& m = MatchState;
     std::srand((unsigned)GetZulTime());
     SYSTEMTIME now;
@@ -177,10 +177,15 @@ void WriteSavedMatch() {
     BuildDataPath(path, kSavedMatchFile);
     HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_ARCHIVE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        ReportFailedWrite(path);
+        return 0;
+    }
     DWORD written = 0;
-    WriteFile(file, bytes, sizeof bytes, &written, nullptr);
-    CloseHandle(file);
+    bool ok = WriteFile(file, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes;
+    ok = CloseHandle(file) && ok;
+    if (!ok) ReportFailedWrite(path);
+    return ok ? 1 : 0;
 }
 
 int ReadSavedMatch() {

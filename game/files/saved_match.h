@@ -41,8 +41,9 @@ int DecodeSavedMatch(const uint8_t* bytes, SavedMatchRecord* record);
 // Opens, reads whole and decodes the file; 0 when it is missing, short, unreadable or unusable.
 int ReadSavedMatchFile(SavedMatchRecord* record);
 
-// Saves the current match (seeding the generator with the clock); a failure is silent.
-void WriteSavedMatch();
+// Saves the current match (seeding the generator with the clock); 1 when the file holds it, 0
+// after the failure was reported to the player (the old file stays as it was).
+int WriteSavedMatch();
 // Loads a usable save into MatchState; returns 0 and changes nothing otherwise.
 int ReadSavedMatch();
 // Resets the stones and the delivery, loads the save, gives the human the side to deliver and

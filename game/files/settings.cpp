@@ -29,17 +29,23 @@ int ReadSettings() {
     return 1;
 }
 
-void WriteSettings() {
+int WriteSettings() {
     WCHAR path[260];
     BuildDataPath(path, u"cl_gm.cgd");
     HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_ARCHIVE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        ReportFailedWrite(path);
+        return 0;
+    }
     uint8_t bytes[2] = {EffectsOn, MusicOn};
     DWORD written = 0;
-    WriteFile(file, &bytes[0], 1, &written, nullptr);
-    WriteFile(file, &bytes[1], 1, &written, nullptr);
-    CloseHandle(file);
+    bool ok = WriteFile(file, &bytes[0], 1, &written, nullptr) && written == 1;
+    ok = WriteFile(file, &bytes[1], 1, &written, nullptr) && written == 1 && ok;
+    // The close puts the new file in the old one's place, and only after every write succeeded.
+    ok = CloseHandle(file) && ok;
+    if (!ok) ReportFailedWrite(path);
+    return ok ? 1 : 0;
 }
 
 uint8_t GetEffectsOn() { return EffectsOn; }

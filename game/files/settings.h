@@ -7,7 +7,8 @@
 #include "ravlib.h"
 
 int ReadSettings();
-void WriteSettings();
+// 1 when the file now holds both switches; a failure is reported to the player.
+int WriteSettings();
 uint8_t GetEffectsOn();
 void SetEffectsOn(uint8_t on);
 uint8_t GetMusicOn();

@@ -1,6 +1,7 @@
 // The in-match menu in its two placements and the score board of the shot panel.
 #include "shot/in_match_menu.h"
 
+#include "files/saved_match.h"
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/sheet_math.h"
@@ -11,8 +12,7 @@
 #include "shot/set_up_phase.h"
 #include "training/lesson.h"
 
-// From the saved-match file and the title screen.
-void WriteSavedMatch();
+// From the title screen.
 void RestoreTitleMusic();
 void OpenTitle();
 
@@ -158,11 +158,14 @@ static int MenuStep(void* context) {
     if (CheckClick() && !CheckMouse()) {
         if (first && PenIn(*first)) {
             if (m.GameMode == VersusComputer) {
-                // The save's outcome is not looked at: the menu stays open either way.
-                DrawBackFrameImage(p.frames, p.x, p.y, p.saved);
-                PresentMenu(p);
-                WriteSavedMatch();
-                ZulSleep(1000);
+                // The saved frame is shown only for a save that reached the file; a failed one
+                // has told the player in its box. The menu stays open either way. The write
+                // takes no clock time, so a successful save looks exactly as it always did.
+                if (WriteSavedMatch()) {
+                    DrawBackFrameImage(p.frames, p.x, p.y, p.saved);
+                    PresentMenu(p);
+                    ZulSleep(1000);
+                }
                 SetUpMouse();
             } else {
                 m.DemoDone = 0;

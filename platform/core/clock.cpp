@@ -1,5 +1,6 @@
 // The one clock: milliseconds that advance by exactly one each time the program finds its
 // message queue empty. Paced runs first wait for the wall clock to catch up; virtual runs don't.
+// Fast-forward (Tab held) only shortens the wall time each millisecond waits for.
 #include <ctime>
 
 #include <time.h>
@@ -9,15 +10,26 @@
 namespace plat {
 
 int64_t g_clockMs = 0;
-static timespec g_wallBase;  // wall time of clock 0
+static int64_t g_dueNs = 0;  // wall time (CLOCK_MONOTONIC, ns) at which the current millisecond is due
 static bool g_pacing = false;
+static bool g_fastForward = false;
 
 static int64_t WallNs(const timespec& t) { return (int64_t)t.tv_sec * 1000000000LL + t.tv_nsec; }
 
-void ClockStartPacing() {
-    clock_gettime(CLOCK_MONOTONIC, &g_wallBase);
-    g_pacing = !g_options.virtualClock;
+static int64_t NowNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return WallNs(now);
 }
+
+void ClockStartPacing() {
+    g_dueNs = NowNs() + g_clockMs * 1000000LL;
+    g_pacing = !g_options.virtualClock;
+    g_fastForward = false;
+}
+
+void ClockFastForward(bool on) { g_fastForward = on; }
+bool ClockFastForwarding() { return g_fastForward; }
 
 // In a real-time run the clock may lead the wall clock by a few milliseconds, so that polling
 // costs a wake-up only every few milliseconds; whatever the program shows waits for the wall
@@ -36,32 +48,28 @@ static void SleepUntil(int64_t ns) {
     }
 }
 
-// Wall time, in ns, at which the clock's current millisecond is due.
-static int64_t DueNs() { return WallNs(g_wallBase) + g_clockMs * 1000000LL; }
+// Fast-forward: a clock millisecond takes a quarter of a wall millisecond.
+constexpr int64_t kMsNs = 1000000LL, kFastMsNs = kMsNs / 4;
 
 void ClockAdvance() {
     g_clockMs++;
     if (!g_pacing) return;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    int64_t behind = WallNs(now) - DueNs();
+    g_dueNs += g_fastForward ? kFastMsNs : kMsNs;
+    const int64_t now = NowNs();
+    int64_t behind = now - g_dueNs;
     if (behind > 250 * 1000000LL) {
         // The program was held up (a message box, a long load): carry on from now rather than
         // racing through the lost time.
-        int64_t base = WallNs(now) - g_clockMs * 1000000LL;
-        g_wallBase.tv_sec = base / 1000000000LL;
-        g_wallBase.tv_nsec = base % 1000000000LL;
+        g_dueNs = now;
         return;
     }
     const int64_t lead = g_host->clockLeadMs > 0 ? g_host->clockLeadMs * 1000000LL : kLeadNs;
-    if (-behind > lead) SleepUntil(DueNs());
+    if (-behind > lead) SleepUntil(g_dueNs);
 }
 
 void WaitForWall() {
     if (!g_pacing) return;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (WallNs(now) < DueNs()) SleepUntil(DueNs());
+    if (NowNs() < g_dueNs) SleepUntil(g_dueNs);
 }
 
 }  // namespace plat

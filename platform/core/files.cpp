@@ -33,16 +33,15 @@ void MakeFolders(const std::string& folder) {
     }
 }
 
-// The installed game's data files: the user's copy when there is one (or for a write), else the
-// shipped copy. Any other path stays as it is.
+// The data files of the installed game, or of a game folder whose data/ cannot be written: the
+// user's copy when there is one (or for a write), else the shipped copy. Any other path stays as
+// it is.
 std::string DataFilePath(const std::string& host, bool writing) {
-    static const std::string shipped = PlatformInstalledGameFolder();
-    if (shipped.empty()) return host;
-    const std::string data = shipped + "/data/";
-    if (host.compare(0, data.size(), data) != 0) return host;
+    const size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos || !PlatformDataFolderReadOnly(host.substr(0, slash))) return host;
     std::string user = PlatformUserDataFolder();
     if (user.empty()) return host;
-    std::string mine = user + "/" + host.substr(data.size());
+    std::string mine = user + host.substr(slash);
     if (writing) {
         MakeFolders(mine.substr(0, mine.find_last_of('/')));
         return mine;

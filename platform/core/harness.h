@@ -73,6 +73,21 @@ std::string PlatformGameFolderBeside(const std::string& programFolder);
 // by default ~/.local/share/glissara/data.
 std::string PlatformUserDataFolder();
 
+// The user's registry file ($XDG_CONFIG_HOME/glissara/registry.ini, by default
+// ~/.config/glissara/registry.ini), or empty.
+std::string PlatformRegistryFilePath();
+// True for a folder of data files that the game does not write: the installed game's, or the
+// game folder's data/ when it cannot be written. Its files are then written to, and read back
+// from, the user's data folder.
+bool PlatformDataFolderReadOnly(const std::string& folder);
+// The folder this run's data files are written to, or empty without a game folder.
+std::string PlatformDataFolder();
+// Empty when the answered game folder is one (or there is no answer); else the message for the
+// player, naming the folder and how to choose another.
+std::string PlatformGameFolderProblem();
+// Takes the data folder for this run; false when another copy of the game holds it.
+bool PlatformLockDataFolder(const std::string& folder);
+
 // Converts between the handheld's UTF-16 strings and the host's UTF-8.
 std::string PlatformToUtf8(const WCHAR* text, size_t length = (size_t)-1);
 std::u16string PlatformToUtf16(const std::string& text);

@@ -54,6 +54,9 @@ const PlatformHost* PlatformActiveHost();
 // null for programs that never open a window.
 typedef int (*PlatformEntry)(HINSTANCE instance, HINSTANCE previous, WCHAR* commandLine, int showCommand);
 int PlatformMain(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry entry);
+// The same for the game on the desktop: a folder that is no game folder is refused with one
+// message (status 2), and so is a second copy on the same data folder (status 1).
+int PlatformGameMain(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry entry);
 
 // Core services for hosts, besides the harness's (PlatformInjectEvent posts host input,
 // PlatformClockMs stamps it, PlatformDisplayPixels and PlatformWindowAlive).

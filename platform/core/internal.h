@@ -28,6 +28,12 @@ extern int64_t g_clockMs;
 void ClockAdvance();  // +1 ms, waiting for the wall clock unless the clock is virtual
 void ClockStartPacing();
 void WaitForWall();  // a real-time run waits until the wall clock has reached the clock
+// Fast-forward: while on, a real-time run paces each clock millisecond at a quarter of a wall
+// millisecond. The clock itself, and so the run, is unchanged.
+void ClockFastForward(bool on);
+bool ClockFastForwarding();
+// The host key that holds fast-forward (Tab); it never reaches the game.
+constexpr int kFastForwardKey = 0x09;
 
 void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Everything that happens when the clock reaches a new millisecond: screenshots, scripted input,

@@ -61,8 +61,9 @@ const char* PlatformUsage() {
            "Controls:\n"
            "  mouse (left button)      the stylus: press, drag, release\n"
            "  a finger (touch screen)  the stylus too (the first finger down)\n"
-           "  arrow keys, Return       the handheld's direction and action buttons\n"
-           "  F1, F2, F3               the application buttons 0xC3, 0xC4, 0xC5\n"
+           "  F1 (held)                in your set-up in a match: ends the match (button 0xC3)\n"
+           "  arrow keys, Return, F2, F3  the handheld's other buttons (unused by the game)\n"
+           "  Tab (held)               fast-forward: the game runs four times as fast, silent\n"
            "  F11                      full screen on or off\n"
            "  F12                      screenshot into the pictures folder\n";
 }

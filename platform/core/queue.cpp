@@ -51,6 +51,11 @@ static void PostInput(const ScriptEvent& e) {
     // Without a window there is nobody to receive input.
     if (!g_window || g_window->destroyed) return;
     RecordEvent(e);
+    if ((e.kind == ScriptKind::KeyDown || e.kind == ScriptKind::KeyUp) && e.a == kFastForwardKey) {
+        // The pacing's key, not the game's: no message, so the run is the same held or not.
+        ClockFastForward(e.kind == ScriptKind::KeyDown);
+        return;
+    }
     switch (e.kind) {
         case ScriptKind::Down:
             Post(g_window, WM_LBUTTONDOWN, 1, PenPosition(e.a, e.b));

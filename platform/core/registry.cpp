@@ -172,3 +172,5 @@ LONG RegCloseKey(HKEY key) {
     delete key;
     return ERROR_SUCCESS;
 }
+
+std::string PlatformRegistryFilePath() { return RegistryFilePath(); }

@@ -1,6 +1,7 @@
 // The process start shared by every program: reads the platform's options, picks the run's host,
 // then runs the program's entry function with its instance, previous instance, command line and
-// show command, and returns its result.
+// show command, and returns its result. The game's start first makes sure of its game folder and
+// takes its data folder.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,7 +10,16 @@
 
 struct PlatformInstance {};
 
-int PlatformMain(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry entry) {
+namespace {
+
+// A refusal before the game starts: on standard error, and in a box where there is a window.
+void Refuse(const char* program, const std::string& caption, const std::string& text) {
+    fprintf(stderr, "%s: %s\n", program, text.c_str());
+    fflush(stderr);
+    if (plat::g_host->messageBox) plat::g_host->messageBox(caption, text);
+}
+
+int Start(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry entry, bool game) {
     PlatformOptions options;
     std::vector<std::string> rest;
     std::string error;
@@ -31,6 +41,24 @@ int PlatformMain(int argc, char** argv, const PlatformHost* windowHost, Platform
         fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 2;
     }
+    if (game) {
+        // A folder that is no game folder would fail at every one of its files: one message
+        // instead, before anything opens.
+        const std::string problem = PlatformGameFolderProblem();
+        if (!problem.empty()) {
+            Refuse(argv[0], "GLISSARA", problem);
+            PlatformShutdown();
+            return 2;
+        }
+        // Two copies on one data folder would overwrite each other's settings and scores.
+        const std::string data = PlatformDataFolder();
+        if (!PlatformLockDataFolder(data)) {
+            Refuse(argv[0], "GLISSARA",
+                   "The game is already running on the data folder " + data + ".\nClose it before starting another.");
+            PlatformShutdown();
+            return 1;
+        }
+    }
     std::string line;
     for (const auto& r : rest) line += (line.empty() ? "" : " ") + r;
     std::u16string commandLine = PlatformToUtf16(line);
@@ -38,4 +66,14 @@ int PlatformMain(int argc, char** argv, const PlatformHost* windowHost, Platform
     int result = entry(&instance, nullptr, commandLine.data(), SW_SHOW);
     PlatformShutdown();
     return result;
+}
+
+}  // namespace
+
+int PlatformMain(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry entry) {
+    return Start(argc, argv, windowHost, entry, false);
+}
+
+int PlatformGameMain(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry entry) {
+    return Start(argc, argv, windowHost, entry, true);
 }

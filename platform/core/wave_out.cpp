@@ -140,7 +140,9 @@ MMRESULT waveOutWrite(HWAVEOUT out, WAVEHDR* h, UINT size) {
     }
     DWORD bytes = h->dwBufferLength & ~1u;
     Capture(h->lpData, bytes);
-    if (out->device && g_host->audioQueue) g_host->audioQueue(h->lpData, bytes);
+    // Fast-forwarded sound would pile up in the device four times as fast as it plays: it is
+    // left out (the capture still has it).
+    if (out->device && g_host->audioQueue && !ClockFastForwarding()) g_host->audioQueue(h->lpData, bytes);
     out->endSample = start + bytes / 2;
     h->dwFlags = (h->dwFlags & ~(DWORD)WHDR_DONE) | WHDR_INQUEUE;
     out->queued.push_back({h, out->endSample});

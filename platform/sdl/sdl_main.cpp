@@ -11,4 +11,4 @@ const PlatformHost kSdlHost = {"sdl",         SdlCreateWindow, SdlShowWindow, Sd
 
 }  // namespace
 
-int main(int argc, char** argv) { return PlatformMain(argc, argv, &kSdlHost, WinMain); }
+int main(int argc, char** argv) { return PlatformGameMain(argc, argv, &kSdlHost, WinMain); }

@@ -28,6 +28,7 @@ FrameChange g_frames;
 Stylus g_pen;
 constexpr SDL_FingerID kMouse = -1;
 Uint64 g_lastPumpWall = ~(Uint64)0;
+bool g_fastForwardHeld = false;  // Tab is down in this window
 
 bool VideoInit(std::string* error) {
     if (g_video) return true;
@@ -63,6 +64,7 @@ UINT KeyCode(SDL_Keycode k) {
         case SDLK_F1: return VK_APP1;
         case SDLK_F2: return VK_APP2;
         case SDLK_F3: return VK_APP3;
+        case SDLK_TAB: return 0x09;  // fast-forward, taken by the platform
         case SDLK_SPACE: return 0x20;
         case SDLK_ESCAPE: return 0x1B;
         case SDLK_BACKSPACE: return 0x08;
@@ -189,9 +191,11 @@ bool SdlCreateWindow(const std::string& title, std::string* error) {
         *error = SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(g_sdl, 240, 320);
     g_renderer = SDL_CreateRenderer(g_sdl, -1, SDL_RENDERER_ACCELERATED);
     if (!g_renderer) g_renderer = SDL_CreateRenderer(g_sdl, -1, SDL_RENDERER_SOFTWARE);
+    // After the renderer: an accelerated one may make the window again, without the hints given
+    // to the first.
+    SDL_SetWindowMinimumSize(g_sdl, 240, 320);
     if (g_renderer) {
         SDL_RenderSetLogicalSize(g_renderer, 240, 320);
         SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
@@ -236,9 +240,23 @@ void SdlDestroyWindow() {
 void SdlPresent(const uint16_t* pixels) { Draw(pixels); }
 
 void SdlMessageBox(const std::string& caption, const std::string& text) {
-    if (!g_video) return;
-    SDL_Window* parent = PlatformWindowAlive() ? g_sdl : nullptr;
+    // Before the window opens (a refused start) the box stands alone.
+    SDL_Window* parent = g_video && PlatformWindowAlive() ? g_sdl : nullptr;
+    SDL_Window* stand = nullptr;
+    if (parent && std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        // SDL's X11 box counts the parent's position twice (its offset in the root, then the
+        // translation from the parent to the root), which puts it off the window, or off the
+        // screen. A hidden stand-in at the root's origin has no offset to count twice; sized
+        // (2x + w) by (3y + h), it puts the box where the window itself should: centred across
+        // the window, a third of the way down.
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(parent, &x, &y);
+        SDL_GetWindowSize(parent, &w, &h);
+        stand = SDL_CreateWindow("", 0, 0, std::max(1, 2 * x + w), std::max(1, 3 * y + h), SDL_WINDOW_HIDDEN);
+        if (stand) parent = stand;
+    }
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), parent);
+    if (stand) SDL_DestroyWindow(stand);
 }
 
 void SdlPumpEvents() {
@@ -260,6 +278,10 @@ void SdlPumpEvents() {
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                     StylusFlush(&g_pen);
                     KeyEvent(ScriptKind::Quit, 0);
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && g_fastForwardHeld) {
+                    // Tab's release goes to another window: fast-forward must not stick.
+                    g_fastForwardHeld = false;
+                    KeyEvent(ScriptKind::KeyUp, 0x09);
                 } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Repaint();
@@ -310,7 +332,10 @@ void SdlPumpEvents() {
                 }
                 UINT code = KeyCode(ev.key.keysym.sym);
                 if (code == 0) break;
-                StylusFlush(&g_pen);
+                if (code == 0x09)
+                    g_fastForwardHeld = ev.type == SDL_KEYDOWN;
+                else
+                    StylusFlush(&g_pen);
                 KeyEvent(ev.type == SDL_KEYDOWN ? ScriptKind::KeyDown : ScriptKind::KeyUp, code);
                 break;
             }

@@ -105,7 +105,7 @@ void WebPumpEvents() {
             case 3: StylusLift(&g_pen, 0, a, b); break;
             case 4:
             case 5:
-                StylusFlush(&g_pen);
+                if (a != 0x09) StylusFlush(&g_pen);  // Tab, fast-forward, posts no message
                 PlatformInjectEvent(
                     ScriptEvent{PlatformClockMs(), kind == 4 ? ScriptKind::KeyDown : ScriptKind::KeyUp, a, 0});
                 break;

@@ -11,8 +11,9 @@ var GlissaraPage = (function () {
   var fileSource = null;
 
   // Handheld key codes of the browser's keys (KeyboardEvent.code). 1, 2, 3 stand in for F1-F3,
-  // which some browsers keep for themselves.
+  // which some browsers keep for themselves. Tab is fast-forward, which the platform keeps.
   var keyCodes = {
+    Tab: 0x09,
     ArrowUp: 0x26, ArrowDown: 0x28, ArrowLeft: 0x25, ArrowRight: 0x27, Enter: 0x0D, NumpadEnter: 0x0D,
     F1: 0xC3, F2: 0xC4, F3: 0xC5, Digit1: 0xC3, Digit2: 0xC4, Digit3: 0xC5, Numpad1: 0xC3, Numpad2: 0xC4,
     Numpad3: 0xC5, Space: 0x20, Escape: 0x1B, Backspace: 0x08
@@ -81,6 +82,8 @@ var GlissaraPage = (function () {
   }
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
+  // Tab released in another window or tab must not leave the game fast-forwarding.
+  window.addEventListener('blur', function () { events.push([5, 0x09]); });
 
   function status(text) {
     var line = document.getElementById('message');
