@@ -238,6 +238,7 @@ TEST(DesktopHost, AGameFolderThatCannotBeWrittenKeepsItsDataInTheUserFolder) {
     fs::create_directories(xdg);
     fs::permissions(xdg, fs::perms::all);
     dir.Write("toggle.txt", "9000 down 100 130\n9100 up 100 130\n9600 quit\n");
+    dir.Write("level.txt", "5000 down 205 114\n5100 up 205 114\n6200 down 104 148\n6300 up 104 148\n");
     MakeReadOnly(game);
     const std::vector<std::string> args = {"--headless", "--virtual-clock",
                                            "--gamepath", game.string(),
@@ -266,6 +267,7 @@ TEST(DesktopHost, WritesThatFailInBothFoldersAreReported) {
     CopyGameFolder(game);
     fs::create_directories(locked);
     dir.Write("toggle.txt", "9000 down 100 130\n9100 up 100 130\n9600 quit\n");
+    dir.Write("level.txt", "5000 down 205 114\n5100 up 205 114\n6200 down 104 148\n6300 up 104 148\n");
     struct Case {
         const char* what;
         std::string script, file;
@@ -275,6 +277,7 @@ TEST(DesktopHost, WritesThatFailInBothFoldersAreReported) {
         {"the effects switch", (dir.path / "toggle.txt").string(), "cl_gm.cgd", "60000"},
         {"a new high score", std::string(GLISSARA_SOURCE_DIR) + "/tests/regress/versus_match_end.txt",
          "cl_score.csd", "30000"},
+        {"the computer's level", (dir.path / "level.txt").string(), "cl_lv.cgd", "7000"},
     };
     const auto before = ReadBytes(game / "data" / "cl_score.csd");
     MakeReadOnly(game);

@@ -34,10 +34,15 @@ void WriteLevelSetting() {
     if (path[0] == 0) return;
     HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_ARCHIVE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        ReportFailedWrite(path);
+        return;
+    }
     uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
     uint8_t bytes[kLevelSettingBytes] = {'L', 'V', level};
     DWORD written = 0;
-    WriteFile(file, bytes, sizeof bytes, &written, nullptr);
-    CloseHandle(file);
+    bool ok = WriteFile(file, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes;
+    // As with the other data files, the close replaces the old file only after the write succeeded.
+    ok = CloseHandle(file) && ok;
+    if (!ok) ReportFailedWrite(path);
 }
