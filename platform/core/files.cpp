@@ -27,6 +27,18 @@ bool IsFile(const std::string& p) {
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Opens a regular file for reading, or -1. The open does not block, so a FIFO, a device or a
+// socket in a file's place is a file that cannot be opened, not a wait for a writer.
+int OpenRegularFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void MakeFolders(const std::string& folder) {
     for (size_t i = 1; i <= folder.size(); i++) {
         if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
@@ -98,12 +110,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposit
             delete f;
             return INVALID_HANDLE_VALUE;
         }
-        f->fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (f->fd >= 0 && (fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(f->fd);
-            f->fd = -1;
-        }
+        f->fd = OpenRegularFile(host);
     }
     if (f->fd < 0) {
         delete f;
