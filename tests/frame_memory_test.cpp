@@ -189,11 +189,57 @@ TEST(InstallPath, ARelativeConfigFolderIsIgnored) {
     EXPECT_EQ(std::u16string(GetDirPath(path)), u"/srv/home");
 }
 
-TEST(AssetHeap, BudgetSaturatesInsteadOfWrapping) {
+TEST(AssetHeap, BudgetSaturatesInsteadOfWrappingAndIsRefusedPastTheCeiling) {
     test::StartHeadless("");
-    // A budget is only a maximum: nothing is reserved until blocks are taken.
     PlusHeapMemory(0xFFFFFFFFu);
-    PlusHeapMemory(10);  // saturates rather than wraps to a tiny budget
+    PlusHeapMemory(10);  // saturates rather than wraps to a tiny budget that would be created
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateHeapMemory(0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Memory allocation error: It's not run, because of a lack of memory.\n");
+    EXPECT_EQ(AllocHeapMemory(1), nullptr);
+}
+
+// Heaps and separate blocks stop at 64 MiB, far above the game's 13 MB, whatever a file asks.
+TEST(AssetHeap, NoHeapOrBlockPassesTheCeiling) {
+    const uint32_t ceiling = 64u << 20;
+    const std::string refused = "Memory allocation error: It's not run, because of a lack of memory.\n";
+    test::StartHeadless("");
+    // A heap with no fixed maximum still ends at the ceiling.
     ASSERT_EQ(CreateHeapMemory(0), 1);
-    EXPECT_NE(AllocHeapMemory(1 << 20), nullptr);
+    void* all = AllocHeapMemory(ceiling);
+    EXPECT_NE(all, nullptr);
+    EXPECT_EQ(AllocHeapMemory(1), nullptr);
+    EXPECT_NE(FreeHeapMemory(all), 0);
+    EXPECT_EQ(AllocHeapMemory(ceiling + 1), nullptr);
+    // The budget only grows: the ceiling itself is allowed, one byte more is not, and neither is
+    // an initial size past it.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateHeapMemory(ceiling + 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), refused);
+    PlusHeapMemory(ceiling);
+    EXPECT_EQ(CreateHeapMemory(0), 1);
+    PlusHeapMemory(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateHeapMemory(0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), refused);
+    void* block = VirtualAlloc(nullptr, ceiling, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    EXPECT_NE(block, nullptr);
+    VirtualFree(block, 0, MEM_RELEASE);
+    EXPECT_EQ(VirtualAlloc(nullptr, ceiling + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
+}
+
+TEST(AssetHeap, TheHarnessCountsTheBytesHeldInHeapBlocks) {
+    test::StartHeadless("");
+    const size_t before = PlatformHeapBytesInUse();
+    PlusHeapMemory(5000);
+    ASSERT_EQ(CreateHeapMemory(0), 1);
+    void* a = AllocHeapMemory(1000);
+    void* b = AllocHeapMemory(24);
+    EXPECT_EQ(PlatformHeapBytesInUse(), before + 1024);
+    FreeHeapMemory(a);
+    EXPECT_EQ(PlatformHeapBytesInUse(), before + 24);
+    (void)b;
+    ASSERT_EQ(ReleaseHeapMemory(), 1);  // destroying the heap gives back what it held
+    EXPECT_EQ(PlatformHeapBytesInUse(), before);
 }

@@ -1,5 +1,6 @@
-// FIFOs, devices and endless files where the registry file or a data file should be: the real
-// program, run under a time limit and a memory limit, must never stall or swell on them.
+// Files that could stall or swell the program: FIFOs, devices and endless files where the registry
+// file or a data file should be, a picture that asks for gigabytes. The real program, run under a
+// time limit and a memory limit, must refuse each cleanly.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "test_support.h"
 
@@ -75,4 +77,23 @@ TEST(SpecialFiles, AFifoInPlaceOfADataFileCannotBeOpened) {
     auto r = RunBounded({}, {"--gamepath", game.path.string()});
     EXPECT_NE(r.exitCode, kTimedOut) << "the program stalled on the FIFO";
     EXPECT_EQ(r.err, "Open file : Fail: " + game.path.string() + "\\data\\cl_gm.cgd\n");  // the game's own path
+}
+
+TEST(SpecialFiles, APictureAskingForGigabytesIsRefusedForLackOfMemory) {
+    test::ScratchDir game;
+    fs::copy(GLISSARA_GAMEDIR, game.path, fs::copy_options::recursive);
+    // 230 bytes: a heap need of 0xFFFFFFFF and 60000 x 60000 pixels inflated from 198 bytes.
+    std::vector<unsigned char> pixels(187, 7), packed(256);
+    uLongf packedSize = packed.size();
+    ASSERT_EQ(compress2(packed.data(), &packedSize, pixels.data(), pixels.size(), 0), Z_OK);
+    ASSERT_EQ(packedSize, 198u);
+    std::vector<unsigned char> file;
+    for (uint32_t field : {0xFFFFFFFFu, (uint32_t)packedSize, 0u, 60000u, 60000u, 0u, 60000u, 0u})
+        for (int i = 0; i < 4; i++) file.push_back((unsigned char)(field >> (8 * i)));
+    file.insert(file.end(), packed.begin(), packed.begin() + (long)packedSize);
+    ASSERT_EQ(file.size(), 230u);
+    game.Write("picture/qv_int1_ld.mif", file);
+    auto r = RunBounded({}, {"--gamepath", game.path.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Memory allocation error: It's not run, because of a lack of memory.\n");
 }
