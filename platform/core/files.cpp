@@ -45,13 +45,22 @@ void MakeFolders(const std::string& folder) {
     }
 }
 
-// The installed game's data files: the user's copy when there is one (or for a write), else the
-// shipped copy. Any other path stays as it is.
+// The data files the game writes: settings, high scores, the saved match. Only these have a
+// user's copy; the rest (the lessons) are read from the shipped folder alone.
+bool IsWrittenDataFile(const std::string& name) {
+    for (const char* written : {"cl_gm.cgd", "cl_score.csd", "save.csd"})
+        if (name == written) return true;
+    return false;
+}
+
+// The installed game's data files: for a file the game writes, the user's copy when there is one
+// (always for a write), else the shipped copy. Any other path stays as it is.
 std::string DataFilePath(const std::string& host, bool writing) {
-    static const std::string shipped = PlatformInstalledGameFolder();
+    const std::string shipped = PlatformInstalledGameFolder();
     if (shipped.empty()) return host;
     const std::string data = shipped + "/data/";
     if (host.compare(0, data.size(), data) != 0) return host;
+    if (!writing && !IsWrittenDataFile(host.substr(data.size()))) return host;
     std::string user = PlatformUserDataFolder();
     if (user.empty()) return host;
     std::string mine = user + "/" + host.substr(data.size());
