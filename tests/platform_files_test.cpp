@@ -65,7 +65,8 @@ TEST(Files, ReplacingWriteTakesEffectOnClose) {
 
 static int RegularFiles(const std::filesystem::path& folder) {
     int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(folder)) files += e.symlink_status().type() == std::filesystem::file_type::regular;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        files += e.symlink_status().type() == std::filesystem::file_type::regular;
     return files;
 }
 
@@ -120,15 +121,16 @@ TEST(Files, AWriteRemovesOnlyTemporariesItsProgramAbandoned) {
     ASSERT_GE(gone, 0);
     if (gone == 0) _exit(0);
     waitpid(gone, nullptr, 0);
-    const std::string dead = std::to_string(gone), running = std::to_string(getppid()), self = std::to_string(getpid());
+    const std::string dead = std::to_string(gone), running = std::to_string(getppid()),
+                      self = std::to_string(getpid());
     const struct {
         std::string name;
         bool old;  // written over a minute ago
         bool removed;
     } cases[] = {
-        {"save.csd.tmp-AbC123", true, false},  // a user's file of the shape
+        {"save.csd.tmp-AbC123", true, false},                           // a user's file of the shape
         {"save.csd.tmp-glissara-" + running + "-AbC123", true, false},  // a running writer's
-        {"save.csd.tmp-glissara-" + dead + "-AbC123", false, false},  // too fresh to judge
+        {"save.csd.tmp-glissara-" + dead + "-AbC123", false, false},    // too fresh to judge
         {"save.csd.tmp-glissara-" + dead + "-AbC124", true, true},
         {"save.csd.tmp-glissara-" + self + "-AbC125", true, true},  // an earlier process with this id
         {"save.csd.tmp-glissara-" + dead + "-AbC12", true, false},  // not the shape
@@ -139,8 +141,8 @@ TEST(Files, AWriteRemovesOnlyTemporariesItsProgramAbandoned) {
     for (const auto& c : cases) {
         dir.Write(c.name, std::string("x"));
         if (c.old)
-            std::filesystem::last_write_time(dir.path / c.name,
-                                             std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+            std::filesystem::last_write_time(
+                dir.path / c.name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
     }
     EXPECT_TRUE(WriteWhole(HandheldPath(dir, "save.csd"), "new"));
     for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir.path / c.name), !c.removed) << c.name;

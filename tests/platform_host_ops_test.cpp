@@ -141,12 +141,14 @@ TEST(HostOperations, OnlyTheFilesTheGameWritesComeFromTheUsersFolder) {
     const struct {
         const char* name;
         const char* read;  // whose copy is read when both folders have one
-    } cases[] = {{"cl_gm.cgd", "user"}, {"cl_score.csd", "user"}, {"save.csd", "user"}, {"cl_trai.ctd", "shipped"}};
+    } cases[] = {
+        {"cl_gm.cgd", "user"}, {"cl_score.csd", "user"}, {"save.csd", "user"}, {"cl_trai.ctd", "shipped"}};
     for (const auto& c : cases) {
         shipped.Write(std::string("data/") + c.name, std::string("shipped"));
         user.Write(std::string("glissara/data/") + c.name, std::string("user"));
         const std::u16string path = test::Wide(g_shipped + "\\data\\" + c.name);
-        HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE f =
+            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(f, INVALID_HANDLE_VALUE) << c.name;
         char text[16] = {};
         DWORD got = 0;

@@ -20,11 +20,12 @@ const int kTimedOut = 124;  // timeout(1)'s exit code
 
 // Runs the game headless for half a second of clock time, with at most 60 s of wall time and
 // about 1 GB of memory; the environment is cleared of any game folder but for the given settings.
-test::RunResult RunBounded(const std::vector<std::string>& environment, const std::vector<std::string>& options) {
+test::RunResult RunBounded(const std::vector<std::string>& environment,
+                           const std::vector<std::string>& options) {
 #if defined(__SANITIZE_ADDRESS__)
     const char* asan = getenv("ASAN_OPTIONS");
-    std::string line = "exec timeout 60 env -u GLISSARA_GAMEPATH ASAN_OPTIONS='" + std::string(asan ? asan : "") +
-                       ":hard_rss_limit_mb=1024' ";
+    std::string line = "exec timeout 60 env -u GLISSARA_GAMEPATH ASAN_OPTIONS='" +
+                       std::string(asan ? asan : "") + ":hard_rss_limit_mb=1024' ";
 #else
     std::string line = "ulimit -v 1048576; exec timeout 60 env -u GLISSARA_GAMEPATH ";
 #endif
@@ -58,7 +59,8 @@ TEST(SpecialFiles, ARegistryFileThatNeverEndsIsNotReadWhenTheGameFolderIsGiven) 
         auto given = RunBounded({home.Config()}, {"--gamepath", GLISSARA_GAMEDIR});
         EXPECT_EQ(given.exitCode, 0) << kind << ": " << given.err;
         EXPECT_EQ(given.err, "") << kind;
-        auto fromEnvironment = RunBounded({home.Config(), std::string("GLISSARA_GAMEPATH=") + GLISSARA_GAMEDIR}, {});
+        auto fromEnvironment =
+            RunBounded({home.Config(), std::string("GLISSARA_GAMEPATH=") + GLISSARA_GAMEDIR}, {});
         EXPECT_EQ(fromEnvironment.exitCode, 0) << kind << ": " << fromEnvironment.err;
         EXPECT_EQ(fromEnvironment.err, "") << kind;
         // Needed, it is a registry file that cannot be opened.
@@ -76,7 +78,8 @@ TEST(SpecialFiles, AFifoInPlaceOfADataFileCannotBeOpened) {
     ASSERT_EQ(mkfifo(settings.c_str(), 0644), 0);
     auto r = RunBounded({}, {"--gamepath", game.path.string()});
     EXPECT_NE(r.exitCode, kTimedOut) << "the program stalled on the FIFO";
-    EXPECT_EQ(r.err, "Open file : Fail: " + game.path.string() + "\\data\\cl_gm.cgd\n");  // the game's own path
+    EXPECT_EQ(r.err,
+              "Open file : Fail: " + game.path.string() + "\\data\\cl_gm.cgd\n");  // the game's own path
 }
 
 TEST(SpecialFiles, APictureAskingForGigabytesIsRefusedForLackOfMemory) {

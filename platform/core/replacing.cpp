@@ -24,7 +24,7 @@ namespace {
 // Named temporaries of this process's writes still open.
 std::set<std::string> g_openTemporaries;
 
-constexpr int kLinkHops = 40;  // as the system allows before ELOOP
+constexpr int kLinkHops = 40;           // as the system allows before ELOOP
 constexpr time_t kAbandonedAfter = 60;  // seconds: no write of the game's lasts anywhere near this
 const char kSuffixChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -103,8 +103,7 @@ void RemoveAbandonedTemporaries(const std::string& target) {
         // <pid>-<six letters or digits>, nothing else.
         size_t dash = name.find('-', stem.size());
         if (dash == std::string::npos || dash == stem.size() || dash - stem.size() > 9 ||
-            name.size() != dash + 7 ||
-            name.find_first_not_of("0123456789", stem.size()) != dash ||
+            name.size() != dash + 7 || name.find_first_not_of("0123456789", stem.size()) != dash ||
             name.find_first_not_of(kSuffixChars, dash + 1) != std::string::npos)
             continue;
         const long pid = std::stol(name.substr(stem.size(), dash - stem.size()));
