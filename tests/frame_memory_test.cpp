@@ -122,11 +122,124 @@ TEST(InstallPath, UserRegistryFileAnswers) {
     unsetenv("GLISSARA_GAMEPATH");
 }
 
-TEST(AssetHeap, BudgetSaturatesInsteadOfWrapping) {
+// What the registry file holds -> the install path it gives, or none (the "OpenError" message).
+TEST(InstallPath, RegistryFileShapes) {
+    const std::string section = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\GLISSARA]\n";
+    auto padded = [&](size_t total) {
+        std::string tail = section + "GAMEPATH=/srv/big\n";
+        std::string text = "#" + std::string(total - tail.size() - 2, 'x') + "\n" + tail;
+        EXPECT_EQ(text.size(), total);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char16_t* path;  // null: no answer
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + section + "GAMEPATH=/srv/bom\n", u"/srv/bom"},
+        {"an empty value", section + "GAMEPATH=\n", nullptr},
+        {"an empty quoted value", section + "GAMEPATH=\"\"\n", nullptr},
+        {"an empty value after a good one", section + "GAMEPATH=/srv/a\nGAMEPATH=\n", nullptr},
+        {"64 KiB", padded(64 * 1024), u"/srv/big"},
+        {"one byte more than 64 KiB", padded(64 * 1024 + 1), nullptr},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDir config;
+        config.Write("glissara/registry.ini", c.text);
+        test::StartHeadless("");
+        setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), c.path ? 1 : 0) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.path ? "" : "OpenError: This is a problem in process of installation please reinstall\n")
+            << c.what;
+        WCHAR path[260];
+        EXPECT_EQ(std::u16string(GetDirPath(path)), c.path ? c.path : u"") << c.what;
+    }
+}
+
+TEST(InstallPath, ARegistryFileThatIsAFolderCannotBeOpened) {
+    test::ScratchDir config;
+    std::filesystem::create_directories(config.path / "glissara/registry.ini");
     test::StartHeadless("");
-    // A budget is only a maximum: nothing is reserved until blocks are taken.
+    setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "OpenError: This is a problem in process of installation please reinstall\n");
+}
+
+TEST(InstallPath, ARelativeConfigFolderIsIgnored) {
+    const std::string section = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\GLISSARA]\n";
+    test::ScratchDir here, home;
+    here.Write("relative/glissara/registry.ini", section + "GAMEPATH=/srv/relative\n");
+    home.Write(".config/glissara/registry.ini", section + "GAMEPATH=/srv/home\n");
+    test::StartHeadless("");
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    const char* oldHome = getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    std::filesystem::current_path(here.path);
+    setenv("XDG_CONFIG_HOME", "relative", 1);
+    setenv("HOME", home.path.c_str(), 1);
+    const int opened = OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA");
+    std::filesystem::current_path(cwd);
+    setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_EQ(opened, 1);
+    WCHAR path[260];
+    EXPECT_EQ(std::u16string(GetDirPath(path)), u"/srv/home");
+}
+
+TEST(AssetHeap, BudgetSaturatesInsteadOfWrappingAndIsRefusedPastTheCeiling) {
+    test::StartHeadless("");
     PlusHeapMemory(0xFFFFFFFFu);
-    PlusHeapMemory(10);  // saturates rather than wraps to a tiny budget
+    PlusHeapMemory(10);  // saturates rather than wraps to a tiny budget that would be created
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateHeapMemory(0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Memory allocation error: It's not run, because of a lack of memory.\n");
+    EXPECT_EQ(AllocHeapMemory(1), nullptr);
+}
+
+// Heaps and separate blocks stop at 64 MiB, far above the game's 13 MB, whatever a file asks.
+TEST(AssetHeap, NoHeapOrBlockPassesTheCeiling) {
+    const uint32_t ceiling = 64u << 20;
+    const std::string refused = "Memory allocation error: It's not run, because of a lack of memory.\n";
+    test::StartHeadless("");
+    // A heap with no fixed maximum still ends at the ceiling.
     ASSERT_EQ(CreateHeapMemory(0), 1);
-    EXPECT_NE(AllocHeapMemory(1 << 20), nullptr);
+    void* all = AllocHeapMemory(ceiling);
+    EXPECT_NE(all, nullptr);
+    EXPECT_EQ(AllocHeapMemory(1), nullptr);
+    EXPECT_NE(FreeHeapMemory(all), 0);
+    EXPECT_EQ(AllocHeapMemory(ceiling + 1), nullptr);
+    // The budget only grows: the ceiling itself is allowed, one byte more is not, and neither is
+    // an initial size past it.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateHeapMemory(ceiling + 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), refused);
+    PlusHeapMemory(ceiling);
+    EXPECT_EQ(CreateHeapMemory(0), 1);
+    PlusHeapMemory(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateHeapMemory(0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), refused);
+    void* block = VirtualAlloc(nullptr, ceiling, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    EXPECT_NE(block, nullptr);
+    VirtualFree(block, 0, MEM_RELEASE);
+    EXPECT_EQ(VirtualAlloc(nullptr, ceiling + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
+}
+
+TEST(AssetHeap, TheHarnessCountsTheBytesHeldInHeapBlocks) {
+    test::StartHeadless("");
+    const size_t before = PlatformHeapBytesInUse();
+    PlusHeapMemory(5000);
+    ASSERT_EQ(CreateHeapMemory(0), 1);
+    void* a = AllocHeapMemory(1000);
+    void* b = AllocHeapMemory(24);
+    EXPECT_EQ(PlatformHeapBytesInUse(), before + 1024);
+    FreeHeapMemory(a);
+    EXPECT_EQ(PlatformHeapBytesInUse(), before + 24);
+    (void)b;
+    ASSERT_EQ(ReleaseHeapMemory(), 1);  // destroying the heap gives back what it held
+    EXPECT_EQ(PlatformHeapBytesInUse(), before);
 }

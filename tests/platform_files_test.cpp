@@ -2,8 +2,11 @@
 // truncated or half-written.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <chrono>
+
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform.h"
 #include "test_support.h"
@@ -60,6 +63,21 @@ TEST(Files, ReplacingWriteTakesEffectOnClose) {
     EXPECT_EQ(files, 1);
 }
 
+static int RegularFiles(const std::filesystem::path& folder) {
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        files += e.symlink_status().type() == std::filesystem::file_type::regular;
+    return files;
+}
+
+static bool WriteWhole(const std::u16string& path, const std::string& text) {
+    HANDLE f = OpenForWrite(path);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD n;
+    WriteFile(f, text.data(), (DWORD)text.size(), &n, nullptr);
+    return CloseHandle(f) != 0;
+}
+
 TEST(Files, DyingInTheMiddleOfAWriteLeavesTheOldFileIntact) {
     test::ScratchDir dir;
     dir.Write("save.csd", std::string(440, 'A'));
@@ -75,19 +93,99 @@ TEST(Files, DyingInTheMiddleOfAWriteLeavesTheOldFileIntact) {
     waitpid(child, &status, 0);
     auto kept = dir.Read("save.csd");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), std::string(440, 'A'));
-    // The dead write's temporary file is cleared away by the next write of the same file.
-    int before = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path)) before += e.is_regular_file();
-    EXPECT_EQ(before, 2);
-    dir.Write("save.csd.tmp-other", std::string("not ours"));  // not a temporary name of ours
-    HANDLE f = OpenForWrite(HandheldPath(dir, "save.csd"));
-    DWORD n;
-    WriteFile(f, "C", 1, &n, nullptr);
-    EXPECT_TRUE(CloseHandle(f));
-    int after = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path)) after += e.is_regular_file();
-    EXPECT_EQ(after, 2);  // save.csd and the file that only looks like one
+    // Where the file system has unnamed temporaries the dead write leaves nothing at all; else
+    // only a temporary that names the dead writer.
+    int probe = open(dir.path.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe >= 0) {
+        close(probe);
+        EXPECT_EQ(RegularFiles(dir.path), 1);
+    } else {
+        EXPECT_EQ(RegularFiles(dir.path), 2);
+        const std::string mark = "save.csd.tmp-glissara-" + std::to_string(child) + "-";
+        for (auto& e : std::filesystem::directory_iterator(dir.path))
+            if (e.path().filename() != "save.csd") {
+                EXPECT_EQ(e.path().filename().string().rfind(mark, 0), 0u);
+            }
+    }
+    EXPECT_TRUE(WriteWhole(HandheldPath(dir, "save.csd"), "C"));
     EXPECT_EQ(dir.Read("save.csd"), std::vector<unsigned char>{'C'});
+}
+
+// What a write of save.csd clears away: only temporaries of this program for that file, left by
+// a process that is gone, over a minute ago. A user's file that merely looks like a temporary, a
+// running writer's and a fresh one stay.
+TEST(Files, AWriteRemovesOnlyTemporariesItsProgramAbandoned) {
+    test::ScratchDir dir;
+    dir.Write("save.csd", std::string("old"));
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), running = std::to_string(getppid()),
+                      self = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool old;  // written over a minute ago
+        bool removed;
+    } cases[] = {
+        {"save.csd.tmp-AbC123", true, false},                           // a user's file of the shape
+        {"save.csd.tmp-glissara-" + running + "-AbC123", true, false},  // a running writer's
+        {"save.csd.tmp-glissara-" + dead + "-AbC123", false, false},    // too fresh to judge
+        {"save.csd.tmp-glissara-" + dead + "-AbC124", true, true},
+        {"save.csd.tmp-glissara-" + self + "-AbC125", true, true},  // an earlier process with this id
+        {"save.csd.tmp-glissara-" + dead + "-AbC12", true, false},  // not the shape
+        {"save.csd.tmp-glissara-" + dead + "-AbC1234", true, false},
+        {"save.csd.tmp-glissara-x" + dead + "-AbC126", true, false},
+        {"score.csd.tmp-glissara-" + dead + "-AbC127", true, false},  // another file's
+    };
+    for (const auto& c : cases) {
+        dir.Write(c.name, std::string("x"));
+        if (c.old)
+            std::filesystem::last_write_time(
+                dir.path / c.name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
+    EXPECT_TRUE(WriteWhole(HandheldPath(dir, "save.csd"), "new"));
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir.path / c.name), !c.removed) << c.name;
+}
+
+// A write through a symbolic link replaces the file the link names, beside it, and the link stays;
+// the new file keeps the old one's mode.
+TEST(Files, AWriteGoesThroughSymbolicLinksAndKeepsTheMode) {
+    test::ScratchDir dir;
+    namespace fs = std::filesystem;
+    dir.Write("real/save.csd", std::string("old"));
+    dir.Write("real/plain.cgd", std::string("old"));
+    fs::permissions(dir.path / "real/save.csd", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir.path / "real/plain.cgd", fs::perms(0640));
+    fs::create_directories(dir.path / "links");
+    fs::create_symlink("../real/save.csd", dir.path / "links/relative");
+    fs::create_symlink(dir.path / "links/relative", dir.path / "links/chain");
+    fs::create_symlink("../real/new.csd", dir.path / "links/dangling");
+    fs::create_symlink("loop", dir.path / "links/loop");
+    const struct {
+        const char* write;
+        const char* file;  // what holds the new contents, or null: the write is refused
+        fs::perms mode;
+    } cases[] = {
+        {"links\\relative", "real/save.csd", fs::perms(0600)},
+        {"links\\chain", "real/save.csd", fs::perms(0600)},
+        {"links\\dangling", "real/new.csd", fs::perms(0644)},
+        {"real\\plain.cgd", "real/plain.cgd", fs::perms(0640)},
+        {"links\\loop", nullptr, fs::perms::none},
+    };
+    for (const auto& c : cases) {
+        const bool written = WriteWhole(HandheldPath(dir, c.write), std::string("new ") + c.write);
+        EXPECT_EQ(written, c.file != nullptr) << c.write;
+        if (!c.file) continue;
+        auto got = dir.Read(c.file);
+        EXPECT_EQ(std::string(got.begin(), got.end()), std::string("new ") + c.write);
+        EXPECT_EQ(fs::status(dir.path / c.file).permissions() & fs::perms::mask, c.mode) << c.write;
+    }
+    for (const char* link : {"relative", "chain", "dangling", "loop"})
+        EXPECT_TRUE(fs::is_symlink(dir.path / "links" / link)) << link;
+    EXPECT_EQ(fs::read_symlink(dir.path / "links/relative"), "../real/save.csd");
+    EXPECT_EQ(RegularFiles(dir.path / "links"), 0);  // links only; no temporary
+    EXPECT_EQ(RegularFiles(dir.path / "real"), 3);
 }
 
 TEST(Files, FailedWriteLeavesTheOldFileAsItWas) {

@@ -124,6 +124,40 @@ TEST(HostOperations, TheHostsGameFolderIsTheInstalledOne) {
     EXPECT_EQ(PlatformInstalledGameFolder(), "/packaged/glissara");
 }
 
+std::string g_shipped;
+std::string ShippedFolder() { return g_shipped; }
+
+// The installed game reads the files it writes from the user's folder when they are there, and
+// the lessons, which it never writes, from the shipped folder only.
+TEST(HostOperations, OnlyTheFilesTheGameWritesComeFromTheUsersFolder) {
+    HostGuard guard;
+    test::ScratchDir shipped, user;
+    g_shipped = shipped.path.string();
+    PlatformHost host{};
+    host.name = "test";
+    host.installedGameFolder = ShippedFolder;
+    plat::g_host = &host;
+    setenv("XDG_DATA_HOME", user.path.c_str(), 1);
+    const struct {
+        const char* name;
+        const char* read;  // whose copy is read when both folders have one
+    } cases[] = {
+        {"cl_gm.cgd", "user"}, {"cl_score.csd", "user"}, {"save.csd", "user"}, {"cl_trai.ctd", "shipped"}};
+    for (const auto& c : cases) {
+        shipped.Write(std::string("data/") + c.name, std::string("shipped"));
+        user.Write(std::string("glissara/data/") + c.name, std::string("user"));
+        const std::u16string path = test::Wide(g_shipped + "\\data\\" + c.name);
+        HANDLE f =
+            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE) << c.name;
+        char text[16] = {};
+        DWORD got = 0;
+        EXPECT_TRUE(ReadFile(f, text, sizeof text - 1, &got, nullptr));
+        CloseHandle(f);
+        EXPECT_EQ(std::string(text, got), c.read) << c.name;
+    }
+}
+
 TEST(HostOperations, TheGameFolderBesideTheProgramFollowsThePrefixOrTheGamesLayout) {
     test::ScratchDir dir;
     std::string root = dir.path.string();

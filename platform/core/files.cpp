@@ -1,11 +1,10 @@
 // Files: whole-file reads and writes on host paths. A file opened to be replaced is written to a
-// temporary file in the same folder that takes the old file's place only when it is closed after
-// every write succeeded, so the old file survives a crash or a failed write intact.
+// temporary file beside it that takes the old file's place only when it is closed after every
+// write succeeded, so the old file survives a crash or a failed write intact (replacing.cpp).
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +17,24 @@ struct OpenFile {
     int fd = -1;
     bool writing = false;
     bool failed = false;
-    std::string target;
-    std::string temporary;
+    plat::Replacement replacement;  // a write's temporary and the file it replaces
 };
 
 bool IsFile(const std::string& p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens a regular file for reading, or -1. The open does not block, so a FIFO, a device or a
+// socket in a file's place is a file that cannot be opened, not a wait for a writer.
+int OpenRegularFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void MakeFolders(const std::string& folder) {
@@ -33,12 +43,21 @@ void MakeFolders(const std::string& folder) {
     }
 }
 
-// The data files of the installed game, or of a game folder whose data/ cannot be written: the
-// user's copy when there is one (or for a write), else the shipped copy. Any other path stays as
-// it is.
+// The data files the game writes: settings, high scores, the saved match, the computer's level.
+// Only these have a user's copy; the rest (the lessons) are read from the shipped folder alone.
+bool IsWrittenDataFile(const std::string& name) {
+    for (const char* written : {"cl_gm.cgd", "cl_score.csd", "save.csd", "cl_lv.cgd"})
+        if (name == written) return true;
+    return false;
+}
+
+// The data files of the installed game, or of a game folder whose data/ cannot be written: for a
+// file the game writes, the user's copy when there is one (always for a write), else the shipped
+// copy. Any other path stays as it is.
 std::string DataFilePath(const std::string& host, bool writing) {
     const size_t slash = host.find_last_of('/');
     if (slash == std::string::npos || !PlatformDataFolderReadOnly(host.substr(0, slash))) return host;
+    if (!writing && !IsWrittenDataFile(host.substr(slash + 1))) return host;
     std::string user = PlatformUserDataFolder();
     if (user.empty()) return host;
     std::string mine = user + host.substr(slash);
@@ -47,22 +66,6 @@ std::string DataFilePath(const std::string& host, bool writing) {
         return mine;
     }
     return IsFile(mine) ? mine : host;
-}
-
-// Temporary files of earlier writes that never reached their close (the program died): the
-// target itself was never touched, so they are only litter.
-void RemoveStaleTemporaries(const std::string& target) {
-    size_t slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-";
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-            unlink((folder + "/" + name).c_str());
-    }
-    closedir(dir);
 }
 
 }  // namespace
@@ -85,24 +88,13 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposit
             return INVALID_HANDLE_VALUE;
         }
         f->writing = true;
-        f->target = host;
-        RemoveStaleTemporaries(host);
-        f->temporary = host + ".tmp-XXXXXX";
-        std::string buf = f->temporary;
-        f->fd = mkstemp(buf.data());
-        f->temporary = buf;
-        if (f->fd >= 0) fchmod(f->fd, 0644);
+        if (plat::BeginReplacement(host, &f->replacement)) f->fd = f->replacement.fd;
     } else {
         if (disposition != OPEN_EXISTING) {
             delete f;
             return INVALID_HANDLE_VALUE;
         }
-        f->fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (f->fd >= 0 && (fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(f->fd);
-            f->fd = -1;
-        }
+        f->fd = OpenRegularFile(host);
     }
     if (f->fd < 0) {
         delete f;
@@ -157,20 +149,18 @@ BOOL CloseHandle(HANDLE handle) {
     OpenFile* f = static_cast<OpenFile*>(handle);
     BOOL ok = TRUE;
     if (f->writing) {
-        if (!f->failed && fsync(f->fd) != 0) f->failed = true;
-        if (close(f->fd) != 0) f->failed = true;
-        if (f->failed || rename(f->temporary.c_str(), f->target.c_str()) != 0) {
-            unlink(f->temporary.c_str());
+        if (!plat::FinishReplacement(&f->replacement, !f->failed)) {
             ok = FALSE;
         } else {
             // Make the rename itself durable.
-            std::string folder = f->target.substr(0, f->target.find_last_of('/') + 1);
+            const std::string& target = f->replacement.target;
+            std::string folder = target.substr(0, target.find_last_of('/') + 1);
             int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (dir >= 0) {
                 fsync(dir);
                 close(dir);
             }
-            if (plat::g_host->fileReplaced && !plat::g_host->fileReplaced(f->target)) ok = FALSE;
+            if (plat::g_host->fileReplaced && !plat::g_host->fileReplaced(target)) ok = FALSE;
         }
     } else {
         close(f->fd);

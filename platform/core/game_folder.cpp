@@ -29,7 +29,7 @@ int g_lock = -1;  // the data folder, locked for the rest of the run
 }  // namespace
 
 bool PlatformDataFolderReadOnly(const std::string& folder) {
-    static const std::string installed = PlatformInstalledGameFolder();
+    const std::string installed = PlatformInstalledGameFolder();
     if (!installed.empty() && folder == installed + "/data") return true;
     if (access(folder.c_str(), W_OK | X_OK) == 0) return false;
     const std::string game = PlatformGamePathAnswer();

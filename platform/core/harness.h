@@ -62,6 +62,7 @@ bool PlatformWritePng(const std::string& path, const uint16_t* pixels565, std::s
 void PlatformInjectEvent(const ScriptEvent& e);  // posts an input event now, as the window would
 bool PlatformWindowAlive();
 bool PlatformSoundFilePlaying();  // a sndPlaySoundW file is playing
+size_t PlatformHeapBytesInUse();  // bytes held in blocks of all private heaps
 std::string PlatformGamePathAnswer();  // what "GAMEPATH" resolves to, or empty
 // The installed game folder (<prefix>/share/glissara beside <prefix>/bin, or
 // <prefix>/share/games/glissara beside <prefix>/games), or empty. Its data files are shipped

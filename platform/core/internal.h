@@ -58,4 +58,17 @@ bool WaveCaptureOpen(const std::string& path, std::string* error);
 
 void SoundFileStop();
 
+// A replacing write: the temporary file it goes to and the file that temporary replaces.
+struct Replacement {
+    int fd = -1;
+    bool unnamed = false;  // the temporary has no name until it is renamed
+    std::string target;
+    std::string temporary;
+};
+// Opens the temporary for a write of path (through symbolic links, to the file they name).
+bool BeginReplacement(const std::string& path, Replacement* r);
+// Closes the temporary; with keep, puts it in the target's place with the old file's mode. False
+// when the target is left as it was.
+bool FinishReplacement(Replacement* r, bool keep);
+
 }  // namespace plat

@@ -153,7 +153,8 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type,
 LONG RegCloseKey(HKEY key);
 
 // ---- Memory ------------------------------------------------------------------------------------
-// A private heap never hands out more than its maximum (0: no fixed maximum).
+// A private heap never hands out more than its maximum (0: no fixed maximum). No heap and no
+// committed block passes 64 MiB: a heap asked for more is not created, a block not given.
 HANDLE HeapCreate(DWORD options, size_t initialSize, size_t maximumSize);
 void* HeapAlloc(HANDLE heap, DWORD flags, size_t bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, void* block);

@@ -3,11 +3,13 @@
 // ($XDG_CONFIG_HOME/glissara/registry.ini, else ~/.config/glissara/registry.ini), and the game
 // folder beside the program: "gamedata" in a build tree, "../share/glissara" when installed under
 // a prefix, "../share/games/glissara" when packaged as /usr/games/glissara.
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,20 +42,54 @@ static std::string Trim(const std::string& s) {
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
+// The per-user configuration folder convention: a relative $XDG_CONFIG_HOME is ignored, as a
+// relative $XDG_DATA_HOME is for the data folder.
 static std::string RegistryFilePath() {
     const char* xdg = getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0]) return std::string(xdg) + "/glissara/registry.ini";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/glissara/registry.ini";
     const char* home = getenv("HOME");
     if (home && home[0]) return std::string(home) + "/.config/glissara/registry.ini";
     return std::string();
 }
 
-// The registry file: [HKEY_LOCAL_MACHINE\KEY\PATH] sections of NAME=value lines; # comments.
-static std::map<std::string, std::map<std::string, std::string>> ReadRegistryFile() {
-    std::map<std::string, std::map<std::string, std::string>> keys;
+typedef std::map<std::string, std::map<std::string, std::string>> RegistryKeys;
+
+// A registry file holds a few short lines; anything bigger is not one.
+static const size_t kRegistryFileLimit = 64 * 1024;
+
+enum class RegistryFile { Absent, Read, Bad };
+
+// The registry file's text: only a regular file, opened without blocking (a FIFO or a device in
+// its place never stalls the start), and at most kRegistryFileLimit bytes.
+static RegistryFile ReadRegistryText(std::string* text) {
     std::string path = RegistryFilePath();
-    if (path.empty()) return keys;
-    std::ifstream f(path);
+    if (path.empty()) return RegistryFile::Absent;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? RegistryFile::Absent : RegistryFile::Bad;
+    struct stat st;
+    RegistryFile result = RegistryFile::Read;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) result = RegistryFile::Bad;
+    char buf[4096];
+    while (result == RegistryFile::Read) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) result = RegistryFile::Bad;
+        if (n <= 0) break;
+        text->append(buf, (size_t)n);
+        if (text->size() > kRegistryFileLimit) result = RegistryFile::Bad;
+    }
+    close(fd);
+    return result;
+}
+
+// The registry file: [HKEY_LOCAL_MACHINE\KEY\PATH] sections of NAME=value lines; # comments. An
+// empty value is no value.
+static RegistryFile ReadRegistryFile(RegistryKeys* keys) {
+    std::string text;
+    RegistryFile state = ReadRegistryText(&text);
+    if (state != RegistryFile::Read) return state;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a UTF-8 byte-order mark
+    std::istringstream f(text);
     std::string line, section;
     while (std::getline(f, line)) {
         line = Trim(line);
@@ -68,9 +104,13 @@ static std::map<std::string, std::map<std::string, std::string>> ReadRegistryFil
         if (section.empty() || eq == std::string::npos) continue;
         std::string value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        keys[section][Upper(Trim(line.substr(0, eq)))] = value;
+        std::string name = Upper(Trim(line.substr(0, eq)));
+        if (value.empty())
+            (*keys)[section].erase(name);
+        else
+            (*keys)[section][name] = value;
     }
-    return keys;
+    return RegistryFile::Read;
 }
 
 static std::string ProgramFolder() {
@@ -87,21 +127,42 @@ static bool IsFolder(const std::string& p) {
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string PlatformGamePathAnswer() {
-    if (plat::g_options.gamePathSet) return plat::g_options.gamePath;
+// What answers "GAMEPATH", in the order above; false when the registry file had to be read and
+// is not a good one. The file is read only when neither the option nor the environment answers.
+static bool GamePathAnswer(std::string* answer) {
+    answer->clear();
+    if (plat::g_options.gamePathSet) {
+        *answer = plat::g_options.gamePath;
+        return true;
+    }
     const char* env = getenv("GLISSARA_GAMEPATH");
-    if (env && env[0]) return env;
-    auto keys = ReadRegistryFile();
+    if (env && env[0]) {
+        *answer = env;
+        return true;
+    }
+    RegistryKeys keys;
+    if (ReadRegistryFile(&keys) == RegistryFile::Bad) return false;
     auto k = keys.find(kGameKey);
     if (k != keys.end()) {
         auto v = k->second.find("GAMEPATH");
-        if (v != k->second.end()) return v->second;
+        if (v != k->second.end()) {
+            *answer = v->second;
+            return true;
+        }
     }
     std::string beside = ProgramFolder() + "/gamedata";
-    if (IsFolder(beside)) return beside;
-    std::string installed = PlatformInstalledGameFolder();
-    if (!installed.empty()) return installed;
-    return std::string();
+    if (IsFolder(beside)) {
+        *answer = beside;
+        return true;
+    }
+    *answer = PlatformInstalledGameFolder();
+    return true;
+}
+
+std::string PlatformGamePathAnswer() {
+    std::string answer;
+    GamePathAnswer(&answer);
+    return answer;
 }
 
 std::string PlatformGameFolderBeside(const std::string& programFolder) {
@@ -125,15 +186,20 @@ LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD, DWORD, HKEY* result) {
     if (root != HKEY_LOCAL_MACHINE || !subKey) return ERROR_FILE_NOT_FOUND;
     std::string name = NormalKey(PlatformToUtf8(subKey));
     PlatformKey* key = new PlatformKey();
-    auto file = ReadRegistryFile();
-    auto k = file.find(name);
-    if (k != file.end()) key->values = k->second;
+    bool good = true;
     if (name == kGameKey) {
-        std::string answer = PlatformGamePathAnswer();
+        // The game's key holds only "GAMEPATH".
+        std::string answer;
+        good = GamePathAnswer(&answer);
         if (!answer.empty()) key->values["GAMEPATH"] = answer;
+    } else {
+        RegistryKeys file;
+        good = ReadRegistryFile(&file) != RegistryFile::Bad;
+        auto k = file.find(name);
+        if (k != file.end()) key->values = k->second;
     }
-    if (key->values.empty()) {
-        // Nothing answers for this key: the game is not installed.
+    if (!good || key->values.empty()) {
+        // Nothing answers for this key (the game is not installed), or the registry file is bad.
         delete key;
         return ERROR_FILE_NOT_FOUND;
     }

@@ -75,13 +75,12 @@ struct Picker {
     }
 };
 
-void ExpectHeapEmpty() {
-    void* all = AllocHeapMemory(kHeapBytes);
-    if (all == nullptr) {
+// The heap holds again what it held before the input: everything the load took was given back.
+void ExpectHeapAsBefore(size_t before) {
+    if (PlatformHeapBytesInUse() != before) {
         std::fprintf(stderr, "a heap block was not given back\n");
         std::abort();
     }
-    FreeHeapMemory(all);
 }
 
 }  // namespace
@@ -92,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(g_file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), (std::streamsize)size);
     const std::u16string name = PlatformToUtf16(kName);
     Picker pick{data, size};
+    const size_t heapBefore = PlatformHeapBytesInUse();
 #if FUZZ_MIF || FUZZ_MFF
     Image image{};
     const int loaded = kFuzzMif ? LoadMIF(name.c_str(), &image, pick.Next() % 4 == 0 ? pick.Next() % 100000 : 0)
@@ -133,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ChangePalette(name.c_str());
 #endif
-    ExpectHeapEmpty();
+    ExpectHeapAsBefore(heapBefore);
     return 0;
 }

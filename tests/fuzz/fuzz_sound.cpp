@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)started;
     std::ofstream(g_file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), (std::streamsize)size);
+    const size_t heapBefore = PlatformHeapBytesInUse();
     Wave wave{};
     SoundChannel effect{}, background{};
     if (LoadMWF(u"fuzz.mwf", &wave)) {
@@ -76,11 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Refills(1);
         ReleaseWave(&wave);
     }
-    void* all = AllocHeapMemory(kHeapBytes);
-    if (all == nullptr) {
+    // The heap holds again what it held before the input: everything the load took was given back.
+    if (PlatformHeapBytesInUse() != heapBefore) {
         std::fprintf(stderr, "a heap block was not given back\n");
         std::abort();
     }
-    FreeHeapMemory(all);
     return 0;
 }
