@@ -142,7 +142,8 @@ TEST(HostOperations, OnlyTheFilesTheGameWritesComeFromTheUsersFolder) {
         const char* name;
         const char* read;  // whose copy is read when both folders have one
     } cases[] = {
-        {"cl_gm.cgd", "user"}, {"cl_score.csd", "user"}, {"save.csd", "user"}, {"cl_trai.ctd", "shipped"}};
+        {"cl_gm.cgd", "user"}, {"cl_score.csd", "user"}, {"save.csd", "user"}, {"cl_lv.cgd", "user"},
+        {"cl_trai.ctd", "shipped"}};
     for (const auto& c : cases) {
         shipped.Write(std::string("data/") + c.name, std::string("shipped"));
         user.Write(std::string("glissara/data/") + c.name, std::string("user"));
