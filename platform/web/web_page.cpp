@@ -117,9 +117,13 @@ void WebPumpEvents() {
 }
 
 // The page gets its turn here: input, drawing and audio callbacks run while the program waits.
+// A browser timer may end a few tenths of a millisecond before the page's clock reads the time
+// asked for, and a second, short timer in a chain of timers costs at least 4 ms (the browser
+// clamps nested timers). So each wait asks for whole milliseconds, rounded up, and a wake within
+// half a millisecond of the mark has reached it.
 void WebWaitUntil(int64_t monotonicNs) {
     int64_t left;
-    while ((left = monotonicNs - MonotonicNs()) > 0) JsSleep((double)left / 1e6);
+    while ((left = monotonicNs - MonotonicNs()) > 500000) JsSleep((double)((left + 999999) / 1000000));
 }
 
 bool WebOpenStore(const std::string& folder) { return !folder.empty() && JsOpenStore(folder.c_str()); }
