@@ -59,8 +59,12 @@ TEST(LessonsFile, ShortFileLeavesTheMissingRecordsZeroAndUnplayable) {
     test::ScratchDir dir;
     std::vector<unsigned char> bytes = ShippedLessons();
     bytes.resize(2 * kLessonBytes + 10);  // two records and the start of a third
-    dir.Write("data/cl_trai.ctd", bytes);
+    // A short read keeps the table's bytes from before, zero in a fresh process: a whole file of
+    // zeros read first puts them there whatever ran earlier in this one.
+    dir.Write("data/cl_trai.ctd", std::vector<unsigned char>(kLessonCount * kLessonBytes, 0));
     screens_test::StartFiles(dir);
+    ASSERT_EQ(ReadLessons(), 1);
+    dir.Write("data/cl_trai.ctd", bytes);
     ASSERT_EQ(ReadLessons(), 1);
     EXPECT_EQ(LessonPlayable(0), 1);
     EXPECT_EQ(LessonPlayable(1), 1);

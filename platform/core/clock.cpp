@@ -14,6 +14,11 @@ static bool g_pacing = false;
 
 static int64_t WallNs(const timespec& t) { return (int64_t)t.tv_sec * 1000000000LL + t.tv_nsec; }
 
+void ClockReset() {
+    g_clockMs = 0;
+    g_pacing = false;
+}
+
 void ClockStartPacing() {
     clock_gettime(CLOCK_MONOTONIC, &g_wallBase);
     g_pacing = !g_options.virtualClock;
