@@ -8,6 +8,7 @@
 
 #include "files/high_scores.h"
 #include "files/score_check.h"
+#include "score_check_support.h"
 #include "screens_support.h"
 
 namespace {
@@ -25,16 +26,7 @@ const Row kShipped[kHighScorePlaces] = {
     {u"CURLER", 6, 8, 4, 14000},         {u"PEBBLE", 5, 7, 4, 9000},    {u"SKIP", 4, 5, 3, 5000},
     {u"ROOKIE", 3, 4, 2, 2000}};
 
-// The check word written out here from the game's rule rather than taken from the game:
-// ends x winner points + loser points x score / 97 + score / 89 + score (truncating division;
-// the tables below stay far from 32-bit overflow).
-int32_t ExpectedCheck(int ends, int winner, int loser, int64_t score) {
-    return (int32_t)((int64_t)ends * winner + (int64_t)loser * score / 97 + score / 89 + score);
-}
-
-int32_t ExpectedCheck(const HighScoreEntry& e) {
-    return ExpectedCheck(e.ends, e.winnerPoints, e.loserPoints, e.score);
-}
+using test::ExpectedCheck;
 
 std::vector<unsigned char> TableBytes(const Row* rows) {
     HighScoreEntry table[kHighScorePlaces];

@@ -9,6 +9,7 @@
 #include "screens/match_result.h"
 #include "screens/name_entry.h"
 #include "screens/title_menu.h"
+#include "score_check_support.h"
 #include "screens_support.h"
 #include "shell/assets.h"
 #include "shot/set_up_phase.h"
@@ -56,7 +57,7 @@ void FillTable() {
         e.ends = 7;
         e.winnerPoints = 5;
         e.score = 100000 - 10000 * i;
-        e.check = HighScoreCheck(e);
+        e.check = test::ExpectedCheck(e);
     }
 }
 
@@ -235,7 +236,9 @@ TEST(NameEntryKeyboard, SpaceDeleteAndOneLetterPerTouch) {
 TEST(NameEntryKeyboard, OkWritesTheTableAndOpensTheTitle) {
     StartedGame game;
     StartResults(&game);
-    SetEnds({{4, 0, 3}, {9, 0, 6}});  // 75000: place 3
+    // 7 x 10000 + 1 x 6000 - 1 x 1000 = 75000: place 3, with 8 : 1 points over 9 ends (ends,
+    // winner's and loser's points all differ, so the check word shows a field taken for another).
+    SetEnds({{0, 1, 1}, {5, 0, 1}, {9, 0, 7}});
     MatchState.EndCount = 9;
     TapKey(KeyX(6), KeyY(0));  // G
     TapKey(KeyX(8), KeyY(2));  // .
@@ -254,9 +257,10 @@ TEST(NameEntryKeyboard, OkWritesTheTableAndOpensTheTitle) {
     const HighScoreEntry& e = HighScoreTable[3];
     EXPECT_EQ(std::u16string((const char16_t*)e.name), u"G.");
     EXPECT_EQ(e.ends, 9);
-    EXPECT_EQ(e.winnerPoints, 9);
-    EXPECT_EQ(e.loserPoints, 0);
+    EXPECT_EQ(e.winnerPoints, 8);
+    EXPECT_EQ(e.loserPoints, 1);
     EXPECT_EQ(e.score, 75000);
+    EXPECT_EQ(e.check, 76687);  // 9 x 8 + 1 x 75000 / 97 + 75000 / 89 + 75000 = 72 + 773 + 842 + 75000
     EXPECT_EQ(HighScoreTable[4].score, 70000) << "the lower places moved down";
     EXPECT_EQ(HighScoreTable[9].score, 20000);
 
@@ -265,7 +269,7 @@ TEST(NameEntryKeyboard, OkWritesTheTableAndOpensTheTitle) {
     HighScoreEntry file[kHighScorePlaces];
     DecodeHighScores(bytes.data(), file);
     for (int i = 0; i < kHighScorePlaces; i++) {
-        EXPECT_EQ(file[i].check, HighScoreCheck(file[i])) << i;
+        EXPECT_EQ(file[i].check, test::ExpectedCheck(file[i])) << i;
         EXPECT_EQ(file[i].score, HighScoreTable[i].score) << i;
     }
 }
