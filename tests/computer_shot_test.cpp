@@ -1,6 +1,7 @@
 // The computer's shot selection for given layouts and clock seeds, and the turn check.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "computer/computer_turn.h"
 #include "computer/shot_selection.h"
@@ -178,12 +179,61 @@ TEST_F(ComputerShot_, ClosingSideCurlNeverSweepsAndKeepsEarlierValues) {
     MatchState.SweepBoost = 0.5f;
     MatchState.SweepDrift = -0.25f;
     Choose(12, 8);
-    EXPECT_TRUE(ComputerShot.aimX == 190.0f || ComputerShot.aimX == 50.0f) << ComputerShot.aimX;
-    EXPECT_TRUE(ComputerShot.spin == 5.0f || ComputerShot.spin == 23.0f);
+    // One wall stone on each side counts (rows 1730); those at 1760 lie beyond row 1743: a tie
+    // plays the left side.
+    EXPECT_EQ(ComputerShot.aimX, 50.0f);
+    EXPECT_EQ(ComputerShot.spin, 23.0f);
     EXPECT_EQ(MatchState.SweepMode, SweepNone);
     EXPECT_EQ(MatchState.SweepStrength, 12);
     EXPECT_EQ(MatchState.SweepBoost, 0.5f);
     EXPECT_EQ(MatchState.SweepDrift, -0.25f);
+}
+
+// The side of a curl follows the counts L (x 64 to 120, both open) and R (x from 120 to below 176)
+// of stones in play with rows strictly between 1548 and 1743: the right side only when L > R.
+// The closing wall blocks every closing draw and counts one stone on each side; the extra stones
+// lie on either side of each edge of the counted area.
+TEST_F(ComputerShot_, SideCurlCountsStonesInsideItsAreaAndPlaysRightOnlyWhenTheLeftIsFuller) {
+    struct Extra {
+        uint8_t team;
+        float x, y;
+        bool inPlay;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Extra> extra;
+        bool right;
+    } cases[] = {
+        {"the wall alone: 1 to 1", {}, false},
+        {"one more on the left", {{0, 80.0f, 1600.0f, true}}, true},
+        {"one more on the left, of the computer's team", {{1, 80.0f, 1600.0f, true}}, true},
+        {"one more on the left but out of play", {{0, 80.0f, 1600.0f, false}}, false},
+        {"x 119 is on the left", {{0, 119.0f, 1600.0f, true}}, true},
+        {"x 120 is on the right: 2 to 2", {{0, 80.0f, 1600.0f, true}, {0, 120.0f, 1600.0f, true}}, false},
+        {"x 64 is in neither", {{0, 64.0f, 1600.0f, true}}, false},
+        {"x 65 is on the left", {{0, 65.0f, 1600.0f, true}}, true},
+        {"row 1548 is outside", {{0, 80.0f, 1548.0f, true}}, false},
+        {"row 1549 is inside", {{0, 80.0f, 1549.0f, true}}, true},
+        {"row 1743 is outside", {{0, 80.0f, 1743.0f, true}}, false},
+        {"row 1742 is inside", {{0, 80.0f, 1742.0f, true}}, true},
+        {"2 to 1, and x 176 is in neither", {{0, 80.0f, 1600.0f, true}, {0, 176.0f, 1600.0f, true}}, true},
+        {"2 to 1, and x 175 evens it", {{0, 80.0f, 1600.0f, true}, {0, 175.0f, 1600.0f, true}}, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        int slot = 0;
+        for (float x : {100.0f, 130.0f}) {
+            PlaceStone(slot++, 1, x, 1730.0f);
+            PlaceStone(slot++, 1, x, 1760.0f);
+        }
+        for (const Extra& e : c.extra) {
+            PlaceStone(slot, e.team, e.x, e.y);
+            MatchState.Stones[slot++].inPlay = e.inPlay;
+        }
+        Choose(12, 8);
+        EXPECT_EQ(ComputerShot.aimX, c.right ? 190.0f : 50.0f) << c.what;
+        EXPECT_EQ(ComputerShot.spin, c.right ? 5.0f : 23.0f) << c.what;
+    }
 }
 
 TEST_F(ComputerShot_, TurnCheckGivesTheFirstStoneToTheFirstTeam) {
