@@ -181,8 +181,7 @@ TEST(HighScoreFile, ShortFileLeavesLaterEntriesZeroAndMissingFileFails) {
         test::ScratchDir dir;
         ReadOutcome r = ReadFrom(dir, nullptr);
         EXPECT_EQ(r.result, 0);
-        EXPECT_NE(r.messages.find("Open file : Fail: "), std::string::npos);
-        EXPECT_NE(r.messages.find("cl_score.csd"), std::string::npos) << r.messages;
+        EXPECT_EQ(r.messages, "Open file : Fail: " + dir.path.string() + "\\data\\cl_score.csd\n");
     }
 }
 

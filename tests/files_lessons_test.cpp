@@ -51,8 +51,8 @@ TEST(LessonsFile, ReadsTheTenRecordsAndRefusesAMissingFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadLessons(), 0);
     std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("Open file : Fail: "), std::string::npos);
-    EXPECT_NE(messages.find("cl_trai.ctd"), std::string::npos) << messages;
+    // One box: its caption, and the full path as its text.
+    EXPECT_EQ(messages, "Open file : Fail: " + dir.path.string() + "\\data\\cl_trai.ctd\n");
 }
 
 TEST(LessonsFile, ShortFileLeavesTheMissingRecordsZeroAndUnplayable) {
