@@ -1,4 +1,7 @@
 // The human's set-up, aim and power phases and the match screens' phase dispatch.
+#include <utility>
+#include <vector>
+
 #include "computer/computer_phases.h"
 #include "match/delivery.h"
 #include "screens/match_result.h"
@@ -6,6 +9,7 @@
 #include "shot/match_dispatch.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
+#include "edge_probes.h"
 #include "shot_fixture.h"
 #include "training/lesson.h"
 
@@ -68,6 +72,43 @@ TEST_F(ShotSetUp, AStrokeFromOutsideEveryButtonPressesTheButtonItEndsOn) {
     EXPECT_EQ(MatchState.ShotPower, 23.0f);
     EXPECT_EQ(MatchState.GaugeStep, -0.1f);
     EXPECT_EQ(CheckClick(), 1) << "the next phase's handler clears the latch";
+}
+
+// Every button of the shot panel and the sheet area, probed at its corners and one pixel beyond
+// each edge. A menu mode outside 0 to 2 opens no menu, so a release on the menu button shows
+// itself only by the latch it leaves set. The close button of the score board is probed with the
+// board open, where the open button does nothing.
+TEST_F(ShotSetUp, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
+    enum Act { Nothing, Minus, Plus, Next, Menu, Sheet, OpenBoard, CloseBoard };
+    static const char* const kActNames[] = {"nothing", "minus", "plus", "next", "menu", "sheet", "open board",
+                                            "close board"};
+    auto actOfTap = [](int x, int y, uint8_t board) {
+        FreshSetUpPhase();
+        MatchState.GameMode = 9;
+        MatchState.ScoreBoardState = board;
+        PenDown(x, y);
+        SetUpPhaseTick();
+        if (MatchState.ShotPhase == AimPhase) return CheckClick() == 0 ? Sheet : Nothing;
+        PenUp(x, y);
+        SetUpPhaseTick();
+        if (MatchState.ShotPhase == PowerPhase) return Next;
+        if (MatchState.SpinSetting == 13.0f) return Minus;
+        if (MatchState.SpinSetting == 15.0f) return Plus;
+        if (MatchState.ScoreBoardState != board) return board == 0 ? OpenBoard : CloseBoard;
+        return CheckClick() == 1 ? Menu : Nothing;
+    };
+    const std::vector<test::ButtonArea> closed = {
+        {"minus", 34, 195, 53, 233, Minus},       {"plus", 55, 195, 74, 233, Plus},
+        {"next", 164, 218, 184, 238, Next},       {"menu", 191, 218, 211, 238, Menu},
+        {"sheet", 0, 0, 240, 172, Sheet},         {"open board", 114, 254, 125, 278, OpenBoard},
+    };
+    const std::vector<test::ButtonArea> open = {{"close board", 163, 254, 175, 277, CloseBoard}};
+    for (const auto& [areas, board] : {std::pair{closed, (uint8_t)0}, std::pair{open, (uint8_t)33}}) {
+        for (const test::EdgeProbe& p : test::EdgeProbes(areas)) {
+            const int got = actOfTap(p.x, p.y, board);
+            EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << "): " << kActNames[got];
+        }
+    }
 }
 
 TEST_F(ShotSetUp, MatchEndKeyWritesTheFixedTableAndEndsTheMatchExceptInALesson) {
