@@ -6,6 +6,7 @@
 #include "match/delivery.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
+#include "shell/main_loop.h"
 #include "shot/match_dispatch.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
@@ -258,6 +259,48 @@ TEST_F(ShotPower, BackButtonReturnsToSetUpAndTheGaugeRestartsAtTheTop) {
     EXPECT_EQ(m.ShotPhase, PowerPhase);
     EXPECT_EQ(m.ShotPower, 23.0f);
     EXPECT_EQ(m.GaugeStep, -0.1f);
+}
+
+// The power panel's three buttons probed at their corners and one pixel beyond each edge. The
+// power button acts on the press: the gauge swings until the lift, which waits in the window's
+// queue, and the stone is delivered. The others act on the release; a menu mode outside 0 to 2
+// opens no menu, so the menu button shows itself only by the latch it leaves set.
+TEST_F(ShotPower, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
+    enum Act { Nothing, Power, Back, Menu };
+    static const char* const kActNames[] = {"nothing", "power", "back", "menu"};
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.lpszClassName = u"Glissara";
+    ASSERT_NE(RegisterClassW(&wc), 0u);
+    ASSERT_NE(CreateWindowExW(0, u"Glissara", u"GLISSARA", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+    auto actOfTap = [](int x, int y) {
+        FreshSetUpPhase();
+        MatchStateRecord& m = MatchState;
+        m.GameMode = 9;
+        m.ShotPhase = PowerPhase;
+        m.ShotPower = 23.0f;
+        m.GaugeStep = -0.1f;
+        PenDown(x, y);
+        PlatformInjectEvent({PlatformClockMs(), ScriptKind::Up, x, y});
+        PowerPhaseTick();
+        if (m.ShotPhase == RunningPhase) return Power;
+        while (PumpMessage() == PumpDispatched) {
+        }
+        PowerPhaseTick();
+        if (m.ShotPhase == SetUpPhase) return Back;
+        return CheckClick() == 1 ? Menu : Nothing;
+    };
+    const std::vector<test::ButtonArea> areas = {
+        {"power", 109, 222, 136, 246, Power},
+        {"back", 162, 113, 181, 131, Back},
+        {"menu", 188, 112, 207, 132, Menu},
+    };
+    for (const test::EdgeProbe& p : test::EdgeProbes(areas)) {
+        const int got = actOfTap(p.x, p.y);
+        EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << "): " << kActNames[got];
+    }
 }
 
 TEST(ShotDispatch, EachScreenRunsOneHandlerPerPhase) {
