@@ -206,3 +206,25 @@ TEST_F(MatchRunning, SweepingRunsWhileTheDeliveredStoneIsShortOfItsLimit) {
         EXPECT_EQ(MatchState.Stones[4].speed == 99.0f, !swept) << y;
     }
 }
+
+// One step of the pan on either side of each edge of its rule: the near step beyond row 1555
+// going up and below row 100 going down; the pan ends only past 1655 or 0, not on them; a far
+// step of 0 pans toward 0.
+TEST_F(MatchRunning, PanStepRuleAtItsEdges) {
+    const struct {
+        float start;
+        int16_t farStep, nearStep;
+        float after;
+        int done;
+    } cases[] = {
+        {1555.0f, 70, 15, 1625.0f, 0}, {1555.5f, 70, 15, 1570.5f, 0}, {1640.0f, 70, 15, 1655.0f, 0},
+        {1641.0f, 70, 15, 1655.0f, 1}, {100.0f, -70, -15, 30.0f, 0},  {99.0f, -70, -15, 84.0f, 0},
+        {15.0f, -70, -15, 0.0f, 0},    {14.0f, -70, -15, 0.0f, 1},    {50.0f, 0, -15, 35.0f, 0},
+    };
+    for (const auto& c : cases) {
+        ResetMatch();
+        MatchState.ViewY = c.start;
+        EXPECT_EQ(PanViewStep(c.farStep, c.nearStep), c.done) << c.start << " " << c.farStep;
+        EXPECT_EQ(MatchState.ViewY, c.after) << c.start << " " << c.farStep;
+    }
+}
