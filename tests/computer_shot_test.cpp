@@ -120,6 +120,14 @@ TEST_F(ComputerShot_, PathBlockedSamplesDownToRow1450) {
     EXPECT_EQ(PathBlocked(0), 0);
     MatchState.Stones[1].x = 134.9f;
     EXPECT_EQ(PathBlocked(0), 1);
+    // Aimed at row 1690, the last sample lies on row 1450 itself: it is tested.
+    ComputerShot.aimY = 1690.0f;
+    MatchState.Stones[0].y = 1690.0f;
+    MatchState.Stones[1].x = 119.0f;
+    MatchState.Stones[1].y = 1435.0f;
+    EXPECT_EQ(PathBlocked(0), 1);
+    MatchState.Stones[1].y = 1434.0f;
+    EXPECT_EQ(PathBlocked(0), 0);
 }
 
 TEST_F(ComputerShot_, BlockedTakeOutFallsBackToTheDraw) {
@@ -164,6 +172,43 @@ TEST_F(ComputerShot_, SideCurlGoesLeftOnATie) {
         if (ComputerShot.power < 8.1f) {
             EXPECT_EQ(MatchState.SweepMode, SweepRight);
             EXPECT_EQ(MatchState.SweepDrift, (float)(-MatchState.SweepStrength) * 0.001f);
+        }
+    }
+}
+
+// The opening side curl sweeps only below a power of 8.1: seeds whose power draw r(13) is 7, 8 and
+// 9 (powers 8.0, 8.1 and 8.2), found with the runtime's own generator in the curl's draw order
+// (row, spin, power, strength).
+TEST_F(ComputerShot_, OpeningSideCurlSweepsOnlyBelowItsThreshold) {
+    for (int wanted : {7, 8, 9}) {
+        int64_t clock = 0;
+        int strength = -1;
+        for (; clock < 100000; clock++) {
+            srand((unsigned)clock);
+            rand();
+            rand();
+            if (rand() % 13 != wanted) continue;
+            strength = rand() % 70;
+            break;
+        }
+        ASSERT_GE(strength, 0) << wanted;
+        SetUp();
+        BlockOpeningDraws();
+        PlaceStone(8, 1, 80.0f, 1700.0f);  // left 2, right 2: the left side
+        MatchState.SweepDrift = 0.75f;
+        Choose(0, clock);
+        const float power = (float)wanted * 0.1f + 7.3f;
+        EXPECT_EQ(ComputerShot.aimX, 25.0f) << wanted;
+        EXPECT_EQ(ComputerShot.power, power) << wanted;
+        if (wanted < 8) {
+            EXPECT_EQ(MatchState.SweepMode, SweepRight) << wanted;
+            EXPECT_EQ(MatchState.SweepStrength, strength) << wanted;
+            EXPECT_EQ(MatchState.SweepDrift, (float)(-strength) * 0.001f) << wanted;
+        } else {
+            // The blocked draws may have left their straight pattern; the drift, which only a
+            // curl's sweeping writes, is untouched.
+            EXPECT_NE(MatchState.SweepMode, SweepRight) << wanted;
+            EXPECT_EQ(MatchState.SweepDrift, 0.75f) << wanted;
         }
     }
 }
