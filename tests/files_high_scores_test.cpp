@@ -231,6 +231,13 @@ TEST(HighScoreFile, InsertionShiftsDropsTheLastAndRewritesEveryCheckWord) {
     HighScoreEntry read[kHighScorePlaces];
     DecodeHighScores(file.data(), read);
     for (int i = 0; i < kHighScorePlaces; i++) EXPECT_EQ(read[i].check, ExpectedCheck(read[i])) << i;
+    // A place outside 0 to 9 (10 is RankOfScore's "no place") changes neither the table nor the file.
+    HighScoreEntry kept[kHighScorePlaces];
+    std::memcpy(kept, HighScoreTable, sizeof kept);
+    InsertHighScore(kHighScorePlaces, u"TENTH", 3, 2, 1, 1000);
+    InsertHighScore(-1, u"NONE", 3, 2, 1, 1000);
+    EXPECT_EQ(std::memcmp(kept, HighScoreTable, sizeof kept), 0);
+    EXPECT_EQ(dir.Read("data/cl_score.csd"), file);
     EXPECT_EQ(read[0].score, 250000);
     EXPECT_EQ(read[0].winnerPoints, 30);
     EXPECT_EQ(read[0].loserPoints, 2);
