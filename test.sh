@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (headless,
-# in real windows on an X server of its own), checks that gcc and clang builds of the asset generator
-# write the same bytes, builds the browser version and tests it in headless chromium, builds and
-# checks the Debian package, then fuzzes every loader of outside data for a bounded time.
+# in real windows on an X server of its own; the test program also as one process, in order and
+# shuffled), checks that gcc and clang builds of the asset generator write the same bytes, builds the
+# browser version and tests it in headless chromium, builds and checks the Debian package, then fuzzes
+# every loader of outside data for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -10,6 +11,14 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DGLISSARA_SANITIZE=ON >/dev/n
 cmake --build build-test -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test -j"$(nproc)" --output-on-failure
+# The test program once more as one process, in its own order and then shuffled with fixed seeds:
+# each test sets up what it uses, whatever ran before it.
+echo "glissara_tests as one process"
+build-test/tests/glissara_tests --gtest_brief=1
+for seed in 1 2; do
+    echo "glissara_tests as one process, shuffled with --gtest_random_seed=$seed"
+    build-test/tests/glissara_tests --gtest_brief=1 --gtest_shuffle --gtest_random_seed="$seed"
+done
 # The drawing and display tests, the screenshot regressions, the replays and the real window once
 # more on the portable pixel paths: every path must give the same pixels.
 GLISSARA_PORTABLE=1 ctest --test-dir build-test -j"$(nproc)" --output-on-failure \

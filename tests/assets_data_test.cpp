@@ -10,6 +10,7 @@
 
 #include "assets_support.h"
 #include "files/score_check.h"
+#include "score_check_support.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(ShippedData, HighScoreTablePassesItsCheckWordsBestFirst) {
         size_t r = 44 * (size_t)i;
         uint8_t ends = t[r + 32], winner = t[r + 33], loser = t[r + 34];
         int32_t score = I32(t, r + 36);
-        EXPECT_EQ(I32(t, r + 40), ScoreCheckWord(ends, winner, loser, score)) << "place " << i;
+        EXPECT_EQ(I32(t, r + 40), test::ExpectedCheck(ends, winner, loser, score)) << "place " << i;
         EXPECT_EQ(t[r + 35], 0) << "place " << i;
         EXPECT_LE(score, previous) << "place " << i;
         previous = score;

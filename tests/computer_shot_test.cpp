@@ -1,6 +1,7 @@
 // The computer's shot selection for given layouts and clock seeds, and the turn check.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "computer/computer_turn.h"
 #include "computer/shot_selection.h"
@@ -119,6 +120,14 @@ TEST_F(ComputerShot_, PathBlockedSamplesDownToRow1450) {
     EXPECT_EQ(PathBlocked(0), 0);
     MatchState.Stones[1].x = 134.9f;
     EXPECT_EQ(PathBlocked(0), 1);
+    // Aimed at row 1690, the last sample lies on row 1450 itself: it is tested.
+    ComputerShot.aimY = 1690.0f;
+    MatchState.Stones[0].y = 1690.0f;
+    MatchState.Stones[1].x = 119.0f;
+    MatchState.Stones[1].y = 1435.0f;
+    EXPECT_EQ(PathBlocked(0), 1);
+    MatchState.Stones[1].y = 1434.0f;
+    EXPECT_EQ(PathBlocked(0), 0);
 }
 
 TEST_F(ComputerShot_, BlockedTakeOutFallsBackToTheDraw) {
@@ -167,6 +176,43 @@ TEST_F(ComputerShot_, SideCurlGoesLeftOnATie) {
     }
 }
 
+// The opening side curl sweeps only below a power of 8.1: seeds whose power draw r(13) is 7, 8 and
+// 9 (powers 8.0, 8.1 and 8.2), found with the runtime's own generator in the curl's draw order
+// (row, spin, power, strength).
+TEST_F(ComputerShot_, OpeningSideCurlSweepsOnlyBelowItsThreshold) {
+    for (int wanted : {7, 8, 9}) {
+        int64_t clock = 0;
+        int strength = -1;
+        for (; clock < 100000; clock++) {
+            srand((unsigned)clock);
+            rand();
+            rand();
+            if (rand() % 13 != wanted) continue;
+            strength = rand() % 70;
+            break;
+        }
+        ASSERT_GE(strength, 0) << wanted;
+        SetUp();
+        BlockOpeningDraws();
+        PlaceStone(8, 1, 80.0f, 1700.0f);  // left 2, right 2: the left side
+        MatchState.SweepDrift = 0.75f;
+        Choose(0, clock);
+        const float power = (float)wanted * 0.1f + 7.3f;
+        EXPECT_EQ(ComputerShot.aimX, 25.0f) << wanted;
+        EXPECT_EQ(ComputerShot.power, power) << wanted;
+        if (wanted < 8) {
+            EXPECT_EQ(MatchState.SweepMode, SweepRight) << wanted;
+            EXPECT_EQ(MatchState.SweepStrength, strength) << wanted;
+            EXPECT_EQ(MatchState.SweepDrift, (float)(-strength) * 0.001f) << wanted;
+        } else {
+            // The blocked draws may have left their straight pattern; the drift, which only a
+            // curl's sweeping writes, is untouched.
+            EXPECT_NE(MatchState.SweepMode, SweepRight) << wanted;
+            EXPECT_EQ(MatchState.SweepDrift, 0.75f) << wanted;
+        }
+    }
+}
+
 TEST_F(ComputerShot_, ClosingSideCurlNeverSweepsAndKeepsEarlierValues) {
     // Closing draws aim at x 96..140, rows 1719..1767: a wall of stones there blocks them all.
     int slot = 0;
@@ -178,12 +224,61 @@ TEST_F(ComputerShot_, ClosingSideCurlNeverSweepsAndKeepsEarlierValues) {
     MatchState.SweepBoost = 0.5f;
     MatchState.SweepDrift = -0.25f;
     Choose(12, 8);
-    EXPECT_TRUE(ComputerShot.aimX == 190.0f || ComputerShot.aimX == 50.0f) << ComputerShot.aimX;
-    EXPECT_TRUE(ComputerShot.spin == 5.0f || ComputerShot.spin == 23.0f);
+    // One wall stone on each side counts (rows 1730); those at 1760 lie beyond row 1743: a tie
+    // plays the left side.
+    EXPECT_EQ(ComputerShot.aimX, 50.0f);
+    EXPECT_EQ(ComputerShot.spin, 23.0f);
     EXPECT_EQ(MatchState.SweepMode, SweepNone);
     EXPECT_EQ(MatchState.SweepStrength, 12);
     EXPECT_EQ(MatchState.SweepBoost, 0.5f);
     EXPECT_EQ(MatchState.SweepDrift, -0.25f);
+}
+
+// The side of a curl follows the counts L (x 64 to 120, both open) and R (x from 120 to below 176)
+// of stones in play with rows strictly between 1548 and 1743: the right side only when L > R.
+// The closing wall blocks every closing draw and counts one stone on each side; the extra stones
+// lie on either side of each edge of the counted area.
+TEST_F(ComputerShot_, SideCurlCountsStonesInsideItsAreaAndPlaysRightOnlyWhenTheLeftIsFuller) {
+    struct Extra {
+        uint8_t team;
+        float x, y;
+        bool inPlay;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Extra> extra;
+        bool right;
+    } cases[] = {
+        {"the wall alone: 1 to 1", {}, false},
+        {"one more on the left", {{0, 80.0f, 1600.0f, true}}, true},
+        {"one more on the left, of the computer's team", {{1, 80.0f, 1600.0f, true}}, true},
+        {"one more on the left but out of play", {{0, 80.0f, 1600.0f, false}}, false},
+        {"x 119 is on the left", {{0, 119.0f, 1600.0f, true}}, true},
+        {"x 120 is on the right: 2 to 2", {{0, 80.0f, 1600.0f, true}, {0, 120.0f, 1600.0f, true}}, false},
+        {"x 64 is in neither", {{0, 64.0f, 1600.0f, true}}, false},
+        {"x 65 is on the left", {{0, 65.0f, 1600.0f, true}}, true},
+        {"row 1548 is outside", {{0, 80.0f, 1548.0f, true}}, false},
+        {"row 1549 is inside", {{0, 80.0f, 1549.0f, true}}, true},
+        {"row 1743 is outside", {{0, 80.0f, 1743.0f, true}}, false},
+        {"row 1742 is inside", {{0, 80.0f, 1742.0f, true}}, true},
+        {"2 to 1, and x 176 is in neither", {{0, 80.0f, 1600.0f, true}, {0, 176.0f, 1600.0f, true}}, true},
+        {"2 to 1, and x 175 evens it", {{0, 80.0f, 1600.0f, true}, {0, 175.0f, 1600.0f, true}}, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        int slot = 0;
+        for (float x : {100.0f, 130.0f}) {
+            PlaceStone(slot++, 1, x, 1730.0f);
+            PlaceStone(slot++, 1, x, 1760.0f);
+        }
+        for (const Extra& e : c.extra) {
+            PlaceStone(slot, e.team, e.x, e.y);
+            MatchState.Stones[slot++].inPlay = e.inPlay;
+        }
+        Choose(12, 8);
+        EXPECT_EQ(ComputerShot.aimX, c.right ? 190.0f : 50.0f) << c.what;
+        EXPECT_EQ(ComputerShot.spin, c.right ? 5.0f : 23.0f) << c.what;
+    }
 }
 
 TEST_F(ComputerShot_, TurnCheckGivesTheFirstStoneToTheFirstTeam) {

@@ -22,6 +22,7 @@
 #include "files/saved_match.h"
 #include "files/settings.h"
 #include "match/match_state.h"
+#include "score_check_support.h"
 #include "screens_support.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ void FillHighScores(int32_t g, HighScoreEntry* table) {
         e.winnerPoints = (uint8_t)(20 - i);
         e.loserPoints = (uint8_t)i;
         e.score = g * 16 + (15 - i);
-        e.check = HighScoreCheck(e);
+        e.check = test::ExpectedCheck(e);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "files/high_scores.h"
 #include "files/score_check.h"
+#include "score_check_support.h"
 #include "screens_support.h"
 
 namespace {
@@ -25,16 +26,7 @@ const Row kShipped[kHighScorePlaces] = {
     {u"CURLER", 6, 8, 4, 14000},         {u"PEBBLE", 5, 7, 4, 9000},    {u"SKIP", 4, 5, 3, 5000},
     {u"ROOKIE", 3, 4, 2, 2000}};
 
-// The check word written out here from the game's rule rather than taken from the game:
-// ends x winner points + loser points x score / 97 + score / 89 + score (truncating division;
-// the tables below stay far from 32-bit overflow).
-int32_t ExpectedCheck(int ends, int winner, int loser, int64_t score) {
-    return (int32_t)((int64_t)ends * winner + (int64_t)loser * score / 97 + score / 89 + score);
-}
-
-int32_t ExpectedCheck(const HighScoreEntry& e) {
-    return ExpectedCheck(e.ends, e.winnerPoints, e.loserPoints, e.score);
-}
+using test::ExpectedCheck;
 
 std::vector<unsigned char> TableBytes(const Row* rows) {
     HighScoreEntry table[kHighScorePlaces];
@@ -189,8 +181,7 @@ TEST(HighScoreFile, ShortFileLeavesLaterEntriesZeroAndMissingFileFails) {
         test::ScratchDir dir;
         ReadOutcome r = ReadFrom(dir, nullptr);
         EXPECT_EQ(r.result, 0);
-        EXPECT_NE(r.messages.find("Open file : Fail: "), std::string::npos);
-        EXPECT_NE(r.messages.find("cl_score.csd"), std::string::npos) << r.messages;
+        EXPECT_EQ(r.messages, "Open file : Fail: " + dir.path.string() + "\\data\\cl_score.csd\n");
     }
 }
 
@@ -240,6 +231,13 @@ TEST(HighScoreFile, InsertionShiftsDropsTheLastAndRewritesEveryCheckWord) {
     HighScoreEntry read[kHighScorePlaces];
     DecodeHighScores(file.data(), read);
     for (int i = 0; i < kHighScorePlaces; i++) EXPECT_EQ(read[i].check, ExpectedCheck(read[i])) << i;
+    // A place outside 0 to 9 (10 is RankOfScore's "no place") changes neither the table nor the file.
+    HighScoreEntry kept[kHighScorePlaces];
+    std::memcpy(kept, HighScoreTable, sizeof kept);
+    InsertHighScore(kHighScorePlaces, u"TENTH", 3, 2, 1, 1000);
+    InsertHighScore(-1, u"NONE", 3, 2, 1, 1000);
+    EXPECT_EQ(std::memcmp(kept, HighScoreTable, sizeof kept), 0);
+    EXPECT_EQ(dir.Read("data/cl_score.csd"), file);
     EXPECT_EQ(read[0].score, 250000);
     EXPECT_EQ(read[0].winnerPoints, 30);
     EXPECT_EQ(read[0].loserPoints, 2);

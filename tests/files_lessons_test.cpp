@@ -51,16 +51,20 @@ TEST(LessonsFile, ReadsTheTenRecordsAndRefusesAMissingFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadLessons(), 0);
     std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("Open file : Fail: "), std::string::npos);
-    EXPECT_NE(messages.find("cl_trai.ctd"), std::string::npos) << messages;
+    // One box: its caption, and the full path as its text.
+    EXPECT_EQ(messages, "Open file : Fail: " + dir.path.string() + "\\data\\cl_trai.ctd\n");
 }
 
 TEST(LessonsFile, ShortFileLeavesTheMissingRecordsZeroAndUnplayable) {
     test::ScratchDir dir;
     std::vector<unsigned char> bytes = ShippedLessons();
     bytes.resize(2 * kLessonBytes + 10);  // two records and the start of a third
-    dir.Write("data/cl_trai.ctd", bytes);
+    // A short read keeps the table's bytes from before, zero in a fresh process: a whole file of
+    // zeros read first puts them there whatever ran earlier in this one.
+    dir.Write("data/cl_trai.ctd", std::vector<unsigned char>(kLessonCount * kLessonBytes, 0));
     screens_test::StartFiles(dir);
+    ASSERT_EQ(ReadLessons(), 1);
+    dir.Write("data/cl_trai.ctd", bytes);
     ASSERT_EQ(ReadLessons(), 1);
     EXPECT_EQ(LessonPlayable(0), 1);
     EXPECT_EQ(LessonPlayable(1), 1);

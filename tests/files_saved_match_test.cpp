@@ -162,6 +162,7 @@ TEST(SavedMatchFile, DamagedFilesAreNoSave) {
         const char* what;
         int field;
         float value;
+        bool accepted = false;  // the other side of a boundary: still a save
     };
     const float nan = std::nanf("");
     const Case cases[] = {
@@ -185,6 +186,19 @@ TEST(SavedMatchFile, DamagedFilesAreNoSave) {
         {"both sides scoring in an end", 90 + 1, 1.0f},
         {"points in an end not yet played", 90 + 2 * 4, 1.0f},
         {"a stone in play in the slot being delivered", 10 + 4, 1.0f},
+        {"10 ends", 6, 10.0f, true},
+        {"11 ends", 6, 11.0f},
+        {"the last end", 7, 6.0f, true},
+        {"delivery 16", 9, 16.0f, true},
+        {"8 points", 90 + 0, 8.0f, true},
+        {"a rotation frame of 59.9", 26 + 0, 59.9f, true},
+        {"a stone in play on the sheet's right edge", 42 + 0, 240.0f, true},
+        {"a stone in play just past the sheet's right edge", 42 + 0, 240.01f},
+        {"a stone in play on the sheet's left edge", 42 + 1, 0.0f, true},
+        {"a stone in play just before the sheet's left edge", 42 + 1, -0.01f},
+        {"a stone in play on the sheet's far end", 58 + 1, 1975.0f, true},
+        {"a stone in play just past the sheet's far end", 58 + 1, 1975.1f},
+        {"points in the current end", 90 + 2 * 2, 1.0f},
     };
     test::ScratchDir dir;
     screens_test::StartFiles(dir);
@@ -197,6 +211,10 @@ TEST(SavedMatchFile, DamagedFilesAreNoSave) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = good;
         SetField(bytes, c.field, c.value);
+        if (c.accepted) {
+            EXPECT_EQ(DecodeSavedMatch(bytes.data(), &record), 1);
+            continue;
+        }
         EXPECT_EQ(DecodeSavedMatch(bytes.data(), &record), 0);
         dir.Write("data/save.csd", bytes);
         std::memset(&MatchState, 0x33, sizeof MatchState);

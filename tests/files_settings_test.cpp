@@ -34,8 +34,7 @@ TEST(SettingsFile, MissingFileFailsWithItsBox) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadSettings(), 0);
     std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("Open file : Fail: "), std::string::npos);
-    EXPECT_NE(messages.find("cl_gm.cgd"), std::string::npos) << messages;
+    EXPECT_EQ(messages, "Open file : Fail: " + dir.path.string() + "\\data\\cl_gm.cgd\n");
     // It is part of the installation: reading never creates it.
     EXPECT_FALSE(std::filesystem::exists(dir.path / "data" / "cl_gm.cgd"));
 }

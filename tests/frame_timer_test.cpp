@@ -65,6 +65,8 @@ TEST(Clock, SlotTimersKeepTheirOwnMarksAndRefuseSlotsOutsideTheTable) {
     EXPECT_EQ(TimerSubManager(50, 4), 1);        // its own mark, still 0
     EXPECT_EQ(TimerSubManager(50, 256 + 5), 1);  // only the low 8 bits count: slot 5
     EXPECT_EQ(TimerSubManager(50, 5), 0);
+    EXPECT_EQ(TimerSubManager(50, 15), 1);       // the table's last slot
+    EXPECT_EQ(TimerSubManager(50, 16), 0);       // the first one outside it
     EXPECT_EQ(TimerSubManager(50, 200), 0);      // outside the table
     EXPECT_EQ(TimerMainManager(50), 1);          // the main mark is separate
 }

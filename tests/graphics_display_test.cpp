@@ -133,7 +133,7 @@ TEST(DisplaySizing, NeedsTheInstallPath) {
     test::StartHeadless("");  // no install path answers
     MessageCapture messages;
     EXPECT_EQ(CheckPrimarySurface(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA", 240, 320), 0);
-    EXPECT_NE(messages.Take().find("OpenError"), std::string::npos);
+    EXPECT_EQ(messages.Take(), "OpenError: This is a problem in process of installation please reinstall\n");
 }
 
 TEST_F(Display, SizingRefusesSizesNoBackBufferCanHave) {

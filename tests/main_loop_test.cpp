@@ -20,6 +20,7 @@ void RecordingTick() {
 
 HWND StartWindow(const std::string& script) {
     static test::ScratchDir dir;
+    TickTimes.clear();
     PlatformOptions options;
     options.headless = true;
     options.virtualClock = true;
@@ -99,6 +100,11 @@ int NeverEnds(void*) {
     return 0;
 }
 int CountsToThree(void*) { return ++AnimationFrames == 3; }
+HWND StartAnimationWindow(const std::string& script) {
+    AnimationFrames = 0;
+    AnimationResult = -1;
+    return StartWindow(script);
+}
 void AnimatingTick() {
     AnimationResult = AnimationLoop(40, NeverEnds, nullptr);
     TickTimes.push_back(GetZulTime());
@@ -106,7 +112,7 @@ void AnimatingTick() {
 }  // namespace
 
 TEST(AnimationLoop, QuitInsideANestedLoopStillEndsTheProgram) {
-    ASSERT_NE(StartWindow("1000 quit\n"), nullptr);
+    ASSERT_NE(StartAnimationWindow("1000 quit\n"), nullptr);
     GameScreen = TitleMenu;
     ScreenTicks[TitleMenu] = AnimatingTick;
     EXPECT_EQ(MainLoop(), 0);
@@ -117,7 +123,7 @@ TEST(AnimationLoop, QuitInsideANestedLoopStillEndsTheProgram) {
 }
 
 TEST(AnimationLoop, EndsNormallyOnItsLastFrame) {
-    ASSERT_NE(StartWindow(""), nullptr);
+    ASSERT_NE(StartAnimationWindow(""), nullptr);
     EXPECT_EQ(AnimationLoop(40, CountsToThree, nullptr), 1);
     EXPECT_EQ(AnimationFrames, 3);
     EXPECT_EQ(GetZulTime(), 123);

@@ -57,6 +57,27 @@ TEST_F(MatchContacts, LeavingStoneIsDampedWithoutImpulse) {
     EXPECT_EQ(MatchState.Stones[1].vy, 0.0f);
 }
 
+// A velocity at right angles to the line of centres (a cosine of exactly 0) is not approaching:
+// the resting stone stays at rest, and two moving stones pass without damping.
+TEST_F(MatchContacts, AStoneMovingAtRightAnglesToTheLineOfCentresIsNotApproaching) {
+    PlaceStone(0, 0, 119.0f, 1600.0f);
+    PlaceStone(1, 1, 129.0f, 1600.0f);
+    SetMoving(0, 0.0f, 1.0f);
+    CollideResting(0, 1);
+    EXPECT_EQ(MatchState.Stones[0].vy, 0.97f);  // the mover is damped all the same
+    EXPECT_EQ(MatchState.Stones[1].moving, 0);
+    EXPECT_EQ(MatchState.Stones[1].vx, 0.0f);
+    EXPECT_EQ(MatchState.Stones[1].vy, 0.0f);
+
+    SetMoving(0, 0.0f, 1.0f);
+    SetMoving(1, 0.0f, -1.0f);
+    CollideMoving(0, 1);
+    EXPECT_EQ(MatchState.Stones[0].vx, 0.0f);
+    EXPECT_EQ(MatchState.Stones[0].vy, 1.0f);
+    EXPECT_EQ(MatchState.Stones[1].vx, 0.0f);
+    EXPECT_EQ(MatchState.Stones[1].vy, -1.0f);
+}
+
 TEST_F(MatchContacts, HeadOnStonesEachEndWith0388InTheOppositeDirection) {
     float v = 2.0f;
     PlaceStone(0, 0, 119.0f, 1600.0f);

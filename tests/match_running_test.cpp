@@ -177,3 +177,54 @@ TEST_F(MatchRunning, PanStepsTowardTheHouseAndTheThrower) {
     // 1655 -> 95 in 70s (23 steps, to 45), then -15 steps to 0, clamped from -15 on the fourth.
     EXPECT_EQ(steps + 1, 23 + 4);
 }
+
+// A stone comes to rest in the drawing pass when its vy is below 0.05; at 0.05 it runs on.
+TEST_F(MatchRunning, StonesRestBelowAVyOfFiveHundredths) {
+    for (float vy : {0.05f, 0.0499f}) {
+        ResetMatch();
+        DeliveredInZoneD(119.0f, 1700.0f, 0.0f, 0.0f, 1);
+        MatchState.Stones[4].moving = 0;
+        PlaceStone(0, 1, 60.0f, 1600.0f);
+        SetMoving(0, 0.0f, vy);
+        AdvanceRunningTick(&kNoSweepInput);
+        const bool rests = vy < 0.05f;
+        EXPECT_EQ(MatchState.Stones[0].moving, rests ? 0 : 1) << vy;
+        EXPECT_EQ(MatchState.Stones[0].y == 1600.0f, rests) << vy;
+    }
+}
+
+// The sweeping panel takes the stylus while the delivered stone is short of row 1702, not on it.
+TEST_F(MatchRunning, SweepingRunsWhileTheDeliveredStoneIsShortOfItsLimit) {
+    for (float y : {1701.9f, 1702.0f}) {
+        ResetMatch();
+        DeliveredInZoneD(119.0f, y, 0.0f, 0.5f, 1);
+        MatchState.Stones[4].speed = 99.0f;
+        const SweepInput press = {1, 0, 60, 100};  // on the pad's straight button
+        AdvanceRunningTick(&press);
+        const bool swept = y < kSweepLimitY;
+        EXPECT_EQ(SweepScene.latchAction, swept ? LatchSet : LatchUntouched) << y;
+        EXPECT_EQ(MatchState.Stones[4].speed == 99.0f, !swept) << y;
+    }
+}
+
+// One step of the pan on either side of each edge of its rule: the near step beyond row 1555
+// going up and below row 100 going down; the pan ends only past 1655 or 0, not on them; a far
+// step of 0 pans toward 0.
+TEST_F(MatchRunning, PanStepRuleAtItsEdges) {
+    const struct {
+        float start;
+        int16_t farStep, nearStep;
+        float after;
+        int done;
+    } cases[] = {
+        {1555.0f, 70, 15, 1625.0f, 0}, {1555.5f, 70, 15, 1570.5f, 0}, {1640.0f, 70, 15, 1655.0f, 0},
+        {1641.0f, 70, 15, 1655.0f, 1}, {100.0f, -70, -15, 30.0f, 0},  {99.0f, -70, -15, 84.0f, 0},
+        {15.0f, -70, -15, 0.0f, 0},    {14.0f, -70, -15, 0.0f, 1},    {50.0f, 0, -15, 35.0f, 0},
+    };
+    for (const auto& c : cases) {
+        ResetMatch();
+        MatchState.ViewY = c.start;
+        EXPECT_EQ(PanViewStep(c.farStep, c.nearStep), c.done) << c.start << " " << c.farStep;
+        EXPECT_EQ(MatchState.ViewY, c.after) << c.start << " " << c.farStep;
+    }
+}

@@ -1,4 +1,6 @@
 // End scoring, the close of an end and the per-delivery resets.
+#include <cstring>
+
 #include "match/match_progress.h"
 #include "match/scoring.h"
 #include "match_fixture.h"
@@ -138,4 +140,81 @@ TEST_F(MatchScoring, PrepareDeliveryResetsTheShotAndSweeping) {
     EXPECT_EQ(MatchState.SweepBoost, 0.0f);
     EXPECT_EQ(MatchState.SweepDrift, 0.0f);
     EXPECT_EQ(MatchState.SweepStrength, 20);  // the release resets the strength, not this step
+}
+
+// Scoring reads and writes the row of CurrentEnd: the last row (9) is written, and past the
+// table's end nothing is, not even a blank row.
+TEST_F(MatchScoring, OnlyRowsInsideTheEndTableAreScored) {
+    StoneAt(0, 30.0f);
+    MatchState.CurrentEnd = kMaxEnds - 1;
+    EndMarkers markers;
+    CountEndPoints(&markers);
+    EXPECT_EQ(MatchState.EndScores[kMaxEnds - 1][0], 1) << "slot 0 alone in the house scores";
+    MatchState.CurrentEnd = kMaxEnds;
+    const MatchStateRecord before = MatchState;
+    CountEndPoints(&markers);
+    EXPECT_EQ(std::memcmp(&before, &MatchState, sizeof before), 0);
+    for (int i = 0; i < 8; i++) EXPECT_EQ(markers.y[i], 0.0f) << i;
+}
+
+// The sixteenth delivery's step scores the end; the fifteenth's does not.
+TEST_F(MatchScoring, TheSixteenthDeliveryEndsTheEnd) {
+    test::StartHeadless("");
+    TimerControl();
+    for (uint8_t number : {15, 16}) {
+        ResetMatch();
+        MatchState.EndCount = 7;
+        MatchState.ViewY = kScoringViewY;
+        MatchState.DeliveryNumber = number;
+        MatchState.DeliveryIndex = (uint8_t)(number - 1);
+        StoneAt(2, 30.0f);
+        MouseManage(WM_LBUTTONDOWN, (50u << 16) | 50u);  // ends the scoring presentation at once
+        EXPECT_EQ(NextDelivery(), 1) << (int)number;
+        const bool scored = number == 16;
+        EXPECT_EQ(MatchState.CurrentEnd, scored ? 1 : 0) << (int)number;
+        EXPECT_EQ(MatchState.EndScores[0][0], scored ? 1 : 0) << (int)number;
+        EXPECT_EQ(MatchState.DeliveryNumber, scored ? 1 : 16) << (int)number;
+        EXPECT_EQ(MatchState.DeliveryIndex, scored ? 0 : 15) << (int)number;
+        EXPECT_EQ(MatchState.Stones[2].inPlay, scored ? 0 : 1) << (int)number;
+        MouseManage(WM_LBUTTONUP, (50u << 16) | 50u);
+    }
+}
+
+// A match has 1 to 10 ends; any other count plays the default 7.
+TEST_F(MatchScoring, EndCountsFromOneToTenArePlayedAndOthersPlaySeven) {
+    const struct {
+        uint8_t count;
+        int ends;
+    } cases[] = {{0, 7}, {1, 1}, {2, 2}, {10, 10}, {11, 7}};
+    for (const auto& c : cases) {
+        ResetMatch();
+        MatchState.EndCount = c.count;
+        int ends = 1;
+        while (CloseEnd() && ends < 20) ends++;
+        EXPECT_EQ(ends, c.ends) << (int)c.count;
+    }
+}
+
+// The scoring pan moves the view 10 rows a frame and stops once it has passed row 1582: a view
+// that lands on the row exactly takes one frame more than one that steps past it.
+TEST_F(MatchScoring, ScoringPanStopsOnceItPassesItsRow) {
+    test::StartHeadless("");
+    TimerControl();
+    auto panMs = [](float start) {
+        ResetMatch();
+        MatchState.ViewY = start;
+        MouseManage(WM_LBUTTONDOWN, (50u << 16) | 50u);  // the presentation ends at its first frame
+        const int64_t before = GetZulTime();
+        ScoreEnd();
+        MouseManage(WM_LBUTTONUP, (50u << 16) | 50u);
+        EXPECT_EQ(MatchState.ViewY, kScoringViewY) << start;
+        return GetZulTime() - before;
+    };
+    panMs(kScoringViewY);  // the first loop also waits for the shared mark's first period
+    const int64_t one = panMs(kScoringViewY);  // one frame, then the presentation
+    const struct {
+        float start;
+        int frames;
+    } cases[] = {{1562.0f, 3}, {1561.0f, 3}, {1552.0f, 4}, {1602.0f, 3}, {1601.0f, 2}, {1612.0f, 4}};
+    for (const auto& c : cases) EXPECT_EQ(panMs(c.start) - one, 41 * (c.frames - 1)) << c.start;
 }

@@ -2,6 +2,7 @@
 // readout values.
 #include "match/stone_motion.h"
 #include "match/sweeping.h"
+#include "edge_probes.h"
 #include "match_fixture.h"
 
 using namespace matchtest;
@@ -45,6 +46,38 @@ TEST_F(MatchSweeping, PadButtonsSetPatternBoostAndDrift) {
             EXPECT_EQ(MatchState.SweepBoost, c.boost);
             EXPECT_EQ(MatchState.SweepDrift, c.drift);
         }
+    }
+}
+
+// The pad's four buttons and the slider, probed at their corners and one pixel beyond each edge,
+// from a straight pattern with both sweepers on and a boost no tap would give.
+TEST_F(MatchSweeping, EveryControlIncludesItsCornersAndEndsAtItsEdges) {
+    enum Act { Nothing, Off, Left, Straight, Right, Slider };
+    static const char* const kActNames[] = {"nothing", "off", "left", "straight", "right", "slider"};
+    const std::vector<test::ButtonArea> areas = {
+        {"button 0", 56, 67, 82, 93, Off},     {"button 1", 38, 80, 52, 118, Left},
+        {"button 2", 57, 96, 81, 121, Straight}, {"button 3", 87, 80, 97, 116, Right},
+        {"slider", 182, 55, 202, 140, Slider},
+    };
+    for (const test::EdgeProbe& p : test::EdgeProbes(areas)) {
+        SetUp();
+        MatchStateRecord& m = MatchState;
+        m.SweepMode = SweepStraight;
+        m.SweeperOneOn = m.SweeperTwoOn = 1;
+        m.SweepBoost = 0.5f;
+        Tap(p.x, p.y);
+        int got = Nothing;
+        if (m.SweepStrength != 36)
+            got = Slider;
+        else if (m.SweepMode == SweepNone && m.SweeperOneOn == 0 && m.SweeperTwoOn == 0)
+            got = Off;
+        else if (m.SweepMode == SweepLeft)
+            got = Left;
+        else if (m.SweepMode == SweepRight)
+            got = Right;
+        else if (m.SweepMode == SweepStraight && m.SweepBoost != 0.5f)
+            got = Straight;
+        EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << "): " << kActNames[got];
     }
 }
 

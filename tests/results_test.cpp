@@ -1,6 +1,7 @@
 // The versus results board and the name entry: the weighted score, the score's digits, the place
 // label and its message, the keyboard with its space bar, delete and cursor, one letter per
 // touch, and OK entering the result into the table and the file.
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "screens/match_result.h"
 #include "screens/name_entry.h"
 #include "screens/title_menu.h"
+#include "edge_probes.h"
+#include "score_check_support.h"
 #include "screens_support.h"
 #include "shell/assets.h"
 #include "shot/set_up_phase.h"
@@ -57,7 +60,7 @@ void FillTable() {
         e.ends = 7;
         e.winnerPoints = 5;
         e.score = 100000 - 10000 * i;
-        e.check = HighScoreCheck(e);
+        e.check = test::ExpectedCheck(e);
     }
 }
 
@@ -201,6 +204,76 @@ TEST(NameEntryKeyboard, EveryKeyItsCharacterAndTheDotOnTheLast) {
     EXPECT_EQ(NameEntryState.length, 0);
 }
 
+// Every key, the space bar and the delete key, probed at their corners and one pixel beyond each
+// edge (the gaps between keys are one pixel wide), over the name "AB".
+TEST(NameEntryKeyboard, EveryKeyIncludesItsCornersAndEndsAtItsEdges) {
+    enum { Nothing = 0, Space = 1, Delete = 2 };  // a key's act is its character
+    StartedGame game;
+    StartResults(&game);
+    SetEnds({{9, 0, 8}});
+    std::vector<test::ButtonArea> keys;
+    static const char* const kLabels[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",
+                                          "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "."};
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 9; i++)
+            keys.push_back({kLabels[i + 9 * j], 75 + 14 * i, 228 + 10 * j, 87 + 14 * i, 236 + 10 * j,
+                            i + 9 * j == 26 ? '.' : 'A' + i + 9 * j});
+    keys.push_back({"space", 75, 258, 143, 266, Space});
+    keys.push_back({"delete", 145, 258, 171, 266, Delete});
+    for (const test::EdgeProbe& p : test::EdgeProbes(keys)) {
+        NameEntryState = NameEntryRecord{};
+        NameEntryState.name[0] = u'A';
+        NameEntryState.name[1] = u'B';
+        NameEntryState.length = 2;
+        TapKey(p.x, p.y);
+        const NameEntryRecord& n = NameEntryState;
+        int got = n.length == 2 ? Nothing : n.length == 1 ? Delete : n.name[2] == u' ' && n.spaces == 1 ? Space : n.name[2];
+        EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << ")";
+        EXPECT_EQ(GameScreen, VersusMatch) << p.what;
+    }
+}
+
+// The OK button of the results screens, probed at its corners and one pixel beyond each edge: with
+// a name to enter, without a place, and after a two-player match. Only a press inside sets the
+// latch, so each point is also reached by sliding from the button's middle before the lift.
+TEST(VersusResults, OkIncludesItsCornersAndEndsAtItsEdges) {
+    struct Variant {
+        const char* what;
+        uint8_t mode, screen;
+        std::initializer_list<std::array<int, 3>> ends;
+    } variants[] = {
+        {"name entry", VersusComputer, VersusMatch, {{9, 0, 8}}},
+        {"no place", VersusComputer, VersusMatch, {{0, 1, 3}}},
+        {"two-player", TwoPlayer, TwoPlayerMatch, {{0, 1, 3}}},
+    };
+    for (const Variant& v : variants) {
+        for (const test::EdgeProbe& p : test::EdgeProbes({{"OK", 41, 261, 64, 285, 1}})) {
+            for (bool slide : {false, true}) {
+                EXPECT_TRUE(InChild([&] {
+                    StartedGame game;
+                    StartResults(&game);
+                    MatchState.GameMode = v.mode;
+                    GameScreen = v.screen;
+                    SetEnds(v.ends);
+                    PenDown(slide ? 52 : p.x, slide ? 273 : p.y);
+                    MatchResult();
+                    const bool latched = CheckClick() == 1;
+                    if (latched != (slide || p.act == 1)) {
+                        fprintf(stderr, "latch %d after the press\n", (int)latched);
+                        return false;
+                    }
+                    PenMove(p.x, p.y);
+                    PenUp(p.x, p.y);
+                    MatchResult();
+                    const bool left = GameScreen == TitleMenu;
+                    if (left != (p.act == 1)) fprintf(stderr, "screen %d\n", GameScreen);
+                    return left == (p.act == 1) && (left || GameScreen == v.screen);
+                })) << v.what << ", " << p.what << " (" << p.x << ", " << p.y << ")" << (slide ? ", slid to" : "");
+            }
+        }
+    }
+}
+
 TEST(NameEntryKeyboard, SpaceDeleteAndOneLetterPerTouch) {
     StartedGame game;
     StartResults(&game);
@@ -238,7 +311,9 @@ TEST(NameEntryKeyboard, SpaceDeleteAndOneLetterPerTouch) {
 TEST(NameEntryKeyboard, OkWritesTheTableAndOpensTheTitle) {
     StartedGame game;
     StartResults(&game);
-    SetEnds({{4, 0, 3}, {9, 0, 6}});  // 75000: place 3
+    // 7 x 10000 + 1 x 6000 - 1 x 1000 = 75000: place 3, with 8 : 1 points over 9 ends (ends,
+    // winner's and loser's points all differ, so the check word shows a field taken for another).
+    SetEnds({{0, 1, 1}, {5, 0, 1}, {9, 0, 7}});
     MatchState.EndCount = 9;
     TapKey(KeyX(6), KeyY(0));  // G
     TapKey(KeyX(8), KeyY(2));  // .
@@ -257,9 +332,10 @@ TEST(NameEntryKeyboard, OkWritesTheTableAndOpensTheTitle) {
     const HighScoreEntry& e = HighScoreTable[3];
     EXPECT_EQ(std::u16string((const char16_t*)e.name), u"G.");
     EXPECT_EQ(e.ends, 9);
-    EXPECT_EQ(e.winnerPoints, 9);
-    EXPECT_EQ(e.loserPoints, 0);
+    EXPECT_EQ(e.winnerPoints, 8);
+    EXPECT_EQ(e.loserPoints, 1);
     EXPECT_EQ(e.score, 75000);
+    EXPECT_EQ(e.check, 76687);  // 9 x 8 + 1 x 75000 / 97 + 75000 / 89 + 75000 = 72 + 773 + 842 + 75000
     EXPECT_EQ(HighScoreTable[4].score, 70000) << "the lower places moved down";
     EXPECT_EQ(HighScoreTable[9].score, 20000);
 
@@ -268,7 +344,7 @@ TEST(NameEntryKeyboard, OkWritesTheTableAndOpensTheTitle) {
     HighScoreEntry file[kHighScorePlaces];
     DecodeHighScores(bytes.data(), file);
     for (int i = 0; i < kHighScorePlaces; i++) {
-        EXPECT_EQ(file[i].check, HighScoreCheck(file[i])) << i;
+        EXPECT_EQ(file[i].check, test::ExpectedCheck(file[i])) << i;
         EXPECT_EQ(file[i].score, HighScoreTable[i].score) << i;
     }
 }

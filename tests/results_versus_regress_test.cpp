@@ -13,7 +13,7 @@
 
 #include "files/high_scores.h"
 #include "files/saved_match.h"
-#include "files/score_check.h"
+#include "score_check_support.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -154,8 +154,8 @@ TEST(VersusRegress, MatchEndKeyOnRedThroughNameEntryToTheRanking) {
     EXPECT_EQ(e.winnerPoints, 14);
     EXPECT_EQ(e.loserPoints, 13);
     EXPECT_EQ(e.score, 12000);
-    EXPECT_EQ(e.check, ScoreCheckWord(7, 14, 13, 12000));
-    for (int i = 0; i < kHighScorePlaces; i++) EXPECT_EQ(table[i].check, HighScoreCheck(table[i])) << i;
+    EXPECT_EQ(e.check, 13840);  // 7 x 14 + 13 x 12000 / 97 + 12000 / 89 + 12000 = 98 + 1608 + 134 + 12000
+    for (int i = 0; i < kHighScorePlaces; i++) EXPECT_EQ(table[i].check, test::ExpectedCheck(table[i])) << i;
     EXPECT_EQ(table[6].score, 14000);
     EXPECT_EQ(table[8].score, 9000) << "the old eighth place moved down";
 }

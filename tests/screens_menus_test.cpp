@@ -16,11 +16,15 @@
 #include "screens/menu_screens.h"
 #include "screens/panels.h"
 #include "screens/title_menu.h"
+#include "edge_probes.h"
 #include "screens_support.h"
 #include "shell/assets.h"
 #include "training/lessons_file.h"
 
 using namespace screens_test;
+using test::ButtonArea;
+using test::EdgeProbe;
+using test::EdgeProbes;
 
 namespace {
 
@@ -37,6 +41,27 @@ std::vector<uint16_t> Display() {
     return std::vector<uint16_t>(d, d + 240 * 320);
 }
 
+// What a screen tick presents: frame base of the set drawn whole at (x, y), the overlays drawn
+// over it with their transparent pixels, the region presented through the current palette. The
+// rest of the display keeps what it showed. Composed with the library's calls and the frames and
+// places the screen is meant to use; it leaves the back buffer to the game's next tick.
+struct Region {
+    uint32_t x, y;
+    int32_t w, h;
+};
+constexpr Region kTitleMiddle{0, 68, 240, 224};
+constexpr Region kSmallPanel{0, 78, 240, 92};
+
+std::vector<uint16_t> Composed(const FrameImage* set, int32_t x, int32_t y, uint32_t base,
+                               const std::vector<uint32_t>& overlays, Region region) {
+    DrawBackFrameImage(set, x, y, base);
+    for (uint32_t frame : overlays) DrawFrameImage(set, x, y, frame);
+    uint16_t* screen = BeginRain();
+    RainPartNoPal(screen, region.x, region.y, region.w, region.h);
+    EndRain();
+    return Display();
+}
+
 bool QuitWaiting(WPARAM* code) {
     MSG msg;
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) || msg.message != WM_QUIT) return false;
@@ -50,48 +75,6 @@ constexpr int kVersusX = 205, kVersusY = 114;
 constexpr int kLoadX = 206, kLoadY = 135;
 constexpr int kRankingX = 205, kRankingY = 153;
 constexpr int kInfoX = 219, kInfoY = 203;
-
-// A button's rectangle (inclusive on all four sides) and what a tap on it does.
-struct ButtonArea {
-    const char* what;
-    int left, top, right, bottom;
-    int act;
-};
-
-struct EdgeProbe {
-    std::string what;
-    int x, y;
-    int act;
-};
-
-// The four corners of every area, doing its act, and one pixel beyond each of its four edges,
-// doing what the area there does (a neighbour may share the edge) or nothing (0). Points off
-// the screen are left out.
-std::vector<EdgeProbe> EdgeProbes(const std::vector<ButtonArea>& areas) {
-    auto actAt = [&](int x, int y) {
-        for (const ButtonArea& a : areas)
-            if (a.left <= x && x <= a.right && a.top <= y && y <= a.bottom) return a.act;
-        return 0;
-    };
-    std::vector<EdgeProbe> probes;
-    for (const ButtonArea& a : areas) {
-        const std::string name = a.what;
-        probes.push_back({name + " top left", a.left, a.top, a.act});
-        probes.push_back({name + " top right", a.right, a.top, a.act});
-        probes.push_back({name + " bottom left", a.left, a.bottom, a.act});
-        probes.push_back({name + " bottom right", a.right, a.bottom, a.act});
-        const EdgeProbe outside[] = {{name + " left of its left edge", a.left - 1, a.top, 0},
-                                     {name + " right of its right edge", a.right + 1, a.bottom, 0},
-                                     {name + " above its top edge", a.right, a.top - 1, 0},
-                                     {name + " below its bottom edge", a.left, a.bottom + 1, 0}};
-        for (EdgeProbe p : outside) {
-            if (p.x < 0 || p.y < 0 || p.x >= 240 || p.y >= 320) continue;
-            p.act = actAt(p.x, p.y);
-            probes.push_back(p);
-        }
-    }
-    return probes;
-}
 
 }  // namespace
 
@@ -188,6 +171,8 @@ TEST(TitleMenu, EveryRectangleIncludesItsCornersAndEndsAtItsEdges) {
 TEST(TitleMenu, SlidingOffAButtonDoesNothing) {
     StartedGame game;
     StartAtTitle(&game);
+    RunScreenTick();
+    const std::vector<uint16_t> menu = Display();
     PenDown(kTrainingX, kTrainingY);
     RunScreenTick();
     std::vector<uint16_t> pressed = Display();
@@ -198,7 +183,8 @@ TEST(TitleMenu, SlidingOffAButtonDoesNothing) {
     RunScreenTick();
     EXPECT_EQ(GameScreen, TitleMenu);
     EXPECT_EQ(CheckClick(), 0);
-    EXPECT_NE(Display(), pressed);  // the pressed image is gone
+    EXPECT_NE(menu, pressed);
+    EXPECT_EQ(Display(), menu);  // the pressed image is gone: the menu alone again
 }
 
 TEST(TitleMenu, InformationButtonActsOnThePenDown) {
@@ -237,7 +223,10 @@ TEST(TitleMenu, SwitchesFlipOnReleaseWithoutPressedImage) {
     RunScreenTick();
     EXPECT_EQ(GetEffectsOn(), 0);
     EXPECT_EQ(game.dir.Read("data/cl_gm.cgd"), (std::vector<unsigned char>{0, 1}));
-    EXPECT_NE(Display(), before);  // the effects-off mark
+    // The menu with the effects-off mark (frame 14) over it, in the middle region.
+    const std::vector<uint16_t> effectsOff = Display();
+    EXPECT_EQ(effectsOff, Composed(&TitleMenuFrames, 120, 180, 9, {14}, kTitleMiddle));
+    EXPECT_NE(effectsOff, before);
     EXPECT_EQ(GameScreen, TitleMenu);
 
     // Each of the music switch's four rectangles, at a corner.
@@ -247,6 +236,12 @@ TEST(TitleMenu, SwitchesFlipOnReleaseWithoutPressedImage) {
         Tap(p[0], p[1]);
         EXPECT_EQ(GetMusicOn(), expected) << p[0] << "," << p[1];
         EXPECT_EQ(game.dir.Read("data/cl_gm.cgd"), (std::vector<unsigned char>{0, expected}));
+        // The music-off mark (frame 15) joins the effects-off mark while the music is off.
+        const std::vector<uint16_t> shown = Display();
+        EXPECT_EQ(shown, Composed(&TitleMenuFrames, 120, 180, 9,
+                                  expected == 0 ? std::vector<uint32_t>{14, 15} : std::vector<uint32_t>{14},
+                                  kTitleMiddle))
+            << p[0] << "," << p[1];
         expected = (uint8_t)(1 - expected);
     }
     Tap(100, 130);
@@ -374,7 +369,10 @@ TEST(VersusSetup, EndsStayWithinThreeToTenAndTeamArrowsFlip) {
     std::vector<uint16_t> blue = Display();
     Tap(210, 108);
     EXPECT_EQ(MatchState.HumanTeam, 1);
-    EXPECT_NE(Display(), blue);  // the Red mark
+    // The dialog, four ends (frame 2) and the Red mark (frame 13), in the small-panel region.
+    const std::vector<uint16_t> red = Display();
+    EXPECT_EQ(red, Composed(&VersusSetupFrames, 120, 124, 0, {2, 13}, kSmallPanel));
+    EXPECT_NE(red, blue);
     Tap(210, 115);
     EXPECT_EQ(MatchState.HumanTeam, 0);
     EXPECT_EQ(Display(), blue);

@@ -144,7 +144,7 @@ TEST(MatchStart, AMissingMatchPaletteStartsNothing) {
     testing::internal::CaptureStderr();
     StartTrainingMatch();
     std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("Open file : Fail: "), std::string::npos);
+    EXPECT_EQ(messages, "Open file : Fail: " + game.dir.path.string() + "\\picture\\cl_rk.mpf\n");
     EXPECT_EQ(GameScreen, TrainingMenu);
     EXPECT_EQ(MatchState.DeliveryNumber, 9);
 }

@@ -1,6 +1,7 @@
 // The in-match menu's items in each mode and the score board's icons and blink.
 #include <filesystem>
 
+#include "edge_probes.h"
 #include "shot/in_match_menu.h"
 #include "shot_fixture.h"
 #include "training/lesson.h"
@@ -72,6 +73,57 @@ TEST_F(ShotMenu, ContinueAndQuitLeaveTheMenuWithTheLatchSet) {
         }
         // Quitting a lesson clears DemoDone so that the next lesson starts with its demonstration.
         EXPECT_EQ(MatchState.DemoDone, c.mode == Training && c.screenAfter == TitleMenu ? 0 : 1);
+    }
+}
+
+// The items of both menus in the versus and training variants, probed at their corners and one
+// pixel beyond each edge. The title's palette is all that quitting needs to reach the title here.
+TEST_F(ShotMenu, EveryItemIncludesItsCornersAndEndsAtItsEdges) {
+    enum Act { Nothing, Save, Replay, Quit, Continue };
+    static const char* const kActNames[] = {"nothing", "save", "replay", "quit", "continue"};
+    std::filesystem::create_directories(dir.path / "picture");
+    std::filesystem::copy_file(std::filesystem::path(GLISSARA_GAMEDIR) / "picture" / "cl_int_m.mpf",
+                               dir.path / "picture" / "cl_int_m.mpf");
+    const std::filesystem::path save = dir.path / "data" / "save.csd";
+    std::filesystem::create_directories(save.parent_path());
+    auto actOfTap = [&](int (*step)(), uint8_t mode, int x, int y) {
+        FreshSetUpPhase();
+        MatchState.GameMode = mode;
+        MatchState.EndCount = 7;
+        MatchState.DemoDone = 1;
+        MatchState.ShotPhase = step == ShotPanelMenuStep ? SetUpPhase : PowerPhase;
+        GameScreen = mode == Training ? TrainingMatch : VersusMatch;
+        std::filesystem::remove(save);
+        PenDown(x, y);
+        if (step() != 0 || CheckClick() != 1) return -1;  // the press alone never leaves
+        PenUp(x, y);
+        const int left = step();
+        if (left == 0) return std::filesystem::exists(save) ? (int)Save : CheckClick() == 0 ? (int)Nothing : -1;
+        if (GameScreen == TitleMenu) return (int)Quit;
+        return MatchState.DemoDone == 0 ? (int)Replay : (int)Continue;
+    };
+    struct Menu {
+        const char* what;
+        int (*step)();
+        uint8_t mode;
+        std::vector<test::ButtonArea> items;
+    };
+    const Menu menus[] = {
+        {"shot panel, versus", ShotPanelMenuStep, VersusComputer,
+         {{"save", 103, 187, 135, 195, Save}, {"quit", 104, 197, 133, 205, Quit}, {"continue", 94, 210, 144, 220, Continue}}},
+        {"shot panel, training", ShotPanelMenuStep, Training,
+         {{"replay", 93, 187, 145, 195, Replay}, {"quit", 104, 197, 133, 205, Quit}, {"continue", 94, 210, 144, 220, Continue}}},
+        {"power panel, versus", PowerPanelMenuStep, VersusComputer,
+         {{"save", 50, 99, 83, 108, Save}, {"quit", 52, 109, 81, 118, Quit}, {"continue", 41, 123, 92, 132, Continue}}},
+        {"power panel, training", PowerPanelMenuStep, Training,
+         {{"replay", 50, 99, 83, 108, Replay}, {"quit", 52, 109, 81, 118, Quit}, {"continue", 41, 123, 92, 132, Continue}}},
+    };
+    for (const Menu& menu : menus) {
+        for (const test::EdgeProbe& p : test::EdgeProbes(menu.items)) {
+            const int got = actOfTap(menu.step, menu.mode, p.x, p.y);
+            EXPECT_EQ(got, p.act) << menu.what << ", " << p.what << " (" << p.x << ", " << p.y
+                                  << "): " << (got < 0 ? "left on the press" : kActNames[got]);
+        }
     }
 }
 

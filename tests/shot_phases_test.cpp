@@ -1,11 +1,16 @@
 // The human's set-up, aim and power phases and the match screens' phase dispatch.
+#include <utility>
+#include <vector>
+
 #include "computer/computer_phases.h"
 #include "match/delivery.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
+#include "shell/main_loop.h"
 #include "shot/match_dispatch.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
+#include "edge_probes.h"
 #include "shot_fixture.h"
 #include "training/lesson.h"
 
@@ -68,6 +73,43 @@ TEST_F(ShotSetUp, AStrokeFromOutsideEveryButtonPressesTheButtonItEndsOn) {
     EXPECT_EQ(MatchState.ShotPower, 23.0f);
     EXPECT_EQ(MatchState.GaugeStep, -0.1f);
     EXPECT_EQ(CheckClick(), 1) << "the next phase's handler clears the latch";
+}
+
+// Every button of the shot panel and the sheet area, probed at its corners and one pixel beyond
+// each edge. A menu mode outside 0 to 2 opens no menu, so a release on the menu button shows
+// itself only by the latch it leaves set. The close button of the score board is probed with the
+// board open, where the open button does nothing.
+TEST_F(ShotSetUp, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
+    enum Act { Nothing, Minus, Plus, Next, Menu, Sheet, OpenBoard, CloseBoard };
+    static const char* const kActNames[] = {"nothing", "minus", "plus", "next", "menu", "sheet", "open board",
+                                            "close board"};
+    auto actOfTap = [](int x, int y, uint8_t board) {
+        FreshSetUpPhase();
+        MatchState.GameMode = 9;
+        MatchState.ScoreBoardState = board;
+        PenDown(x, y);
+        SetUpPhaseTick();
+        if (MatchState.ShotPhase == AimPhase) return CheckClick() == 0 ? Sheet : Nothing;
+        PenUp(x, y);
+        SetUpPhaseTick();
+        if (MatchState.ShotPhase == PowerPhase) return Next;
+        if (MatchState.SpinSetting == 13.0f) return Minus;
+        if (MatchState.SpinSetting == 15.0f) return Plus;
+        if (MatchState.ScoreBoardState != board) return board == 0 ? OpenBoard : CloseBoard;
+        return CheckClick() == 1 ? Menu : Nothing;
+    };
+    const std::vector<test::ButtonArea> closed = {
+        {"minus", 34, 195, 53, 233, Minus},       {"plus", 55, 195, 74, 233, Plus},
+        {"next", 164, 218, 184, 238, Next},       {"menu", 191, 218, 211, 238, Menu},
+        {"sheet", 0, 0, 240, 172, Sheet},         {"open board", 114, 254, 125, 278, OpenBoard},
+    };
+    const std::vector<test::ButtonArea> open = {{"close board", 163, 254, 175, 277, CloseBoard}};
+    for (const auto& [areas, board] : {std::pair{closed, (uint8_t)0}, std::pair{open, (uint8_t)33}}) {
+        for (const test::EdgeProbe& p : test::EdgeProbes(areas)) {
+            const int got = actOfTap(p.x, p.y, board);
+            EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << "): " << kActNames[got];
+        }
+    }
 }
 
 TEST_F(ShotSetUp, MatchEndKeyWritesTheFixedTableAndEndsTheMatchExceptInALesson) {
@@ -217,6 +259,48 @@ TEST_F(ShotPower, BackButtonReturnsToSetUpAndTheGaugeRestartsAtTheTop) {
     EXPECT_EQ(m.ShotPhase, PowerPhase);
     EXPECT_EQ(m.ShotPower, 23.0f);
     EXPECT_EQ(m.GaugeStep, -0.1f);
+}
+
+// The power panel's three buttons probed at their corners and one pixel beyond each edge. The
+// power button acts on the press: the gauge swings until the lift, which waits in the window's
+// queue, and the stone is delivered. The others act on the release; a menu mode outside 0 to 2
+// opens no menu, so the menu button shows itself only by the latch it leaves set.
+TEST_F(ShotPower, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
+    enum Act { Nothing, Power, Back, Menu };
+    static const char* const kActNames[] = {"nothing", "power", "back", "menu"};
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.lpszClassName = u"Glissara";
+    ASSERT_NE(RegisterClassW(&wc), 0u);
+    ASSERT_NE(CreateWindowExW(0, u"Glissara", u"GLISSARA", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+    auto actOfTap = [](int x, int y) {
+        FreshSetUpPhase();
+        MatchStateRecord& m = MatchState;
+        m.GameMode = 9;
+        m.ShotPhase = PowerPhase;
+        m.ShotPower = 23.0f;
+        m.GaugeStep = -0.1f;
+        PenDown(x, y);
+        PlatformInjectEvent({PlatformClockMs(), ScriptKind::Up, x, y});
+        PowerPhaseTick();
+        if (m.ShotPhase == RunningPhase) return Power;
+        while (PumpMessage() == PumpDispatched) {
+        }
+        PowerPhaseTick();
+        if (m.ShotPhase == SetUpPhase) return Back;
+        return CheckClick() == 1 ? Menu : Nothing;
+    };
+    const std::vector<test::ButtonArea> areas = {
+        {"power", 109, 222, 136, 246, Power},
+        {"back", 162, 113, 181, 131, Back},
+        {"menu", 188, 112, 207, 132, Menu},
+    };
+    for (const test::EdgeProbe& p : test::EdgeProbes(areas)) {
+        const int got = actOfTap(p.x, p.y);
+        EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << "): " << kActNames[got];
+    }
 }
 
 TEST(ShotDispatch, EachScreenRunsOneHandlerPerPhase) {

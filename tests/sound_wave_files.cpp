@@ -131,9 +131,8 @@ TEST_F(MwfFiles, DamagedFilesFailAndLeaveTheRecord) {
         if (c.caption == nullptr) {
             EXPECT_EQ(shown, "");
         } else {
-            EXPECT_NE(shown.find(c.caption), std::string::npos) << shown;
-            EXPECT_NE(shown.find(name), std::string::npos) << shown;  // the full path is the text
-            EXPECT_NE(shown.find("sound"), std::string::npos) << shown;
+            // One box: its caption, and the full path as its text.
+            EXPECT_EQ(shown, std::string(c.caption) + ": " + dir_.path.string() + "\\sound\\" + name + "\n");
         }
     }
 }

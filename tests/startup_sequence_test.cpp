@@ -161,7 +161,7 @@ TEST(StartUp, WithoutASoundDeviceTheTitleOpensSilent) {
     const int started = StartUp(window);
     const std::string messages = testing::internal::GetCapturedStderr();
     ASSERT_EQ(started, 1) << messages;
-    EXPECT_NE(messages, "");  // the library's message about the sound output
+    EXPECT_EQ(messages, "Error: Check your sound device!!\n");  // the library's one message
     OpenTitle();
     EXPECT_EQ(GameScreen, TitleMenu);
     ZulSleep(1000);

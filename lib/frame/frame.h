@@ -10,6 +10,18 @@
 // Visible to the library's own tests, though not part of its interface.
 #define RAVLIB_INTERNAL __attribute__((visibility("default")))
 
+// Puts the library back as a new process finds it: no asset heap and a budget of 0, no load
+// buffer or install path, timers, keys and stylus cleared, no surface, a black palette, no
+// colour caches, no sound output and no playing channels. The test program calls it before each
+// test (with the platform's reset), so that all of them can run in one process.
+RAVLIB_INTERNAL void RavResetState();
+// Each part's share of it.
+void RavResetTimers();
+void RavResetInput();
+void GfxResetState();
+void RavResetSpeaker();
+void RavResetChannels();
+
 // Room for a path, terminator included.
 constexpr size_t kPathChars = 260;
 

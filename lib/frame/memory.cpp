@@ -56,6 +56,19 @@ RAVLIB_API void ReleaseLoadMemory(void) {
     LoadBufferSize = 0;
 }
 
+void RavResetState() {
+    ReleaseHeapMemory();
+    AssetHeap = nullptr;
+    HeapBudget = 0;
+    ReleaseLoadMemory();
+    InstallPath[0] = 0;
+    RavResetTimers();
+    RavResetInput();
+    GfxResetState();
+    RavResetSpeaker();
+    RavResetChannels();
+}
+
 uint8_t* RavLoadBuffer() { return LoadBuffer; }
 uint32_t RavLoadBufferSize() { return LoadBufferSize; }
 

@@ -7,6 +7,12 @@ static int32_t MainMark;
 constexpr uint32_t kSlotCount = 16;
 static int32_t SlotMarks[kSlotCount];
 
+void RavResetTimers() {
+    CounterFrequency = 0;
+    MainMark = 0;
+    for (int32_t& mark : SlotMarks) mark = 0;
+}
+
 RAVLIB_API int TimerControl(void) {
     LARGE_INTEGER f;
     if (!QueryPerformanceFrequency(&f)) return 0;

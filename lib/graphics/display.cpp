@@ -139,6 +139,13 @@ void CopyChangedRows(uint8_t* memory) {
 
 }  // namespace
 
+void GfxResetState() {
+    gSurface = GfxSurface{};
+    gPalette = Palette{};
+    GfxForgetColours();
+    GfxForgetPixelBlocks();
+}
+
 HANDLE GfxOpenForReading(const WCHAR* path) {
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }

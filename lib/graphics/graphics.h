@@ -68,6 +68,11 @@ extern GfxScreenChanges gScreenChanges;
 // of the display memory.
 void GfxForgetScreenImage();
 
+// For the library's reset: the colour sets, the shadow of the screen image, the changed rows and
+// any forced pixel path; and the pixel blocks known to the loaders.
+void GfxForgetColours();
+void GfxForgetPixelBlocks();
+
 // The ways of translating pixels. All give the same pixels; the fastest the processor has is
 // used, unless GLISSARA_PORTABLE=1 asks for the portable one (or, for measuring,
 // GLISSARA_PIXEL_PATH names one), read once.

@@ -242,6 +242,8 @@ bool ReadFrameSet(HANDLE file, const WCHAR* path, uint32_t count, FrameSetBlocks
 
 }  // namespace
 
+void GfxForgetPixelBlocks() { gPixelBlocks.clear(); }
+
 RAVLIB_API void CheckMIF(const WCHAR* name, int32_t size) {
     if (size > 0) {
         PlusHeapMemory((uint32_t)size);

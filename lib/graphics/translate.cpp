@@ -373,6 +373,17 @@ void GfxTranslate(const uint16_t* colours, const uint8_t* source, size_t sourceP
         TranslateRows(set, path, source + first * sourcePitch, sourcePitch, dx, dy + first, w, count);
 }
 
+void GfxForgetColours() {
+    std::memset(gSets, 0, sizeof gSets);
+    gUseClock = 0;
+    gNextTag = 1;
+    std::memset(gShadowSource, 0, sizeof gShadowSource);
+    std::memset(gShadowTag, 0, sizeof gShadowTag);
+    std::memset(gRowTag, 0, sizeof gRowTag);
+    gScreenChanges = GfxScreenChanges{};
+    gForcedPath = -1;
+}
+
 void GfxForgetScreenImage() {
     std::memset(gRowTag, 0, sizeof gRowTag);
     gScreenChanges.all = true;

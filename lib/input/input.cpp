@@ -2,13 +2,20 @@
 // the pressed latch of the button idiom, the full-screen window and the input panel.
 #include <cstring>
 
-#include "ravlib.h"
+#include "frame.h"
 
 constexpr uint32_t kKeySlots = 18;
 static uint8_t KeyFlags[kKeySlots];
 static uint8_t PenDown;
 static uint8_t PressedLatch;
 static uint16_t PenX, PenY;
+
+void RavResetInput() {
+    std::memset(KeyFlags, 0, sizeof KeyFlags);
+    PenDown = 0;
+    PressedLatch = 0;
+    PenX = PenY = 0;
+}
 
 // Slot of each virtual-key code the game knows.
 static int KeySlot(WPARAM code) {

@@ -2,6 +2,7 @@
 // from the mixing block each time the device reports a finished buffer (message 957).
 #include <cstring>
 
+#include "frame.h"
 #include "sound.h"
 
 namespace {
@@ -38,6 +39,13 @@ void SetUpHeader(WAVEHDR* header, int16_t* block) {
 }  // namespace
 
 int16_t* RavMixBlock() { return g_mix; }
+
+void RavResetSpeaker() {
+    FreeOutputBlocks(g_headers, g_blockA, g_blockB, g_mix);
+    g_output = nullptr;
+    g_headers = nullptr;
+    g_blockA = g_blockB = g_mix = nullptr;
+}
 
 RAVLIB_API int InitSpeaker(HWND window) {
     WAVEHDR* headers = static_cast<WAVEHDR*>(AllocBlock(2 * sizeof(WAVEHDR)));

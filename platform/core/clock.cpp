@@ -22,6 +22,13 @@ static int64_t NowNs() {
     return WallNs(now);
 }
 
+void ClockReset() {
+    g_clockMs = 0;
+    g_dueNs = 0;
+    g_pacing = false;
+    g_fastForward = false;
+}
+
 void ClockStartPacing() {
     g_dueNs = NowNs() + g_clockMs * 1000000LL;
     g_pacing = !g_options.virtualClock;

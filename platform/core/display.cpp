@@ -20,6 +20,12 @@ void DisplayShutdown() {
     g_display = nullptr;
 }
 
+void DisplayReset() {
+    DisplayShutdown();
+    g_drawing = false;
+    g_sipFlags = 0;
+}
+
 }  // namespace plat
 
 using namespace plat;

@@ -53,6 +53,11 @@ std::string PlatformFormatScriptEvent(const ScriptEvent& e);
 bool PlatformInit(const PlatformOptions& options, std::string* error);
 // Writes what is due at exit (the exit screenshot, the audio capture's sizes, the record file).
 void PlatformShutdown();
+// Puts the platform back as a new process finds it: the headless host, default options, no
+// window classes and no window, an empty queue, the clock at 0, no display memory, no waveform
+// output, capture or playing sound file. The test program calls it before each test, so that
+// all of them can run in one process.
+void PlatformReset();
 
 // Harness access for tests and tools.
 int64_t PlatformClockMs();

@@ -27,6 +27,7 @@ extern PlatformWindow* g_window;  // the one window, once created
 extern int64_t g_clockMs;
 void ClockAdvance();  // +1 ms, waiting for the wall clock unless the clock is virtual
 void ClockStartPacing();
+void ClockReset();
 void WaitForWall();  // a real-time run waits until the wall clock has reached the clock
 // Fast-forward: while on, a real-time run paces each clock millisecond at a quarter of a wall
 // millisecond. The clock itself, and so the run, is unchanged.
@@ -46,14 +47,17 @@ void RecordEvent(const ScriptEvent& e);
 void DestroyTheWindow();
 void InjectInput(const ScriptEvent& e);
 void TakeDueScreenshots();
+void QueueReset();  // no classes, no window, no queued messages or script
 
 // Display memory.
 extern uint16_t* g_display;
 void DisplayShutdown();
+void DisplayReset();
 
 // Waveform output.
 void WaveOnClock();
 void WaveShutdown();
+void WaveReset();  // closes the capture and forgets the output and its queued buffers
 bool WaveCaptureOpen(const std::string& path, std::string* error);
 
 void SoundFileStop();

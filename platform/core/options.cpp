@@ -171,6 +171,20 @@ bool PlatformInit(const PlatformOptions& options, std::string* error) {
     return true;
 }
 
+void PlatformReset() {
+    if (g_record) {
+        fclose(g_record);
+        g_record = nullptr;
+    }
+    WaveReset();
+    QueueReset();
+    DisplayReset();
+    ClockReset();
+    g_host = &kHeadlessHost;
+    g_options = PlatformOptions();
+    g_shotTaken.clear();
+}
+
 void PlatformShutdown() {
     if (!g_options.screenshotOnExit.empty()) {
         std::string error;

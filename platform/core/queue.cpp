@@ -79,6 +79,16 @@ static void PostInput(const ScriptEvent& e) {
 
 void InjectInput(const ScriptEvent& e) { PostInput(e); }
 
+void QueueReset() {
+    g_classes.clear();
+    delete g_window;
+    g_window = nullptr;
+    g_queue.clear();
+    g_script.clear();
+    g_scriptNext = 0;
+    g_exitDone = false;
+}
+
 void OnClockTick() {
     TakeDueScreenshots();
     if (g_options.exitAfter >= 0 && g_clockMs >= g_options.exitAfter && !g_exitDone) {

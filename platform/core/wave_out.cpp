@@ -94,6 +94,13 @@ void WaveShutdown() {
     if (g_out) g_out->device = false;
 }
 
+void WaveReset() {
+    WaveShutdown();
+    delete g_out;
+    g_out = nullptr;
+    g_capturedBytes = 0;
+}
+
 }  // namespace plat
 
 using namespace plat;
