@@ -369,9 +369,10 @@ TEST(VersusSetup, EndsStayWithinThreeToTenAndTeamArrowsFlip) {
     std::vector<uint16_t> blue = Display();
     Tap(210, 108);
     EXPECT_EQ(MatchState.HumanTeam, 1);
-    // The dialog, four ends (frame 2) and the Red mark (frame 13), in the small-panel region.
+    // The dialog with its LEVEL row (frame 23), four ends (frame 2), the Red mark (frame 13) and
+    // NORMAL (frame 19), in the small-panel region.
     const std::vector<uint16_t> red = Display();
-    EXPECT_EQ(red, Composed(&VersusSetupFrames, 120, 124, 0, {2, 13}, kSmallPanel));
+    EXPECT_EQ(red, Composed(&VersusSetupFrames, 120, 124, 0, {23, 2, 13, 19}, kSmallPanel));
     EXPECT_NE(red, blue);
     Tap(210, 115);
     EXPECT_EQ(MatchState.HumanTeam, 0);
