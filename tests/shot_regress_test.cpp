@@ -22,7 +22,11 @@ static std::string Slurp(const fs::path& path) {
 static void RunScript(const std::string& name, const std::vector<int>& times, int exitAfter) {
     fs::path regress = fs::path(GLISSARA_SOURCE_DIR) / "tests" / "regress";
     test::ScratchDir dir;
-    std::vector<std::string> args = {"--headless", "--virtual-clock", "--input", (regress / (name + ".txt")).string(),
+    // A game folder of its own: two copies of the game on one data folder refuse each other.
+    const fs::path game = dir.path / "game";
+    fs::copy(GLISSARA_GAMEDIR, game, fs::copy_options::recursive);
+    std::vector<std::string> args = {"--headless", "--virtual-clock", "--gamepath", game.string(),
+                                     "--input",    (regress / (name + ".txt")).string(),
                                      "--exit-after", std::to_string(exitAfter)};
     for (int t : times) {
         args.push_back("--screenshot");

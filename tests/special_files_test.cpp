@@ -49,6 +49,10 @@ struct Home {
 
 TEST(SpecialFiles, ARegistryFileThatNeverEndsIsNotReadWhenTheGameFolderIsGiven) {
     const std::string opened = "OpenError: This is a problem in process of installation please reinstall\n";
+    // A game folder of its own: two copies of the game on one data folder refuse each other.
+    test::ScratchDir game;
+    fs::copy(GLISSARA_GAMEDIR, game.path, fs::copy_options::recursive);
+    const std::string folder = game.path.string();
     // What stands in place of the registry file: a FIFO nobody writes, or endless zeros.
     for (const char* kind : {"fifo", "zeros"}) {
         Home home;
@@ -56,11 +60,11 @@ TEST(SpecialFiles, ARegistryFileThatNeverEndsIsNotReadWhenTheGameFolderIsGiven) 
             ASSERT_EQ(mkfifo(home.Registry().c_str(), 0644), 0);
         else
             fs::create_symlink("/dev/zero", home.Registry());
-        auto given = RunBounded({home.Config()}, {"--gamepath", GLISSARA_GAMEDIR});
+        auto given = RunBounded({home.Config()}, {"--gamepath", folder});
         EXPECT_EQ(given.exitCode, 0) << kind << ": " << given.err;
         EXPECT_EQ(given.err, "") << kind;
         auto fromEnvironment =
-            RunBounded({home.Config(), std::string("GLISSARA_GAMEPATH=") + GLISSARA_GAMEDIR}, {});
+            RunBounded({home.Config(), "GLISSARA_GAMEPATH=" + folder}, {});
         EXPECT_EQ(fromEnvironment.exitCode, 0) << kind << ": " << fromEnvironment.err;
         EXPECT_EQ(fromEnvironment.err, "") << kind;
         // Needed, it is a registry file that cannot be opened.
