@@ -112,6 +112,18 @@ TEST_F(ShotSetUp, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
     }
 }
 
+// The aim marker's animation draws frames 0 to 19 in turn: frame 19 is drawn, and the count
+// wraps to 0 only after it.
+TEST_F(ShotSetUp, AimMarkerDrawsItsLastFrameBeforeItWraps) {
+    MatchState.MarkerFrame = 18;
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.MarkerFrame, 19);
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.MarkerFrame, 0);
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.MarkerFrame, 1);
+}
+
 TEST_F(ShotSetUp, MatchEndKeyWritesTheFixedTableAndEndsTheMatchExceptInALesson) {
     KeyManage(WM_KEYDOWN, 0xC3);
     SetUpPhaseTick();
