@@ -227,6 +227,24 @@ TEST(NameEntryKeyboard, FifteenLettersAtMostAndAStillCursor) {
     }
 }
 
+// The cursor of a name shorter than fifteen letters blinks: shown for 10 ticks out of 21.
+TEST(NameEntryKeyboard, CursorShowsTenTicksOutOfTwentyOne) {
+    StartedGame game;
+    StartResults(&game);
+    SetEnds({{8, 0, 8}, {9, 0, 8}});
+    const std::vector<Text> board = {{u"1", 148, 163, 0}, {u"5", 157, 163, 0}, {u"2", 166, 163, 0},
+                                     {u"0", 175, 163, 0}, {u"0", 184, 163, 0}, {u"0", 193, 163, 0},
+                                     {u"best", 88, 179, 0}, {std::u16string(16, u'\0'), 71, 194, -1}};
+    std::vector<Text> withCursor = board;
+    withCursor.insert(withCursor.end() - 1, {u"&", 71, 194, 0});
+    for (int tick = 0; tick < 43; tick++) {
+        MatchResult();
+        const std::vector<uint16_t> got = Display();
+        const bool shown = tick % 21 < 10;
+        ASSERT_EQ(CompareRows(got, Board(shown ? withCursor : board)), "") << "tick " << tick;
+    }
+}
+
 TEST(NameEntryKeyboard, EveryKeyItsCharacterAndTheDotOnTheLast) {
     StartedGame game;
     StartResults(&game);
