@@ -177,6 +177,10 @@ TEST(VersusResults, WholeBoardWithPointsTotalsAndMessages) {
          {{u"10", 93, 137, 0}, {u"8", 119, 137, 0}, {u"try again", 88, 179, 0}, {u"next time...", 71, 194, 0}}},
         {"two players, Blue 10 to 8", TwoPlayer, {{0, 0, 8}, {1, 0, 2}, {9, 1, 8}},
          {{u"10", 93, 137, 0}, {u"8", 119, 137, 0}, {u"blue team win.", 65, 167, 0}}},
+        {"two players, Red 10 to 8", TwoPlayer, {{0, 0, 8}, {1, 1, 2}, {9, 1, 8}},
+         {{u"8", 102, 137, 0}, {u"10", 119, 137, 0}, {u"red team win.", 67, 167, 0}}},
+        {"two players, 8 all", TwoPlayer, {{0, 0, 8}, {9, 1, 8}},
+         {{u"8", 102, 137, 0}, {u"8", 119, 137, 0}, {u"This game ended", 56, 162, 0}, {u"in a tie.", 56, 172, 0}}},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(InChild([&] {
