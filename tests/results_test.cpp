@@ -132,6 +132,8 @@ TEST(VersusResults, ScoreDigitsPlaceLabelAndMessage) {
         {"152000 takes place 0", {{8, 0, 8}, {9, 0, 8}}, {{u"1", 148, 163, 0}, {u"5", 157, 163, 0}, {u"2", 166, 163, 0}},
          u"best", true},
         {"75000 takes place 3", {{4, 0, 3}, {9, 0, 6}}, {{u"7", 157, 163, 0}, {u"5", 166, 163, 0}}, u"3", true},
+        {"100000 exactly shows its leading 1", {{4, 0, 4}, {9, 0, 8}},
+         {{u"1", 148, 163, 0}, {u"0", 157, 163, 0}, {u"0", 166, 163, 0}}, u"best", true},
         {"equal to the tenth, no more points", {{9, 0, 1}}, {{u"1", 157, 163, 0}, {u"0", 166, 163, 0}}, u"amateur",
          false},
         {"a lost match", {{0, 1, 3}}, {}, u"try again", false},
@@ -162,6 +164,55 @@ TEST(VersusResults, ScoreDigitsPlaceLabelAndMessage) {
     }
 }
 
+// The whole board as presented: the end-by-end points (Blue's on row 160, Red's on row 176), the
+// totals (Blue's one column further left once it has two digits), the score and the messages of
+// a lost match; and the two-player board with its cover and the winner's line.
+TEST(VersusResults, WholeBoardWithPointsTotalsAndMessages) {
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        std::initializer_list<std::array<int, 3>> ends;
+        std::vector<Text> texts;
+    } cases[] = {
+        {"Blue 9, Red 8, lost", VersusComputer, {{0, 0, 8}, {1, 0, 1}, {9, 1, 8}},
+         {{u"9", 102, 137, 0}, {u"8", 119, 137, 0}, {u"try again", 88, 179, 0}, {u"next time...", 71, 194, 0}}},
+        {"Blue 10, Red 8, lost", VersusComputer, {{0, 0, 8}, {1, 0, 2}, {9, 1, 8}},
+         {{u"10", 93, 137, 0}, {u"8", 119, 137, 0}, {u"try again", 88, 179, 0}, {u"next time...", 71, 194, 0}}},
+        {"two players, Blue 10 to 8", TwoPlayer, {{0, 0, 8}, {1, 0, 2}, {9, 1, 8}},
+         {{u"10", 93, 137, 0}, {u"8", 119, 137, 0}, {u"blue team win.", 65, 167, 0}}},
+        {"two players, Red 10 to 8", TwoPlayer, {{0, 0, 8}, {1, 1, 2}, {9, 1, 8}},
+         {{u"8", 102, 137, 0}, {u"10", 119, 137, 0}, {u"red team win.", 67, 167, 0}}},
+        {"two players, 8 all", TwoPlayer, {{0, 0, 8}, {9, 1, 8}},
+         {{u"8", 102, 137, 0}, {u"8", 119, 137, 0}, {u"This game ended", 56, 162, 0}, {u"in a tie.", 56, 172, 0}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(InChild([&] {
+            StartedGame game;
+            StartResults(&game);
+            MatchState.GameMode = c.mode;
+            GameScreen = c.mode == TwoPlayer ? TwoPlayerMatch : VersusMatch;
+            SetEnds(c.ends);
+            MatchResult();
+            const std::vector<uint16_t> got = Display();
+            DrawBackFrameImage(&ResultsFrames, 120, 160, 0);
+            if (c.mode == TwoPlayer) DrawBackFrameImage(&ResultsFrames, 120, 160, 10);
+            for (const auto& e : c.ends) DrawBackFrameImage(&ResultsFrames, 8 * (e[0] + 15), e[1] == 0 ? 160 : 176, e[2]);
+            std::vector<Text> texts = c.texts;
+            if (c.mode != TwoPlayer)
+                for (int32_t x : {175, 184, 193}) texts.push_back({u"0", x, 163, 0});
+            for (const Text& t : texts)
+                DrawCrispFontImage(&ResultsFont, (const WCHAR*)t.text.data(), (uint32_t)t.text.size(), t.x, t.y,
+                                   t.spacing);
+            uint16_t* screen = BeginRain();
+            RainFullPal(screen, &ResultsPalette, 0, 0);
+            EndRain();
+            if (got == Display()) return true;
+            std::fprintf(stderr, "%s: the board differs\n", c.what);
+            return false;
+        })) << c.what;
+    }
+}
+
 // Sixteen taps enter fifteen letters; the cursor then stands still at the end of the field.
 TEST(NameEntryKeyboard, FifteenLettersAtMostAndAStillCursor) {
     StartedGame game;
@@ -180,6 +231,24 @@ TEST(NameEntryKeyboard, FifteenLettersAtMostAndAStillCursor) {
         MatchResult();
         std::vector<uint16_t> got = Display();
         ASSERT_EQ(CompareRows(got, Board(texts)), "") << "tick " << tick;
+    }
+}
+
+// The cursor of a name shorter than fifteen letters blinks: shown for 10 ticks out of 21.
+TEST(NameEntryKeyboard, CursorShowsTenTicksOutOfTwentyOne) {
+    StartedGame game;
+    StartResults(&game);
+    SetEnds({{8, 0, 8}, {9, 0, 8}});
+    const std::vector<Text> board = {{u"1", 148, 163, 0}, {u"5", 157, 163, 0}, {u"2", 166, 163, 0},
+                                     {u"0", 175, 163, 0}, {u"0", 184, 163, 0}, {u"0", 193, 163, 0},
+                                     {u"best", 88, 179, 0}, {std::u16string(16, u'\0'), 71, 194, -1}};
+    std::vector<Text> withCursor = board;
+    withCursor.insert(withCursor.end() - 1, {u"&", 71, 194, 0});
+    for (int tick = 0; tick < 43; tick++) {
+        MatchResult();
+        const std::vector<uint16_t> got = Display();
+        const bool shown = tick % 21 < 10;
+        ASSERT_EQ(CompareRows(got, Board(shown ? withCursor : board)), "") << "tick " << tick;
     }
 }
 

@@ -663,6 +663,13 @@ TEST(RankingScreen, LeavesOnThePenDown) {
     EXPECT_EQ(Display(), shown);  // the prompt shows 15 ticks
     RunScreenTick();
     std::vector<uint16_t> hidden = Display();
+    // The shown table is the hidden one with the prompt over it: "Click screen to menu." at
+    // (105, 84) in colour 34, spacing 1, in the large-panel region.
+    DrawFontImage(&RankingFont, u"Click screen to menu.", 21, 105, 84, 34, 1);
+    uint16_t* screen = BeginRain();
+    RainPartNoPal(screen, 0, 68, 240, 224);
+    EndRain();
+    EXPECT_EQ(Display(), shown);
     EXPECT_NE(hidden, shown);
     for (int i = 0; i < 15; i++) RunScreenTick();
     EXPECT_EQ(Display(), hidden);  // and is off for 16

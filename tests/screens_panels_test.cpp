@@ -87,6 +87,23 @@ TEST(PanelTransitions, QuitDuringTheShotPanelLeavesTheSetUpPhase) {
     EXPECT_EQ(MainLoop(), 0);
 }
 
+// A two-player match keeps an end count of 1 to 10 and plays 7 for any other.
+TEST(MatchStart, TwoPlayerMatchKeepsEndCountsFromOneToTen) {
+    StartedGame game;
+    StartGame(&game, true);
+    ASSERT_EQ(game.started, 1);
+    const struct {
+        uint8_t before, after;
+    } cases[] = {{0, 7}, {1, 1}, {10, 10}, {11, 7}};
+    for (const auto& c : cases) {
+        GameScreen = TrainingMenu;
+        MatchState.EndCount = c.before;
+        StartTwoPlayerMatch();
+        EXPECT_EQ(GameScreen, TwoPlayerMatch) << (int)c.before;
+        EXPECT_EQ(MatchState.EndCount, c.after) << (int)c.before;
+    }
+}
+
 TEST(MatchStart, NewMatchResetsAndTheSheetIntroOpensTheFirstShotPanel) {
     StartedGame game;
     StartGame(&game, true);

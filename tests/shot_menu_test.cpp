@@ -163,8 +163,15 @@ TEST(ShotScoreBoard, IconsOfTheEndsStonesSitBesideTheirTeamsColumn) {
         EXPECT_EQ(spot.y, c.y) << c.k;
         EXPECT_EQ(spot.frame, c.frame) << c.k;
     }
-    // With Blue first the first stone is Blue.
+    // With Blue first the first stone is Blue, and the rows change at stone 4 for both teams.
     EXPECT_EQ(StoneIconFor(0, 0).frame, 43u);
+    const Case blueFirst[] = {{3, 125, 240, 44}, {4, 120, 244, 43}, {5, 120, 244, 44}};
+    for (const Case& c : blueFirst) {
+        StoneIconSpot spot = StoneIconFor(c.k, 0);
+        EXPECT_EQ(spot.x, c.x) << "blue first, " << c.k;
+        EXPECT_EQ(spot.y, c.y) << "blue first, " << c.k;
+        EXPECT_EQ(spot.frame, c.frame) << "blue first, " << c.k;
+    }
 }
 
 TEST(ShotScoreBoard, NextStoneShowsSixteenCallsAndHidesSixteenFromAnyStart) {

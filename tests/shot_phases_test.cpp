@@ -11,6 +11,7 @@
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
 #include "edge_probes.h"
+#include "match_fixture.h"
 #include "shot_fixture.h"
 #include "training/lesson.h"
 
@@ -110,6 +111,18 @@ TEST_F(ShotSetUp, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
             EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << "): " << kActNames[got];
         }
     }
+}
+
+// The aim marker's animation draws frames 0 to 19 in turn: frame 19 is drawn, and the count
+// wraps to 0 only after it.
+TEST_F(ShotSetUp, AimMarkerDrawsItsLastFrameBeforeItWraps) {
+    MatchState.MarkerFrame = 18;
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.MarkerFrame, 19);
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.MarkerFrame, 0);
+    SetUpPhaseTick();
+    EXPECT_EQ(MatchState.MarkerFrame, 1);
 }
 
 TEST_F(ShotSetUp, MatchEndKeyWritesTheFixedTableAndEndsTheMatchExceptInALesson) {
@@ -300,6 +313,53 @@ TEST_F(ShotPower, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
     for (const test::EdgeProbe& p : test::EdgeProbes(areas)) {
         const int got = actOfTap(p.x, p.y);
         EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << "): " << kActNames[got];
+    }
+}
+
+// The pressed images of the shot panel's next and menu buttons and of the power panel's back and
+// menu buttons show exactly while the pen is inside their rectangles: each corner and each point
+// one pixel beyond an edge against the images of a press in the middle of each button and of a
+// press on no button. A menu mode outside 0 to 2 keeps any menu shut.
+TEST(ShotPressedImages, ShowExactlyWhileThePenIsInsideTheirButtons) {
+    test::ScratchDir dir;
+    ASSERT_TRUE(matchtest::StartOnGameFolder(dir)) << "no game folder at " << GLISSARA_GAMEDIR;
+    auto shownAt = [](bool power, int x, int y) {
+        FreshSetUpPhase();
+        MatchStateRecord& m = MatchState;
+        m.GameMode = 9;
+        m.ShotPhase = power ? PowerPhase : SetUpPhase;
+        m.ShotPower = 23.0f;
+        m.GaugeStep = -0.1f;
+        for (bool down : {false, true}) {  // a tick with the pen up first, so that each press starts alike
+            m.MarkerFrame = 0;
+            if (down) PenDown(x, y);
+            power ? PowerPhaseTick() : SetUpPhaseTick();
+        }
+        const uint16_t* d = PlatformDisplayPixels();
+        std::vector<uint16_t> shown(d, d + 240 * 320);
+        PenUp(x, y);
+        return shown;
+    };
+    struct Panel {
+        const char* what;
+        bool power;
+        int plainX, plainY;
+        std::vector<test::ButtonArea> buttons;
+    } panels[] = {
+        {"shot panel", false, 150, 300, {{"next", 164, 218, 184, 238, 1}, {"menu", 191, 218, 211, 238, 2}}},
+        {"power panel", true, 220, 60, {{"back", 162, 113, 181, 131, 1}, {"menu", 188, 112, 207, 132, 2}}},
+    };
+    for (const Panel& panel : panels) {
+        const std::vector<uint16_t> plain = shownAt(panel.power, panel.plainX, panel.plainY);
+        std::vector<std::vector<uint16_t>> pressed = {plain};
+        for (const test::ButtonArea& b : panel.buttons) {
+            pressed.push_back(shownAt(panel.power, (b.left + b.right) / 2, (b.top + b.bottom) / 2));
+            EXPECT_NE(pressed.back(), plain) << panel.what << ", " << b.what;
+        }
+        for (const test::EdgeProbe& p : test::EdgeProbes(panel.buttons)) {
+            EXPECT_TRUE(shownAt(panel.power, p.x, p.y) == pressed[p.act])
+                << panel.what << ", " << p.what << " (" << p.x << ", " << p.y << ")";
+        }
     }
 }
 
