@@ -165,8 +165,8 @@ TEST(VersusResults, ScoreDigitsPlaceLabelAndMessage) {
 }
 
 // The whole board as presented: the end-by-end points (Blue's on row 160, Red's on row 176), the
-// totals (Blue's one column further left once it has two digits), the score and the messages of
-// a lost match; and the two-player board with its cover and the winner's line.
+// totals (Blue's one column further left once it has two digits), the score, the messages and the
+// dimmed keyboard of a lost match; and the two-player board with its cover and the winner's line.
 TEST(VersusResults, WholeBoardWithPointsTotalsAndMessages) {
     struct Case {
         const char* what;
@@ -197,6 +197,8 @@ TEST(VersusResults, WholeBoardWithPointsTotalsAndMessages) {
             DrawBackFrameImage(&ResultsFrames, 120, 160, 0);
             if (c.mode == TwoPlayer) DrawBackFrameImage(&ResultsFrames, 120, 160, 10);
             for (const auto& e : c.ends) DrawBackFrameImage(&ResultsFrames, 8 * (e[0] + 15), e[1] == 0 ? 160 : 176, e[2]);
+            // A lost match enters no name: its keyboard is dimmed.
+            if (c.mode != TwoPlayer) DrawBackFrameImage(&ResultsFrames, 120, 160, 11);
             std::vector<Text> texts = c.texts;
             if (c.mode != TwoPlayer)
                 for (int32_t x : {175, 184, 193}) texts.push_back({u"0", x, 163, 0});
