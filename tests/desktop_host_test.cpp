@@ -201,15 +201,26 @@ TEST(DesktopHost, AFolderThatIsNoGameFolderIsRefusedWithOneMessage) {
 
 namespace {
 
-// A run as a user who may not write the game folder: root runs it as nobody.
-test::RunResult RunUnprivileged(const std::vector<std::string>& env, const std::vector<std::string>& args) {
+// A run that may not write the given folders. A user other than root loses write permission on
+// them (MakeReadOnly); root, whom permissions do not stop, runs the game in a mount namespace of
+// its own where they are read-only bind mounts. (Running as another user instead would need every
+// folder above the build tree to be open to that user.)
+test::RunResult RunUnprivileged(const std::vector<std::string>& env, const std::vector<std::string>& args,
+                                const std::vector<fs::path>& readOnly) {
     std::vector<std::string> all;
-    if (geteuid() == 0) all = {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env"};
+    if (geteuid() == 0) {
+        all = {"--mount", "sh", "-c",
+               "n=$1; shift; while [ \"$n\" -gt 0 ]; do mount --bind \"$1\" \"$1\" && "
+               "mount -o remount,bind,ro \"$1\" || exit 125; shift; n=$((n - 1)); done; exec \"$@\"",
+               "sh", std::to_string(readOnly.size())};
+        for (const fs::path& folder : readOnly) all.push_back(folder.string());
+        all.push_back("/usr/bin/env");
+    }
     all.insert(all.end(), {"-u", "GLISSARA_GAMEPATH", "XDG_CONFIG_HOME=/nonexistent-glissara-config"});
     all.insert(all.end(), env.begin(), env.end());
     all.push_back(kGame);
     all.insert(all.end(), args.begin(), args.end());
-    return test::RunProgram(geteuid() == 0 ? "setpriv" : "/usr/bin/env", all);
+    return test::RunProgram(geteuid() == 0 ? "unshare" : "/usr/bin/env", all);
 }
 
 // The game folder read-only, as a copy in a system folder or a build tree of another user is.
@@ -245,9 +256,9 @@ TEST(DesktopHost, AGameFolderThatCannotBeWrittenKeepsItsDataInTheUserFolder) {
                                            "--input",    (dir.path / "toggle.txt").string()};
     // The effects switch toggled: the new settings are the user's; toggled again in a second run,
     // they are read back from there.
-    test::RunResult first = RunUnprivileged({"XDG_DATA_HOME=" + xdg.string()}, args);
+    test::RunResult first = RunUnprivileged({"XDG_DATA_HOME=" + xdg.string()}, args, {game});
     const auto mine = ReadBytes(xdg / "glissara" / "data" / "cl_gm.cgd");
-    test::RunResult second = RunUnprivileged({"XDG_DATA_HOME=" + xdg.string()}, args);
+    test::RunResult second = RunUnprivileged({"XDG_DATA_HOME=" + xdg.string()}, args, {game});
     const auto again = ReadBytes(xdg / "glissara" / "data" / "cl_gm.cgd");
     MakeWritable(game);
     EXPECT_EQ(first.exitCode, 0) << first.err;
@@ -286,7 +297,8 @@ TEST(DesktopHost, WritesThatFailInBothFoldersAreReported) {
         SCOPED_TRACE(c.what);
         test::RunResult r = RunUnprivileged({"XDG_DATA_HOME=" + locked.string()},
                                             {"--headless", "--virtual-clock", "--gamepath", game.string(),
-                                             "--input", c.script, "--exit-after", c.exitAfter});
+                                             "--input", c.script, "--exit-after", c.exitAfter},
+                                            {game, locked});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "Writing file : Fail: " + game.string() + "\\data\\" + c.file + "\n");
     }
