@@ -4,6 +4,8 @@
 #include "computer/easy_shot.h"
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
+#include "match/match_state.h"
+#include "match/sheet_math.h"
 
 uint8_t ComputerLevel = LevelNormal;
 
@@ -28,4 +30,12 @@ void ChooseLevelShot(uint8_t level) {
     } else {
         ChooseComputerShot();
     }
+}
+
+void LoadComputerShot() {
+    MatchStateRecord& m = MatchState;
+    m.SpinSetting = ComputerShot.spin;
+    m.LineEndY = kTargetLineY;
+    m.LineEndX = LineEndXForAim(ComputerShot.aimX, ComputerShot.aimY);
+    m.ShotPower = ComputerShot.power;
 }

@@ -17,3 +17,7 @@ const char* LevelName(uint8_t level);
 // team that is not HumanTeam: NORMAL is ChooseComputerShot itself, EASY adds its errors to that
 // shot, HARD searches. A value that names no level plays as NORMAL.
 void ChooseLevelShot(uint8_t level);
+
+// Puts ComputerShot into the match as the computer's delivery phases do one by one (the spin, the
+// line to the aim point, the power), for a stone thrown at once: a trial or a headless match.
+void LoadComputerShot();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "computer/computer_level.h"
 #include "computer/position_value.h"
 #include "computer/shot_selection.h"
 #include "files/settings.h"
@@ -63,26 +64,21 @@ void RunTrial(const HardCandidate& c) {
     if (c.normal) {
         // Its sweeping fields as the selection leaves them, stale ones included.
         ChooseComputerShot();
-        m.SpinSetting = ComputerShot.spin;
-        m.LineEndY = kTargetLineY;
-        m.LineEndX = LineEndXForAim(ComputerShot.aimX, ComputerShot.aimY);
-        m.ShotPower = ComputerShot.power;
-        HeadlessDeliveryResult result;
-        RunDeliveryHeadless(1, kTrialTicks, &result);
-        return;
-    }
-    m.SpinSetting = c.spin;
-    m.LineEndY = kTargetLineY;
-    m.LineEndX = LineEndXForAim(c.aimX, c.aimY);
-    m.ShotPower = c.power;
-    if (c.sweepMode != SweepNone) {
-        SetComputerSweep(c.sweepMode, c.sweepStrength);
+        LoadComputerShot();
     } else {
-        m.SweepMode = SweepNone;
-        m.SweeperOneOn = 0;
-        m.SweeperTwoOn = 0;
-        m.SweepBoost = 0.0f;
-        m.SweepDrift = 0.0f;
+        m.SpinSetting = c.spin;
+        m.LineEndY = kTargetLineY;
+        m.LineEndX = LineEndXForAim(c.aimX, c.aimY);
+        m.ShotPower = c.power;
+        if (c.sweepMode != SweepNone) {
+            SetComputerSweep(c.sweepMode, c.sweepStrength);
+        } else {
+            m.SweepMode = SweepNone;
+            m.SweeperOneOn = 0;
+            m.SweeperTwoOn = 0;
+            m.SweepBoost = 0.0f;
+            m.SweepDrift = 0.0f;
+        }
     }
     HeadlessDeliveryResult result;
     RunDeliveryHeadless(1, kTrialTicks, &result);

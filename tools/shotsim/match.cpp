@@ -22,7 +22,6 @@
 #include "match/match_state.h"
 #include "match/running_phase.h"
 #include "match/scoring.h"
-#include "match/sheet_math.h"
 #include "match/stone_motion.h"
 #include "match/sweeping.h"
 
@@ -74,10 +73,7 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
             m.HumanTeam = (uint8_t)(1 - team);
             MatchTime += 9000;
             (options.choose ? options.choose : ChooseLevelShot)(team == 1 ? options.red : options.blue);
-            m.SpinSetting = ComputerShot.spin;
-            m.LineEndY = kTargetLineY;
-            m.LineEndX = LineEndXForAim(ComputerShot.aimX, ComputerShot.aimY);
-            m.ShotPower = ComputerShot.power;
+            LoadComputerShot();
             HeadlessDeliveryResult result;
             RunDeliveryHeadless(1, kMaxRunningTicks, &result);
             MatchTime += 12000;
