@@ -10,11 +10,10 @@
 
 #include "computer/computer_level.h"
 #include "computer/hard_search.h"
-#include "match.h"
-#include "match/match_progress.h"
-
 #include "computer/shot_selection.h"
+#include "match.h"
 #include "match/match_clock.h"
+#include "match/match_progress.h"
 #include "match/match_state.h"
 
 static int64_t FixedClock() { return 12345; }
@@ -71,11 +70,11 @@ static void CrowdedHouse(int deliveryIndex) {
     m.EndScores[3][0] = 1;
     m.DeliveryIndex = (uint8_t)deliveryIndex;
     m.DeliveryNumber = (uint8_t)(deliveryIndex + 1);
-    PrepareDelivery();
+    PrepareDelivery(MatchState);
     m.HumanTeam = (uint8_t)(1 - m.TeamToDeliver);
     static const float kSpots[15][2] = {{119, 1742}, {100, 1725}, {138, 1760}, {119, 1700}, {90, 1770},
-                                        {150, 1720}, {119, 1790}, {80, 1740}, {160, 1750}, {110, 1650},
-                                        {130, 1620}, {95, 1600}, {145, 1660}, {119, 1560}, {70, 1690}};
+                                        {150, 1720}, {119, 1790}, {80, 1740},  {160, 1750}, {110, 1650},
+                                        {130, 1620}, {95, 1600},  {145, 1660}, {119, 1560}, {70, 1690}};
     int spot = 0;
     for (int slot = 0; slot < kStoneCount && spot < 15; slot++) {
         if (slot == deliveryIndex) continue;
@@ -108,7 +107,8 @@ static void TimedChoice(uint8_t level) {
     }
     auto start = std::chrono::steady_clock::now();
     ChooseLevelShot(level);
-    HardChoiceMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    HardChoiceMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 // Every HARD choice of four ten-end matches against NORMAL (HARD Red in two, Blue in two):

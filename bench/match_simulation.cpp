@@ -8,9 +8,10 @@
 
 #include "match/headless_delivery.h"
 #include "match/match_clock.h"
+#include "match/match_points.h"
 #include "match/match_state.h"
-#include "match/running_phase.h"
-#include "match/sheet_math.h"
+#include "rules/running_phase.h"
+#include "rules/sheet_math.h"
 
 // The replacement pairs malloc with free; the compiler cannot see that the two belong together.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -57,7 +58,7 @@ static void FullSimulationTick16Stones(benchmark::State& state) {
     for (auto _ : state) {
         MatchState = start;  // about 3 KB copied back, part of the figure
         CountingAllocations = true;
-        AdvanceRunningTick(&kNoSweepInput);
+        AdvanceRunningTick(MatchState, MatchRulesData, kNoControl, kNoSink);
         CountingAllocations = false;
         benchmark::DoNotOptimize(MatchState.Stones[0].x);
     }

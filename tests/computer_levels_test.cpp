@@ -66,7 +66,7 @@ void Lay(const Layout& layout, int64_t clock) {
     m.DeliveryIndex = (uint8_t)layout.deliveryIndex;
     m.DeliveryNumber = (uint8_t)(layout.deliveryIndex + 1);
     m.SweepStrength = 36;
-    PrepareDelivery();
+    PrepareDelivery(MatchState);
     for (int i = 0; i < layout.stoneCount; i++)
         PlaceStone(layout.stones[i].slot, layout.stones[i].team, layout.stones[i].x, layout.stones[i].y);
 }

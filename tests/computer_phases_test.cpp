@@ -2,10 +2,11 @@
 // generated game folder: pauses, the line and the pan, the power panels, the release with its
 // sweeping, the stylus and keys having no effect, and the stone's rest matching the headless
 // simulation of the same shot.
+#include "computer/computer_phases.h"
+
 #include <filesystem>
 
 #include "computer/computer_level.h"
-#include "computer/computer_phases.h"
 #include "computer/computer_turn.h"
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
@@ -13,8 +14,8 @@
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
 #include "match/match_clock.h"
-#include "match/sheet_math.h"
 #include "match_fixture.h"
+#include "rules/sheet_math.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "shot/match_dispatch.h"
@@ -28,7 +29,8 @@ namespace {
 struct ComputerPhases : ::testing::Test {
     test::ScratchDir dir;
     void SetUp() override {
-        ASSERT_TRUE(StartOnGameFolder(dir)) << "no game folder at " << GLISSARA_GAMEDIR << " (the gamedata target makes it)";
+        ASSERT_TRUE(StartOnGameFolder(dir))
+            << "no game folder at " << GLISSARA_GAMEDIR << " (the gamedata target makes it)";
         ASSERT_FALSE(HasFailure());
         MatchStateRecord& m = MatchState;
         m.GameMode = VersusComputer;
@@ -56,7 +58,8 @@ SweepChoice Sweep() {
     return {m.SweepMode, m.SweeperOneOn, m.SweeperTwoOn, m.SweepStrength, m.SweepBoost};
 }
 bool operator==(const SweepChoice& a, const SweepChoice& b) {
-    return a.mode == b.mode && a.one == b.one && a.two == b.two && a.strength == b.strength && a.boost == b.boost;
+    return a.mode == b.mode && a.one == b.one && a.two == b.two && a.strength == b.strength &&
+           a.boost == b.boost;
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ bool operator==(const SweepChoice& a, const SweepChoice& b) {
 TEST_F(ComputerPhases, WholeDeliveryIgnoresStylusAndKeysAndMatchesTheSimulation) {
     MatchStateRecord& m = MatchState;
     MouseManage(WM_LBUTTONDOWN, 200u | (228u << 16));  // the shot panel's menu button
-    KeyManage(WM_KEYDOWN, 0xC3);                        // the match-end key
+    KeyManage(WM_KEYDOWN, 0xC3);                       // the match-end key
     const uint8_t endScores[kMaxEnds][2] = {};
 
     int64_t start = GetZulTime();
@@ -199,7 +202,8 @@ TEST(ComputerTurnOrder, FirstTwoDeliveriesByHumanTeamAndFirstTeam) {
         MatchState.HumanTeam = c.human;
         MatchState.FirstTeam = c.first;
         ComputerTurnCheck();
-        EXPECT_EQ(VersusHandler(SetUpPhase, MatchState.HumanTurn), c.firstStone) << (int)c.human << (int)c.first;
+        EXPECT_EQ(VersusHandler(SetUpPhase, MatchState.HumanTurn), c.firstStone)
+            << (int)c.human << (int)c.first;
         // The running phase flips the turn after every delivery.
         EXPECT_EQ(VersusHandler(SetUpPhase, (uint8_t)(1 - MatchState.HumanTurn)), c.secondStone);
     }

@@ -1,10 +1,10 @@
 // Contact test, the two velocity responses, the undefined-direction rule and the free-guard-zone
 // records and restoration.
-#include "match/contacts.h"
 #include "match/headless_delivery.h"
-#include "match/running_phase.h"
-#include "match/stone_motion.h"
 #include "match_fixture.h"
+#include "rules/contacts.h"
+#include "rules/running_phase.h"
+#include "rules/stone_motion.h"
 
 using namespace matchtest;
 
@@ -14,13 +14,14 @@ TEST_F(MatchContacts, ContactBoxIsStrictlyBelow16InBothCoordinates) {
     struct Case {
         float dx, dy;
         int touch;
-    } cases[] = {{15.9f, 15.9f, 1}, {16.0f, 0.0f, 0}, {0.0f, 16.0f, 0}, {-15.9f, 15.9f, 1}, {15.9f, -16.0f, 0}};
+    } cases[] = {
+        {15.9f, 15.9f, 1}, {16.0f, 0.0f, 0}, {0.0f, 16.0f, 0}, {-15.9f, 15.9f, 1}, {15.9f, -16.0f, 0}};
     for (const Case& c : cases) {
         ResetMatch();
         MatchState.DeliveryIndex = 5;
         PlaceStone(0, 0, 100.0f, 1600.0f);
         PlaceStone(1, 1, 100.0f + c.dx, 1600.0f + c.dy);
-        ResolveContacts();
+        ResolveContacts(MatchState, nullptr);
         EXPECT_EQ(MatchState.HitOccurred, c.touch) << c.dx << " " << c.dy;
     }
 }
@@ -29,7 +30,7 @@ TEST_F(MatchContacts, StonesOutOfPlayNeverTouch) {
     PlaceStone(0, 0, 100.0f, 1600.0f);
     PlaceStone(1, 1, 100.0f, 1605.0f);
     MatchState.Stones[1].inPlay = 0;
-    ResolveContacts();
+    ResolveContacts(MatchState, nullptr);
     EXPECT_EQ(MatchState.HitOccurred, 0);
 }
 
@@ -38,7 +39,7 @@ TEST_F(MatchContacts, StraightHitPassesTheDampedVelocityOn) {
     PlaceStone(0, 0, 119.0f, 1600.0f);
     PlaceStone(1, 1, 119.0f, 1615.0f);
     SetMoving(0, 0.0f, v);
-    CollideResting(0, 1);
+    CollideResting(MatchState, 0, 1, nullptr);
     EXPECT_EQ(MatchState.Stones[1].vx, 0.0f);
     EXPECT_EQ(MatchState.Stones[1].vy, v * 0.97f);
     EXPECT_EQ(MatchState.Stones[1].moving, 1);
@@ -50,7 +51,7 @@ TEST_F(MatchContacts, LeavingStoneIsDampedWithoutImpulse) {
     PlaceStone(0, 0, 119.0f, 1600.0f);
     PlaceStone(1, 1, 110.0f, 1590.0f);  // behind and to the left of a stone moving forward
     SetMoving(0, 0.2f, 1.0f);
-    CollideResting(0, 1);
+    CollideResting(MatchState, 0, 1, nullptr);
     EXPECT_EQ(MatchState.Stones[0].vx, 0.2f * 0.97f);
     EXPECT_EQ(MatchState.Stones[0].vy, 1.0f * 0.97f);
     EXPECT_EQ(MatchState.Stones[1].moving, 0);
@@ -63,7 +64,7 @@ TEST_F(MatchContacts, AStoneMovingAtRightAnglesToTheLineOfCentresIsNotApproachin
     PlaceStone(0, 0, 119.0f, 1600.0f);
     PlaceStone(1, 1, 129.0f, 1600.0f);
     SetMoving(0, 0.0f, 1.0f);
-    CollideResting(0, 1);
+    CollideResting(MatchState, 0, 1, nullptr);
     EXPECT_EQ(MatchState.Stones[0].vy, 0.97f);  // the mover is damped all the same
     EXPECT_EQ(MatchState.Stones[1].moving, 0);
     EXPECT_EQ(MatchState.Stones[1].vx, 0.0f);
@@ -71,7 +72,7 @@ TEST_F(MatchContacts, AStoneMovingAtRightAnglesToTheLineOfCentresIsNotApproachin
 
     SetMoving(0, 0.0f, 1.0f);
     SetMoving(1, 0.0f, -1.0f);
-    CollideMoving(0, 1);
+    CollideMoving(MatchState, 0, 1, nullptr);
     EXPECT_EQ(MatchState.Stones[0].vx, 0.0f);
     EXPECT_EQ(MatchState.Stones[0].vy, 1.0f);
     EXPECT_EQ(MatchState.Stones[1].vx, 0.0f);
@@ -84,7 +85,7 @@ TEST_F(MatchContacts, HeadOnStonesEachEndWith0388InTheOppositeDirection) {
     PlaceStone(1, 1, 119.0f, 1612.0f);
     SetMoving(0, 0.0f, v);
     SetMoving(1, 0.0f, -v);
-    CollideMoving(0, 1);
+    CollideMoving(MatchState, 0, 1, nullptr);
     EXPECT_NEAR(MatchState.Stones[0].vy, -0.388f * v, 1e-6);
     EXPECT_NEAR(MatchState.Stones[1].vy, 0.388f * v, 1e-6);
     EXPECT_EQ(MatchState.Stones[0].vx, 0.0f);
@@ -95,7 +96,7 @@ TEST_F(MatchContacts, OnlyTheApproachingStoneGivesItsComponent) {
     PlaceStone(1, 1, 60.0f, 1515.0f);
     SetMoving(0, 0.0f, 2.0f);
     SetMoving(1, 0.0f, 1.0f);
-    CollideMoving(0, 1);
+    CollideMoving(MatchState, 0, 1, nullptr);
     EXPECT_NEAR(MatchState.Stones[0].vy, 0.0f, 1e-6);
     EXPECT_NEAR(MatchState.Stones[1].vy, 2.94f, 1e-6);
     EXPECT_EQ(MatchState.Stones[0].vx, 0.0f);
@@ -108,7 +109,7 @@ TEST_F(MatchContacts, UndefinedDirectionCountsAsNotApproaching) {
     PlaceStone(0, 0, 100.0f, 1600.0f);
     PlaceStone(1, 1, 100.0f, 1600.0f);
     SetMoving(0, 0.5f, 1.0f);
-    CollideResting(0, 1);
+    CollideResting(MatchState, 0, 1, nullptr);
     EXPECT_EQ(MatchState.Stones[0].vx, 0.5f * 0.97f);
     EXPECT_EQ(MatchState.Stones[0].vy, 0.97f);
     EXPECT_EQ(MatchState.Stones[1].moving, 0);
@@ -119,7 +120,7 @@ TEST_F(MatchContacts, UndefinedDirectionCountsAsNotApproaching) {
     PlaceStone(1, 1, 100.0f, 1610.0f);
     SetMoving(0, 0.0f, 1.0f);
     SetMoving(1, 0.0f, 0.0f);
-    CollideMoving(0, 1);
+    CollideMoving(MatchState, 0, 1, nullptr);
     EXPECT_NEAR(MatchState.Stones[1].vy, 0.97f, 1e-6);
     EXPECT_NEAR(MatchState.Stones[0].vy, 0.0f, 1e-6);
 
@@ -129,7 +130,7 @@ TEST_F(MatchContacts, UndefinedDirectionCountsAsNotApproaching) {
     PlaceStone(1, 1, 100.0f, 1600.0f);
     SetMoving(0, 0.3f, 1.0f);
     SetMoving(1, -0.2f, 0.5f);
-    CollideMoving(0, 1);
+    CollideMoving(MatchState, 0, 1, nullptr);
     EXPECT_EQ(MatchState.Stones[0].vx, 0.3f);
     EXPECT_EQ(MatchState.Stones[0].vy, 1.0f);
     EXPECT_EQ(MatchState.Stones[1].vx, -0.2f);
@@ -140,7 +141,7 @@ TEST_F(MatchContacts, UndefinedDirectionCountsAsNotApproaching) {
     PlaceStone(0, 0, 100.0f, 1600.0f);
     PlaceStone(1, 1, 100.0f, 1600.000001f);
     SetMoving(0, 0.0f, 1e-38f);
-    CollideResting(0, 1);
+    CollideResting(MatchState, 0, 1, nullptr);
     EXPECT_TRUE(AllFinite());
 }
 
@@ -151,7 +152,7 @@ TEST_F(MatchContacts, PairsAreResolvedInOrderWithTheFlagsOfThatMoment) {
     PlaceStone(1, 1, 100.0f, 1588.0f);
     PlaceStone(2, 0, 100.0f, 1612.0f);
     SetMoving(1, 0.0f, 1.0f);
-    ResolveContacts();
+    ResolveContacts(MatchState, nullptr);
     EXPECT_EQ(MatchState.Stones[0].moving, 1);
     // (2, 0): 0 now moves toward resting 2 and passes its component on.
     EXPECT_EQ(MatchState.Stones[2].moving, 1);
@@ -187,7 +188,7 @@ TEST_F(MatchContacts, GuardRecordsOnlyProtectedOpposingGuardsAtRest) {
         MatchState.Stones[c.slot].moving = c.moving;
         PlaceStone(c.deliveryIndex, 0, c.x + 5.0f, c.y - 10.0f);
         SetMoving(c.deliveryIndex, 0.0f, 1.0f);
-        ResolveContacts();
+        ResolveContacts(MatchState, nullptr);
         EXPECT_EQ(MatchState.HitOccurred, 1) << c.what;
         EXPECT_EQ(MatchState.GuardRecords[c.slot].saved, c.recorded) << c.what;
         if (c.recorded) {
@@ -201,7 +202,7 @@ TEST_F(MatchContacts, RecordIsNotOverwrittenWhileSaved) {
     MatchState.DeliveryIndex = 2;
     MatchState.GuardRecords[1] = GuardRecord{1, 50.0f, 1590.0f};
     PlaceStone(1, 1, 60.0f, 1600.0f);
-    GuardCheck(1);
+    GuardCheck(MatchState, 1);
     EXPECT_EQ(MatchState.GuardRecords[1].x, 50.0f);
 }
 
@@ -213,19 +214,19 @@ TEST_F(MatchContacts, KnockedOutGuardIsRestoredAndTheDeliveredStoneRemoved) {
     MatchState.Stones[1].spinFrame = 12.0f;
     PlaceStone(2, 0, 70.0f, 1588.0f);
     SetMoving(2, -0.1f, 1.2f);
-    ResolveContacts();
+    ResolveContacts(MatchState, nullptr);
     ASSERT_EQ(MatchState.GuardRecords[1].saved, 1);
     MatchState.Stones[1].inPlay = 0;  // gone over the side line
     MatchState.Stones[1].moving = 0;
     MatchState.Stones[1].x = 10.0f;
 
-    ASSERT_EQ(CountLostGuards(), 1);
-    RemoveDeliveredStone();
-    BeginGuardSlide(1);
+    ASSERT_EQ(CountLostGuards(MatchState), 1);
+    RemoveDeliveredStone(MatchState);
+    BeginGuardSlide(MatchState, 1);
     EXPECT_EQ(MatchState.Stones[1].x, 0.0f);
     EXPECT_EQ(MatchState.Stones[1].y, 1600.0f);
     int steps = 0;
-    while (!SlideGuardStep(1)) steps++;
+    while (!SlideGuardStep(MatchState, 1)) steps++;
     EXPECT_EQ(steps, 20);
     EXPECT_EQ(MatchState.Stones[1].x, 60.0f);
     EXPECT_EQ(MatchState.Stones[1].inPlay, 1);
@@ -241,7 +242,7 @@ TEST_F(MatchContacts, GuardStillInPlayIsNotRestored) {
     PlaceStone(1, 1, 80.0f, 1650.0f);
     PlaceStone(2, 0, 70.0f, 1640.0f);
     int restored[3];
-    EXPECT_EQ(RestoreGuardsAtOnce(restored), 0);
+    EXPECT_EQ(RestoreGuardsAtOnce(MatchState, restored, nullptr), 0);
     EXPECT_EQ(MatchState.GuardRecords[1].saved, 0);
     EXPECT_EQ(MatchState.Stones[1].x, 80.0f);
     EXPECT_EQ(MatchState.Stones[2].inPlay, 1);

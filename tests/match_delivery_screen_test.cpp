@@ -8,8 +8,8 @@
 #include "match/match_drawing.h"
 #include "match/match_progress.h"
 #include "match/scoring.h"
-#include "match/stone_motion.h"
 #include "match_fixture.h"
+#include "rules/stone_motion.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -21,7 +21,8 @@ namespace {
 struct DeliveryScreen : ::testing::Test {
     test::ScratchDir dir;
     void SetUp() override {
-        ASSERT_TRUE(StartOnGameFolder(dir)) << "no game folder at " << GLISSARA_GAMEDIR << " (the gamedata target makes it)";
+        ASSERT_TRUE(StartOnGameFolder(dir))
+            << "no game folder at " << GLISSARA_GAMEDIR << " (the gamedata target makes it)";
         ASSERT_FALSE(HasFailure());
         MatchState.EndCount = 7;
     }
@@ -37,7 +38,8 @@ int Differing(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, in
               int bottom) {
     int count = 0;
     for (int y = std::max(top, 0); y <= std::min(bottom, 319); y++) {
-        for (int x = std::max(left, 0); x <= std::min(right, 239); x++) count += a[y * 240 + x] != b[y * 240 + x];
+        for (int x = std::max(left, 0); x <= std::min(right, 239); x++)
+            count += a[y * 240 + x] != b[y * 240 + x];
     }
     return count;
 }
@@ -48,7 +50,7 @@ TEST_F(DeliveryScreen, ReleaseFrameShowsThrowerStoneSweepersAndReadouts) {
     PrepareShot(1, 1, 9.0f, 18.0f, 119.0f, 1742.0f);
     SetComputerSweep(SweepStraight, 40);
     ReleaseLoopState state;
-    BeginRelease(1, &state);
+    BeginRelease(MatchState, 1, &state);
     // The frames of the release loop up to the third free tick, drawn and presented as its step does.
     for (int tick = 1; tick <= 50; tick++) {
         AdvanceReleaseTick(&state, &kNoSweepInput);

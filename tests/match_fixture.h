@@ -7,11 +7,12 @@
 #include <cmath>
 #include <filesystem>
 
+#include "match/delivery.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
-#include "match/sheet_math.h"
 #include "match/sweeping.h"
 #include "ravlib.h"
+#include "rules/sheet_math.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "test_support.h"

@@ -1,8 +1,9 @@
 // Release loop, approach steps and the full-simulation motion rules.
+#include "match/delivery.h"
 #include "match/headless_delivery.h"
-#include "match/running_phase.h"
-#include "match/stone_motion.h"
 #include "match_fixture.h"
+#include "rules/running_phase.h"
+#include "rules/stone_motion.h"
 
 using namespace matchtest;
 
@@ -11,7 +12,7 @@ using MatchMotion = MatchTest;
 TEST_F(MatchMotion, ReleaseLoopPutsTheStoneInPlayFreesItAndEndsOnTheStatedTicks) {
     PrepareShot(1, 0, 9.0f, 14.0f, 119.0f, 1742.0f);
     ReleaseLoopState state;
-    BeginRelease(0, &state);
+    BeginRelease(MatchState, 0, &state);
     int inPlayTick = 0, freeTick = 0, lastTick = 0;
     float inPlayThrowerY = 0, freeThrowerY = 0, freeY = 0;
     for (int tick = 1; tick < 1000 && !lastTick; tick++) {
@@ -57,7 +58,7 @@ TEST_F(MatchMotion, SpinSettingBecomesRateAndCurlDrift) {
         ResetMatch();
         PrepareShot(1, 0, 9.0f, c.setting, 119.0f, 1742.0f);
         ReleaseLoopState state;
-        BeginRelease(0, &state);
+        BeginRelease(MatchState, 0, &state);
         EXPECT_FLOAT_EQ(MatchState.SpinSetting, c.rate) << c.setting;
         EXPECT_FLOAT_EQ(MatchState.CurlDrift, c.drift) << c.setting;
     }
@@ -89,7 +90,7 @@ TEST_F(MatchMotion, ComputerReleaseKeepsSweepingAndHumanReleaseResetsIt) {
         MatchState.SweepBoost = 0.0004f;
         MatchState.SweepDrift = 0.01f;
         ReleaseLoopState state;
-        BeginRelease(byComputer, &state);
+        BeginRelease(MatchState, byComputer, &state);
         EXPECT_EQ(MatchState.SweepMode, byComputer ? SweepStraight : SweepNone);
         EXPECT_EQ(MatchState.SweeperOneOn, byComputer);
         EXPECT_EQ(MatchState.SweepStrength, byComputer ? 50 : 36);
@@ -109,16 +110,16 @@ TEST_F(MatchMotion, LaunchTurnsSpeedIntoSubStepVelocityOnce) {
     MatchState.LineEndX = 129.0f;
     MatchState.LineEndY = 1976.0f;
     MatchState.CurlDrift = 0.45f;
-    LaunchOrSteerDeliveredStone();
+    LaunchOrSteerDeliveredStone(MatchState);
     EXPECT_EQ(d.vx, 10.0f / 526.0f * 2.0f * 0.1f);
     EXPECT_EQ(d.vy, 2.0f * 0.1f);
     EXPECT_EQ(MatchState.LaunchPending, 0);
     EXPECT_EQ(MatchState.LineEndX, 129.0f);  // no drift in the launch tick
-    LaunchOrSteerDeliveredStone();
+    LaunchOrSteerDeliveredStone(MatchState);
     EXPECT_EQ(MatchState.LineEndX, 129.45f);
     MatchState.HitOccurred = 1;
     d.vx = 0.3f;
-    LaunchOrSteerDeliveredStone();
+    LaunchOrSteerDeliveredStone(MatchState);
     EXPECT_EQ(d.vx, 0.3f);  // after a contact the stone is no longer steered
     EXPECT_EQ(MatchState.LineEndX, 129.45f);
 }
@@ -133,7 +134,7 @@ TEST_F(MatchMotion, SteeringOnTheTargetRowKeepsVxAndStaysFinite) {
     MatchState.Stones[2].removalTimer = 410;
     MatchState.LineEndX = 125.0f;
     MatchState.ViewY = 1655.0f;
-    LaunchOrSteerDeliveredStone();
+    LaunchOrSteerDeliveredStone(MatchState);
     EXPECT_EQ(MatchState.Stones[2].vx, 0.25f);
     for (int tick = 0; tick < 40; tick++) AdvanceRunningTick(&kNoSweepInput);
     EXPECT_TRUE(AllFinite());
@@ -151,7 +152,7 @@ TEST_F(MatchMotion, FrictionDampsOtherStonesAndTheDeliveredStoneByGlide) {
     d.vx = 0.5f;
     d.vy = 1.0f;
     MatchState.SweepBoost = 0.0003f;
-    ApplyFriction();
+    ApplyFriction(MatchState);
     EXPECT_EQ(MatchState.Stones[0].vx, 0.98f);
     EXPECT_EQ(MatchState.Stones[0].vy, 2.0f * 0.98f);
     EXPECT_EQ(d.vx, 0.5f);

@@ -1,11 +1,12 @@
 // The running phase: view zones, the out-of-play rules and banner timers, the end test, and the
 // view pan's step rule.
-#include "match/contacts.h"
+#include "match/delivery.h"
 #include "match/headless_delivery.h"
-#include "match/running_phase.h"
-#include "match/stone_motion.h"
 #include "match/view.h"
 #include "match_fixture.h"
+#include "rules/contacts.h"
+#include "rules/running_phase.h"
+#include "rules/stone_motion.h"
 
 using namespace matchtest;
 
@@ -15,7 +16,7 @@ TEST_F(MatchRunning, ViewZonesByViewRow) {
     struct Case {
         float viewY;
         ViewZone zone;
-    } cases[] = {{0.0f, ZoneA},     {699.9f, ZoneA},  {700.0f, ZoneB},  {1143.0f, ZoneB},
+    } cases[] = {{0.0f, ZoneA},    {699.9f, ZoneA},  {700.0f, ZoneB},  {1143.0f, ZoneB},
                  {1144.0f, ZoneC}, {1287.9f, ZoneC}, {1288.0f, ZoneD}, {1655.0f, ZoneD}};
     for (const Case& c : cases) EXPECT_EQ(ViewZoneFor(c.viewY), c.zone) << c.viewY;
 }
@@ -28,7 +29,7 @@ TEST_F(MatchRunning, RemovalTimersShowNineteenTicksThenTakeTheStoneOut) {
         MatchState.Stones[3].removalTimer = start;
         int ticks = 0;
         while (MatchState.Stones[3].inPlay && ticks < 100) {
-            CountDownRemovals();
+            CountDownRemovals(MatchState, nullptr);
             ticks++;
         }
         EXPECT_EQ(ticks, 19) << start;
@@ -72,8 +73,9 @@ TEST_F(MatchRunning, SideAndBackLimitsGiveTheirBannersWhileMoving) {
     struct Case {
         float x, y;
         uint16_t timer;
-    } cases[] = {{216.95f, 1700.0f, kSideLimitTimer}, {216.9f, 1700.0f, 0},   {23.9f, 1700.0f, kSideLimitTimer},
-                 {24.0f, 1700.0f, 0},                 {119.0f, 1833.0f, kBackLineTimer}, {119.0f, 1832.9f, 0},
+    } cases[] = {{216.95f, 1700.0f, kSideLimitTimer}, {216.9f, 1700.0f, 0},
+                 {23.9f, 1700.0f, kSideLimitTimer},   {24.0f, 1700.0f, 0},
+                 {119.0f, 1833.0f, kBackLineTimer},   {119.0f, 1832.9f, 0},
                  {10.0f, 1840.0f, kSideLimitTimer}};
     for (const Case& c : cases) {
         ResetMatch();
@@ -131,18 +133,18 @@ TEST_F(MatchRunning, StoneStruckExactlySidewaysRestsFromTheNextTick) {
 
 TEST_F(MatchRunning, DeliveryEndsWhenNothingMovesAndNoBannerRuns) {
     PlaceStone(0, 0, 100.0f, 1700.0f);
-    EXPECT_EQ(DeliveryIsStill(), 1);
+    EXPECT_EQ(DeliveryIsStill(MatchState), 1);
     MatchState.Stones[0].removalTimer = 370;
-    EXPECT_EQ(DeliveryIsStill(), 0);
+    EXPECT_EQ(DeliveryIsStill(MatchState), 0);
     MatchState.Stones[0].removalTimer = 0;
     MatchState.Stones[0].moving = 1;
-    EXPECT_EQ(DeliveryIsStill(), 0);
+    EXPECT_EQ(DeliveryIsStill(MatchState), 0);
 }
 
 TEST_F(MatchRunning, WeakDeliveryHoldsTheViewWhileItsBannerRuns) {
     PrepareShot(1, 0, 2.0f, 14.0f, 119.0f, 1742.0f);
     ReleaseLoopState state;
-    BeginRelease(0, &state);
+    BeginRelease(MatchState, 0, &state);
     while (!AdvanceReleaseTick(&state, &kNoSweepInput)) {
     }
     while (MatchState.Stones[0].moving) AdvanceRunningTick(&kNoSweepInput);

@@ -41,7 +41,7 @@ TEST_F(MatchScoring, NearestSideScoresTheStonesInsideTheOthersNearest) {
             if (c.odd[i] != 0) StoneAt(2 * i + 1, c.odd[i]);
         }
         EndMarkers markers;
-        CountEndPoints(&markers);
+        CountEndPoints(MatchState, &markers);
         // Even slots are the first team's (red here).
         EXPECT_EQ(MatchState.EndScores[3][1], c.evenPoints) << c.what;
         EXPECT_EQ(MatchState.EndScores[3][0], c.oddPoints) << c.what;
@@ -57,7 +57,7 @@ TEST_F(MatchScoring, MarkersHoldTheCountedStonesBySlot) {
     StoneAt(7, 30.0f);
     StoneAt(4, 50.0f);
     EndMarkers markers;
-    CountEndPoints(&markers);
+    CountEndPoints(MatchState, &markers);
     EXPECT_EQ(MatchState.EndScores[0][1], 2);
     EXPECT_EQ(markers.y[0], kButtonY - 20.0f);
     EXPECT_EQ(markers.y[3], kButtonY - 30.0f);
@@ -86,7 +86,7 @@ TEST_F(MatchScoring, ScoringSideDeliversFirstInTheNextEnd) {
         EXPECT_EQ(MatchState.Stones[5].inPlay, 0);
         // The human is blue: the computer starts exactly when red delivers first.
         EXPECT_EQ(MatchState.HumanTurn, c.firstAfter == 0 ? 1 : 0);
-        PrepareDelivery();
+        PrepareDelivery(MatchState);
         EXPECT_EQ(MatchState.TeamToDeliver, c.firstAfter);
     }
 }
@@ -125,7 +125,7 @@ TEST_F(MatchScoring, PrepareDeliveryResetsTheShotAndSweeping) {
     MatchState.SweepStrength = 20;
     MatchState.LineEndX = 200.0f;
     MatchState.ThrowerY = 544.0f;
-    PrepareDelivery();
+    PrepareDelivery(MatchState);
     EXPECT_EQ(MatchState.Stones[3].spinFrame, 0.0f);
     EXPECT_EQ(MatchState.SpinSetting, 14.0f);
     EXPECT_EQ(MatchState.TeamToDeliver, 0);
@@ -148,11 +148,11 @@ TEST_F(MatchScoring, OnlyRowsInsideTheEndTableAreScored) {
     StoneAt(0, 30.0f);
     MatchState.CurrentEnd = kMaxEnds - 1;
     EndMarkers markers;
-    CountEndPoints(&markers);
+    CountEndPoints(MatchState, &markers);
     EXPECT_EQ(MatchState.EndScores[kMaxEnds - 1][0], 1) << "slot 0 alone in the house scores";
     MatchState.CurrentEnd = kMaxEnds;
     const MatchStateRecord before = MatchState;
-    CountEndPoints(&markers);
+    CountEndPoints(MatchState, &markers);
     EXPECT_EQ(std::memcmp(&before, &MatchState, sizeof before), 0);
     for (int i = 0; i < 8; i++) EXPECT_EQ(markers.y[i], 0.0f) << i;
 }
@@ -210,7 +210,7 @@ TEST_F(MatchScoring, ScoringPanStopsOnceItPassesItsRow) {
         EXPECT_EQ(MatchState.ViewY, kScoringViewY) << start;
         return GetZulTime() - before;
     };
-    panMs(kScoringViewY);  // the first loop also waits for the shared mark's first period
+    panMs(kScoringViewY);                      // the first loop also waits for the shared mark's first period
     const int64_t one = panMs(kScoringViewY);  // one frame, then the presentation
     const struct {
         float start;

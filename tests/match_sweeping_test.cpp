@@ -1,9 +1,10 @@
 // The sweeping controls: pad taps, the slider, sweeper clearance, the brush phase and the
 // readout values.
-#include "match/stone_motion.h"
-#include "match/sweeping.h"
 #include "edge_probes.h"
+#include "match/delivery.h"
+#include "match/sweeping.h"
 #include "match_fixture.h"
+#include "rules/stone_motion.h"
 
 using namespace matchtest;
 
@@ -55,7 +56,7 @@ TEST_F(MatchSweeping, EveryControlIncludesItsCornersAndEndsAtItsEdges) {
     enum Act { Nothing, Off, Left, Straight, Right, Slider };
     static const char* const kActNames[] = {"nothing", "off", "left", "straight", "right", "slider"};
     const std::vector<test::ButtonArea> areas = {
-        {"button 0", 56, 67, 82, 93, Off},     {"button 1", 38, 80, 52, 118, Left},
+        {"button 0", 56, 67, 82, 93, Off},       {"button 1", 38, 80, 52, 118, Left},
         {"button 2", 57, 96, 81, 121, Straight}, {"button 3", 87, 80, 97, 116, Right},
         {"slider", 182, 55, 202, 140, Slider},
     };

@@ -5,7 +5,7 @@
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
 #include "match/match_state.h"
-#include "match/sheet_math.h"
+#include "rules/sheet_math.h"
 
 uint8_t ComputerLevel = LevelNormal;
 

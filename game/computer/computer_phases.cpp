@@ -9,9 +9,9 @@
 #include "match/delivery.h"
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
-#include "match/sheet_math.h"
 #include "match/view.h"
 #include "ravlib.h"
+#include "rules/sheet_math.h"
 
 // How long the computer "thinks" with a panel open.
 constexpr uint32_t kComputerPauseMs = 500;

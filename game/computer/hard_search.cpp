@@ -12,10 +12,10 @@
 #include "match/match_points.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
-#include "match/running_phase.h"
-#include "match/sheet_math.h"
-#include "match/stone_motion.h"
 #include "match/sweeping.h"
+#include "rules/running_phase.h"
+#include "rules/sheet_math.h"
+#include "rules/stone_motion.h"
 
 namespace {
 
@@ -25,24 +25,11 @@ constexpr int kTrialTicks = 4000;
 // Everything a trial delivery changes.
 struct Snapshot {
     MatchStateRecord match;
-    ReleaseSceneRecord release;
-    RunningSceneRecord running;
-    SweepPanelSceneRecord sweep;
 };
 
-void Take(Snapshot* s) {
-    s->match = MatchState;
-    s->release = ReleaseScene;
-    s->running = RunningScene;
-    s->sweep = SweepScene;
-}
+void Take(Snapshot* s) { s->match = MatchState; }
 
-void Restore(const Snapshot& s) {
-    MatchState = s.match;
-    ReleaseScene = s.release;
-    RunningScene = s.running;
-    SweepScene = s.sweep;
-}
+void Restore(const Snapshot& s) { MatchState = s.match; }
 
 // How an unswept stone travels on a clear sheet: for powers from kDrawPowerLow in steps of
 // kDrawPowerStep, where it comes to rest when aimed down the centre line with no spin, and how
@@ -273,7 +260,7 @@ float ValueAfterReply(const HardCandidate& candidate) {
     // The next delivery as the match would prepare it, thrown by the other side.
     m.DeliveryNumber += 1;
     m.DeliveryIndex += 1;
-    PrepareDelivery();
+    PrepareDelivery(m);
     m.HumanTeam = (uint8_t)(1 - (m.HumanTeam != 0 ? 1 : 0));
     int count = HardCandidates(replies);
     float answer = 0.0f;

@@ -6,7 +6,7 @@
 
 #include "match/match_state.h"
 #include "match/scoring.h"
-#include "match/sheet_math.h"
+#include "rules/sheet_math.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int StandingPoints(uint8_t us) {
     if (m.CurrentEnd >= kMaxEnds) return 0;
     uint8_t kept[2] = {m.EndScores[m.CurrentEnd][0], m.EndScores[m.CurrentEnd][1]};
     EndMarkers markers;
-    CountEndPoints(&markers);
+    CountEndPoints(MatchState, &markers);
     int points = (int)m.EndScores[m.CurrentEnd][us] - (int)m.EndScores[m.CurrentEnd][1 - us];
     m.EndScores[m.CurrentEnd][0] = kept[0];
     m.EndScores[m.CurrentEnd][1] = kept[1];

@@ -7,7 +7,7 @@
 
 #include "match/match_clock.h"
 #include "match/match_state.h"
-#include "match/sheet_math.h"
+#include "rules/sheet_math.h"
 
 ComputerShotRecord ComputerShot;
 

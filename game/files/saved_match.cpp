@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "files/data_path.h"
-#include "match/sheet_math.h"
+#include "rules/sheet_math.h"
 #include "screens/match_start.h"
 
 static const WCHAR kSavedMatchFile[] = u"save.csd";
@@ -223,7 +223,7 @@ void ResumeMatch() {
     m.HumanTeam = m.TeamToDeliver;
     m.HumanTurn = 1;
     m.SpinSetting = kNoSpin;
-    ResetAimAndThrower();
+    ResetAimAndThrower(MatchState);
     m.BrushPhase = 0.0f;
     SheetIntro();
 }

@@ -2,11 +2,12 @@
 // for any float, and every frame index is kept within its frame set's range of use.
 #include "match/match_drawing.h"
 
-#include "match/running_phase.h"
-#include "match/sheet_math.h"
-#include "match/stone_motion.h"
+#include "match/delivery.h"
 #include "match/sweeping.h"
 #include "ravlib.h"
+#include "rules/running_phase.h"
+#include "rules/sheet_math.h"
+#include "rules/stone_motion.h"
 #include "shell/assets.h"
 
 constexpr int32_t kScreenWidth = 240;
@@ -63,7 +64,8 @@ void DrawAimMarker(float viewY) {
 void DrawReleaseScene() {
     const ReleaseSceneRecord& r = ReleaseScene;
     DrawSheetWindow(r.viewY);
-    if (r.stoneInPlay) DrawStonePicture(MatchState.TeamToDeliver, r.stoneSpinFrame, r.stoneX, r.stoneY, r.viewY);
+    if (r.stoneInPlay)
+        DrawStonePicture(MatchState.TeamToDeliver, r.stoneSpinFrame, r.stoneX, r.stoneY, r.viewY);
     DrawThrower(r.throwerFrame, r.throwerY, r.viewY);
     DrawSweepPanel();
 }
@@ -116,7 +118,8 @@ void DrawSweepPanel() {
     int32_t view = TruncToInt(p.viewY);
     for (int n = 0; n < 2; n++) {
         if (p.sweeperDrawn[n]) {
-            DrawFrameImage(&SweepFrames, p.sweeperX[n], (int32_t)((int64_t)p.sweeperY[n] - view), p.sweeperFrame[n]);
+            DrawFrameImage(&SweepFrames, p.sweeperX[n], (int32_t)((int64_t)p.sweeperY[n] - view),
+                           p.sweeperFrame[n]);
         }
     }
     DrawFrameImage(&SweepFrames, 30, 31, 2);
@@ -132,5 +135,6 @@ void DrawSweepPanel() {
     DrawFontImage(&MatchFont, u"MAX", 3, 170, 61, 1, 1);
     DrawFontImage(&MatchFont, u"MIN", 3, 170, 130, 1, 1);
     DrawFrameImage(&SweepFrames, 192, p.knobStrength + 98, 9);
-    if (p.pressedFrame >= 4 && p.pressedFrame <= 7) DrawFrameImage(&SweepFrames, 69, 99, (uint32_t)p.pressedFrame);
+    if (p.pressedFrame >= 4 && p.pressedFrame <= 7)
+        DrawFrameImage(&SweepFrames, 69, 99, (uint32_t)p.pressedFrame);
 }

@@ -1,30 +1,25 @@
-// Point-list look-ups with a bound check on every entry: a frame set without the list, or with
-// too few points, gives the built-in value rather than a read past the list.
+// Point-list look-ups with a bound check on every entry.
 #include "match/match_points.h"
 
 #include "shell/assets.h"
 
-static const int8_t kBuiltInBrushSwing[31] = {-4, -4, -4, -3, -3, -2, -1, -1, 0, 1, 2, 2, 3, 3, 4, 4,
-                                              4,  4,  3,  3,  2,  2,  1,  0, -1, -1, -2, -3, -3, -4, -4};
+RulesData MatchRulesData = BuiltInRulesData();
 
 static bool FramePoint(const FrameImage& frames, uint32_t frame, uint32_t entry, SheetOffset* out) {
-    if (frames.pointCounts == nullptr || frames.pointLists == nullptr || frame >= frames.frameCount) return false;
+    if (frames.pointCounts == nullptr || frames.pointLists == nullptr || frame >= frames.frameCount)
+        return false;
     if (entry >= frames.pointCounts[frame] || frames.pointLists[frame] == nullptr) return false;
     out->x = frames.pointLists[frame][entry].x;
     out->y = frames.pointLists[frame][entry].y;
     return true;
 }
 
-SheetOffset ReleasePoint() {
-    SheetOffset point;
-    if (FramePoint(ThrowerFrames, 20, 0, &point)) return point;
-    return kBuiltInReleasePoint;
-}
-
-SheetOffset SweeperOffset(int frame, int entry) {
-    if (entry < 0) entry = 0;
-    if (entry > 30) entry = 30;
-    SheetOffset point;
-    if (frame >= 10 && frame <= 13 && FramePoint(SweepFrames, (uint32_t)frame, (uint32_t)entry, &point)) return point;
-    return SheetOffset{kBuiltInBrushSwing[entry], 0};
+void FillRulesDataFromArt() {
+    RulesData data = BuiltInRulesData();
+    // The first point of thrower frame 20: where the stone is put in play, for both teams.
+    FramePoint(ThrowerFrames, 20, 0, &data.releasePoint);
+    for (int f = 0; f < 4; f++)
+        for (int i = 0; i < 31; i++)
+            FramePoint(SweepFrames, (uint32_t)(10 + f), (uint32_t)i, &data.brush[f][i]);
+    MatchRulesData = data;
 }

@@ -1,22 +1,12 @@
-// The point lists the match reads from its frame sets: the thrower's release point and the
-// sweepers' brush offsets.
+// The rules data of the live match, taken from the game's frame sets: the thrower's release
+// point and the sweepers' brush offsets.
 #pragma once
 
-#include <cstdint>
+#include "rules/rules_data.h"
 
-struct SheetOffset {
-    int32_t x;
-    int32_t y;
-};
+// The built-in values until the art is loaded.
+extern RulesData MatchRulesData;
 
-// The first point of thrower frame 20, relative to the thrower's drawing position: the spot at
-// which the stone is put in play, for both teams.
-SheetOffset ReleasePoint();
-
-// Entry `entry` (0 to 30, the whole brush phase) of the point list of sweeper frame 10 to 13.
-SheetOffset SweeperOffset(int frame, int entry);
-
-// The values used while the frame sets hold no such list (before loading, in tests and in the
-// shot simulator without an install folder): release point (-15, 102), and a brush swinging
-// sideways round(-4 cos(2 pi i / 31)) with no offset along the sheet.
-constexpr SheetOffset kBuiltInReleasePoint = {-15, 102};
+// Fills MatchRulesData from ThrowerFrames and SweepFrames. A frame set without a list, or with
+// too few points, gives the built-in value for what is missing rather than a read past the list.
+void FillRulesDataFromArt();

@@ -6,8 +6,9 @@
 #include "match/match_drawing.h"
 #include "match/match_state.h"
 #include "match/scoring.h"
-#include "match/sheet_math.h"
 #include "ravlib.h"
+#include "rules/match_progress.h"
+#include "rules/sheet_math.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 
@@ -23,44 +24,15 @@ int NextDelivery() {
         }
     }
     PlayMusic(&MatchMusicChannel);
-    PrepareDelivery();
+    PrepareDelivery(m);
     return 1;
 }
 
 int CloseEnd() {
     MatchStateRecord& m = MatchState;
-    for (int i = 0; i < kStoneCount; i++) {
-        m.Stones[i].inPlay = 0;
-        m.Stones[i].moving = 0;
-    }
-    if (m.CurrentEnd < kMaxEnds) {
-        // The side that scored delivers first; after a blank end the order stays.
-        if (m.EndScores[m.CurrentEnd][0] != 0) {
-            m.FirstTeam = 0;
-        } else if (m.EndScores[m.CurrentEnd][1] != 0) {
-            m.FirstTeam = 1;
-        }
-    }
+    ClearEnd(m);
     ComputerTurnCheck();
-    m.DeliveryNumber = 1;
-    m.DeliveryIndex = 0;
-    m.CurrentEnd += 1;
-    // A match always has 1 to 10 ends; one started without an end count plays the default.
-    if (m.EndCount < 1 || m.EndCount > kMaxEnds) m.EndCount = kDefaultEndCount;
-    return m.CurrentEnd >= m.EndCount ? 0 : 1;
-}
-
-void PrepareDelivery() {
-    MatchStateRecord& m = MatchState;
-    if (m.DeliveryIndex < kStoneCount) m.Stones[m.DeliveryIndex].spinFrame = 0.0f;
-    m.SpinSetting = kNoSpin;
-    m.TeamToDeliver = TeamForDelivery(m.DeliveryNumber, m.FirstTeam);
-    ResetAimAndThrower();
-    m.SweepMode = SweepNone;
-    m.SweeperOneOn = 0;
-    m.SweeperTwoOn = 0;
-    m.SweepBoost = 0.0f;
-    m.SweepDrift = 0.0f;
+    return StartNextEnd(m);
 }
 
 static int SheetAwayFrame(void*) {

@@ -4,16 +4,6 @@
 MatchStateRecord MatchState;
 uint8_t GameScreen;
 
-void ResetAimAndThrower() {
-    MatchStateRecord& m = MatchState;
-    m.AimX = kButtonX;
-    m.AimY = kButtonY;
-    m.LineEndX = kButtonX;
-    m.LineEndY = kTargetLineY;
-    m.ThrowerY = kThrowerStartY;
-    m.ThrowerSpeed = kThrowerStartSpeed;
-}
-
 void SetEndCount(uint8_t ends) { MatchState.EndCount = ends; }
 uint8_t GetEndCount() { return MatchState.EndCount; }
 void SetHumanTeam(uint8_t team) { MatchState.HumanTeam = team; }

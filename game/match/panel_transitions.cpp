@@ -4,7 +4,7 @@
 
 #include "files/settings.h"
 #include "match/match_state.h"
-#include "match/sheet_math.h"
+#include "rules/sheet_math.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 

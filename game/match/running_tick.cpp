@@ -1,15 +1,13 @@
 // The running phase on screen: each tick's motion and frame, and the close of the delivery.
-#include "match/contacts.h"
 #include "match/delivery.h"
 #include "match/match_drawing.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
-#include "match/running_phase.h"
-#include "match/stone_motion.h"
 #include "match/sweeping.h"
 #include "match/view.h"
 #include "ravlib.h"
+#include "rules/contacts.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 #include "training/lesson.h"
@@ -26,7 +24,7 @@ static int GuardBannerFrame(void* context) {
     PresentFullScreen();
     *shown += 1;
     if (*shown > kGuardBannerTicks - 1) {
-        RemoveDeliveredStone();
+        RemoveDeliveredStone(MatchState);
         return 1;
     }
     return 0;
@@ -36,25 +34,40 @@ static int GuardSlideFrame(void* context) {
     int slot = *(const int*)context;
     DrawSheetAndStones();
     PresentFullScreen();
-    return SlideGuardStep(slot);
+    return SlideGuardStep(MatchState, slot);
 }
 
 void RestoreGuards() {
-    if (CountLostGuards() == 0) return;
-    MatchState.ViewY = DeliveredStone().y - 162.0f;
+    MatchStateRecord& m = MatchState;
+    if (CountLostGuards(m) == 0) return;
+    m.ViewY = DeliveredStone(m).y - 162.0f;
+    ReportEvent(&TickEvents, EventGuardRule, m.DeliveryIndex);
+    PlayTickEvents();
     int shown = 0;
     AnimationLoop(40, GuardBannerFrame, &shown);
     for (int slot = 0; slot < 3; slot++) {
-        if (!MatchState.GuardRecords[slot].saved) continue;
-        BeginGuardSlide(slot);
+        if (!m.GuardRecords[slot].saved) continue;
+        BeginGuardSlide(m, slot);
         AnimationLoop(40, GuardSlideFrame, &slot);
+        ReportEvent(&TickEvents, EventGuardRestored, slot);
+        PlayTickEvents();
     }
+}
+
+// The delivery at rest: its record complete, for the match log.
+static void CloseDeliveryCapture() {
+    DeliveryCaptureRecord& c = DeliveryCapture;
+    if (!c.active) return;
+    c.after = MatchState;
+    c.active = 0;
+    c.done = 1;
 }
 
 static void EndDelivery() {
     MatchStateRecord& m = MatchState;
     StopBGSound();
     if (m.DeliveryIndex < 4) RestoreGuards();
+    CloseDeliveryCapture();
     m.HumanTurn = (uint8_t)(1 - m.HumanTurn);
     if (m.DemoDone == 1) {
         ZulSleep(1000);

@@ -1,13 +1,12 @@
-// The sweeping controls of a travelling stone: the two sweeper figures, the sweep pad and the
-// strength slider, the brush sounds, and the shot information readouts.
-//
-// SweepControls is the rule half: it applies the pattern, moves the brushes, plays the brush
-// sounds, acts on the stylus and records what the panel shows in SweepScene. DrawSweepPanel is
-// the drawing half; the running and release handlers call it after the tick's motion, which
-// draws nothing over the panel, so the screen is the one the combined panel would give.
+// The sweeping panel on screen: the stylus turned into the tick's control for the rules, and the
+// parts of the panel the stylus alone decides (the pressed button, the latch) and the clock (the
+// TIME readout). DrawSweepPanel draws what the tick recorded in SweepScene.
 #pragma once
 
 #include <cstdint>
+
+#include "rules/sweeping.h"
+#include "rules/tick_scenes.h"
 
 // The stylus as the tick sees it (nothing changes it within a tick).
 struct SweepInput {
@@ -17,37 +16,28 @@ struct SweepInput {
     int y;
 };
 
-enum SweepLatchAction : uint8_t { LatchUntouched = 0, LatchSet = 1, LatchCleared = 2 };
-
-// What one call of the sweeping panel shows, as it stood when each part was drawn.
-struct SweepPanelSceneRecord {
-    uint8_t shown;               // the panel ran in this tick
-    uint8_t sweeperDrawn[2];     // sweeper one, sweeper two
-    int32_t sweeperX[2], sweeperY[2];  // sheet spot (X, Y)
-    uint32_t sweeperFrame[2];
-    float viewY;
-    float power, spin, distance, velocity, time;  // the five readouts
-    int32_t knobStrength;        // the slider knob, before the stylus moved it
-    int32_t pressedFrame;        // 4 to 7, or -1
-    uint8_t latchAction;
-};
 extern SweepPanelSceneRecord SweepScene;
-
-constexpr int32_t kDefaultSweepStrength = 36;
 
 // The stylus of this tick, read from the library.
 SweepInput ReadSweepInput();
-// No stylus at all (headless runs).
+// No stylus at all.
 constexpr SweepInput kNoSweepInput = {0, 0, 0, 0};
 
-// One call of the sweeping panel without its drawing.
+// The control a pen gives: held on the slider sets the strength, lifted on a pad button taps it.
+SweepControl SweepControlFor(const SweepInput* input);
+
+// After a tick's rules ran the panel: the pressed button and the latch from the stylus, the TIME
+// readout from the match clock.
+void FinishSweepScene(SweepPanelSceneRecord* scene, const SweepInput* input, int32_t releaseTime);
+
+// One call of the sweeping panel on the live match, as the release and running ticks make it.
 void SweepControls(const SweepInput* input);
 
 // 1 when no stone in play other than the delivered one lies within 19 pixels of (x, y) in both
-// directions (whole-pixel positions).
+// directions, on the live match.
 int SweeperClear(int32_t x, int32_t y);
 
-// Carries out the latch change the last SweepControls asked for.
+// Carries out the latch change the last panel call asked for.
 void ApplySweepLatch();
 
 // Draws the panel recorded in SweepScene if it ran in this tick.

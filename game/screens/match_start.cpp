@@ -79,7 +79,7 @@ void NewMatch() {
     }
     std::memset(m.EndScores, 0, sizeof m.EndScores);
     m.TeamToDeliver = m.FirstTeam;
-    ResetAimAndThrower();
+    ResetAimAndThrower(MatchState);
     m.BrushPhase = 0.0f;
     m.CurrentEnd = 0;
     SheetIntro();

@@ -7,6 +7,7 @@
 #include "files/high_scores.h"
 #include "files/level_setting.h"
 #include "files/settings.h"
+#include "match/match_points.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 #include "training/lessons_file.h"
@@ -205,6 +206,7 @@ int LoadGameAssets(const Image* loading) {
         if (!LoadStep(step)) return 0;
         MatchIndicatorTick(loading);
     }
+    FillRulesDataFromArt();
     return 1;
 }
 

@@ -4,9 +4,9 @@
 #include "files/saved_match.h"
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
-#include "match/sheet_math.h"
 #include "match/view.h"
 #include "ravlib.h"
+#include "rules/sheet_math.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 #include "shot/set_up_phase.h"
@@ -83,13 +83,39 @@ struct MenuPlacement {
     int overPowerPanels;
 };
 
-static const MenuPlacement kShotPanelMenu = {
-    &ShotPanelFrames, 120, 240, 47, 53, 52, 48, 54, 49, 50, 51,
-    {103, 187, 135, 195}, {93, 187, 145, 195}, {104, 197, 133, 205}, {94, 210, 144, 220}, 0};
+static const MenuPlacement kShotPanelMenu = {&ShotPanelFrames,
+                                             120,
+                                             240,
+                                             47,
+                                             53,
+                                             52,
+                                             48,
+                                             54,
+                                             49,
+                                             50,
+                                             51,
+                                             {103, 187, 135, 195},
+                                             {93, 187, 145, 195},
+                                             {104, 197, 133, 205},
+                                             {94, 210, 144, 220},
+                                             0};
 
-static const MenuPlacement kPowerPanelMenu = {
-    &PowerPanelFrames, 66, 64, 10, 16, 15, 11, 17, 12, 13, 14,
-    {50, 99, 83, 108}, {50, 99, 83, 108}, {52, 109, 81, 118}, {41, 123, 92, 132}, 1};
+static const MenuPlacement kPowerPanelMenu = {&PowerPanelFrames,
+                                              66,
+                                              64,
+                                              10,
+                                              16,
+                                              15,
+                                              11,
+                                              17,
+                                              12,
+                                              13,
+                                              14,
+                                              {50, 99, 83, 108},
+                                              {50, 99, 83, 108},
+                                              {52, 109, 81, 118},
+                                              {41, 123, 92, 132},
+                                              1};
 
 static void DrawMenuStep(const MenuPlacement& p) {
     const MatchStateRecord& m = MatchState;

@@ -1,13 +1,13 @@
 // The human's set-up and aiming phases.
 #include "shot/set_up_phase.h"
 
+#include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_progress.h"
 #include "match/panel_transitions.h"
-#include "match/sheet_math.h"
 #include "match/view.h"
-#include "files/settings.h"
 #include "ravlib.h"
+#include "rules/sheet_math.h"
 #include "shell/assets.h"
 #include "shot/in_match_menu.h"
 

@@ -2,8 +2,9 @@
 // own simulation code and prints the outcomes as JSON.
 //
 //   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]   deliveries from a layout and a shot
-//   glissara-sim choose [--batch [--jobs N]]                      the computer's shot for a layout and a clock
-//   glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S [--matches M [--jobs J]]
+//   glissara-sim choose [--batch [--jobs N]]                      the computer's shot for a layout and a
+//   clock glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S [--matches M [--jobs
+//   J]]
 //                                                                  whole matches between two computer levels
 //
 // Without --batch, input is one JSON object on standard input; bad input gets a one-line error
@@ -22,15 +23,16 @@
 #include "computer/computer_level.h"
 #include "computer/shot_selection.h"
 #include "harness.h"
+#include "match.h"
 #include "match/headless_delivery.h"
 #include "match/match_clock.h"
+#include "match/match_points.h"
 #include "match/match_state.h"
-#include "match/running_phase.h"
-#include "match/sheet_math.h"
-#include "match/stone_motion.h"
 #include "match/sweeping.h"
-#include "match.h"
 #include "ravlib.h"
+#include "rules/running_phase.h"
+#include "rules/sheet_math.h"
+#include "rules/stone_motion.h"
 #include "shell/assets.h"
 
 using nlohmann::json;
@@ -57,7 +59,9 @@ struct RunError {
     std::exit(kBadInput);
 }
 
-std::string Join(const std::string& prefix, const char* key) { return prefix.empty() ? key : prefix + "." + key; }
+std::string Join(const std::string& prefix, const char* key) {
+    return prefix.empty() ? key : prefix + "." + key;
+}
 
 // A number field within [low, high]; optional fields take fallback when absent.
 double Number(const json& object, const std::string& prefix, const char* key, double low, double high,
@@ -105,7 +109,8 @@ uint32_t LayStones(const json& input) {
         std::string prefix = "stones[" + std::to_string(i) + "]";
         if (!entry.is_object()) throw InputError{prefix, "not an object"};
         int slot = (int)Integer(entry, prefix, "slot", 0, 15, true);
-        if (used & (1u << slot)) throw InputError{prefix + ".slot", "slot " + std::to_string(slot) + " given twice"};
+        if (used & (1u << slot))
+            throw InputError{prefix + ".slot", "slot " + std::to_string(slot) + " given twice"};
         used |= 1u << slot;
         Stone& s = MatchState.Stones[slot];
         s = Stone{};
@@ -155,10 +160,14 @@ void LoadPointLists(const std::string& gamePath) {
     if (!OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA")) Fail({"--gamepath", "no install folder"});
     CheckMSF(u"cl_pl.msf");
     CheckMSF(u"cl_rk_mn.msf");
-    if (!CreateHeapMemory(0) || !CreateLoadMemory(204800)) Fail({"--gamepath", "no memory for the frame sets"});
-    if (!LoadMSF(u"cl_pl.msf", &ThrowerFrames)) Fail({"--gamepath", "cannot load cl_pl.msf from " + gamePath});
-    if (!LoadMSF(u"cl_rk_mn.msf", &SweepFrames)) Fail({"--gamepath", "cannot load cl_rk_mn.msf from " + gamePath});
+    if (!CreateHeapMemory(0) || !CreateLoadMemory(204800))
+        Fail({"--gamepath", "no memory for the frame sets"});
+    if (!LoadMSF(u"cl_pl.msf", &ThrowerFrames))
+        Fail({"--gamepath", "cannot load cl_pl.msf from " + gamePath});
+    if (!LoadMSF(u"cl_rk_mn.msf", &SweepFrames))
+        Fail({"--gamepath", "cannot load cl_rk_mn.msf from " + gamePath});
     ReleaseLoadMemory();
+    FillRulesDataFromArt();
 }
 
 // Everything a delivery or a choice reads or leaves behind, as a fresh process has it; the
@@ -166,9 +175,6 @@ void LoadPointLists(const std::string& gamePath) {
 void ResetSimulation() {
     MatchState = MatchStateRecord{};
     ComputerShot = ComputerShotRecord{};
-    ReleaseScene = ReleaseSceneRecord{};
-    RunningScene = RunningSceneRecord{};
-    SweepScene = SweepPanelSceneRecord{};
     GameScreen = 0;
     std::srand(1);
 }
@@ -223,7 +229,8 @@ std::string DeliverShot(const ShotInput& shot) {
     HeadlessDeliveryResult result;
     RunDeliveryHeadless(shot.sweepMode ? 1 : 0, kMaxRunningTicks, &result);
     if (!result.completed) {
-        throw RunError{"the stones did not come to rest within " + std::to_string(kMaxRunningTicks) + " ticks"};
+        throw RunError{"the stones did not come to rest within " + std::to_string(kMaxRunningTicks) +
+                       " ticks"};
     }
 
     std::string out = "{\"runningTicks\":" + std::to_string(result.runningTicks) +
@@ -274,9 +281,10 @@ std::string ChooseFor(const json& input) {
     const ComputerShotRecord& c = ComputerShot;
     return "{\"aimX\":" + Float(c.aimX) + ",\"aimY\":" + Float(c.aimY) + ",\"spin\":" + Float(c.spin) +
            ",\"power\":" + Float(c.power) + ",\"sweepMode\":" + std::to_string(m.SweepMode) +
-           ",\"sweeperOneOn\":" + std::to_string(m.SweeperOneOn) + ",\"sweeperTwoOn\":" + std::to_string(m.SweeperTwoOn) +
-           ",\"sweepStrength\":" + std::to_string(m.SweepStrength) + ",\"sweepBoost\":" + Float(m.SweepBoost) +
-           ",\"sweepDrift\":" + Float(m.SweepDrift) + "}";
+           ",\"sweeperOneOn\":" + std::to_string(m.SweeperOneOn) +
+           ",\"sweeperTwoOn\":" + std::to_string(m.SweeperTwoOn) +
+           ",\"sweepStrength\":" + std::to_string(m.SweepStrength) +
+           ",\"sweepBoost\":" + Float(m.SweepBoost) + ",\"sweepDrift\":" + Float(m.SweepDrift) + "}";
 }
 
 int Deliver(const std::string& gamePath) {
@@ -449,7 +457,8 @@ int main(int argc, char** argv) {
             Fail({arg, "unknown argument"});
         }
     }
-    if (command != "deliver" && command != "choose") Fail({command, "unknown command (deliver, choose or match)"});
+    if (command != "deliver" && command != "choose")
+        Fail({command, "unknown command (deliver, choose or match)"});
     if (jobs && !batch) Fail({"--jobs", "only with --batch"});
     if (!batch) return command == "deliver" ? Deliver(gamePath) : Choose();
 

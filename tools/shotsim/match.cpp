@@ -20,10 +20,10 @@
 #include "match/match_clock.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
-#include "match/running_phase.h"
 #include "match/scoring.h"
-#include "match/stone_motion.h"
 #include "match/sweeping.h"
+#include "rules/running_phase.h"
+#include "rules/stone_motion.h"
 
 namespace {
 
@@ -52,9 +52,6 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
     MatchStateRecord& m = MatchState;
     m = MatchStateRecord{};
     ComputerShot = ComputerShotRecord{};
-    ReleaseScene = ReleaseSceneRecord{};
-    RunningScene = RunningSceneRecord{};
-    SweepScene = SweepPanelSceneRecord{};
     MatchClock = MatchTimeValue;
     MatchTime = 60000 + (int64_t)(uint32_t)seed * 7919;
 
@@ -68,7 +65,7 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
         for (int d = 0; d < kStoneCount; d++) {
             m.DeliveryNumber = (uint8_t)(d + 1);
             m.DeliveryIndex = (uint8_t)d;
-            PrepareDelivery();
+            PrepareDelivery(MatchState);
             uint8_t team = m.TeamToDeliver;
             m.HumanTeam = (uint8_t)(1 - team);
             MatchTime += 9000;
@@ -79,8 +76,9 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
             MatchTime += 12000;
         }
         EndMarkers markers;
-        CountEndPoints(&markers);
-        if (!CloseEnd()) break;
+        CountEndPoints(m, &markers);
+        ClearEnd(m);
+        if (!StartNextEnd(m)) break;
     }
 
     int red = 0, blue = 0;

@@ -1,5 +1,5 @@
 // Distance, safe truncation, the rotation-frame wrap and the delivery-line end.
-#include "match/sheet_math.h"
+#include "rules/sheet_math.h"
 
 #include <cmath>
 

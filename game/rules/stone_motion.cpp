@@ -1,25 +1,13 @@
 // Release, approach steps and the full-simulation motion, in single precision in the written
 // order of operations.
-#include "match/stone_motion.h"
+#include "rules/stone_motion.h"
 
-#include "files/settings.h"
-#include "match/contacts.h"
-#include "match/match_clock.h"
-#include "match/match_points.h"
-#include "match/sheet_math.h"
-#include "shell/assets.h"
+#include "rules/contacts.h"
+#include "rules/sheet_math.h"
 
-ReleaseSceneRecord ReleaseScene;
-
-Stone& DeliveredStone() {
-    uint8_t index = MatchState.DeliveryIndex;
-    return MatchState.Stones[index < kStoneCount ? index : kStoneCount - 1];
-}
-
-void BeginRelease(uint8_t byComputer, ReleaseLoopState* state) {
-    MatchStateRecord& m = MatchState;
+void BeginRelease(MatchStateRecord& m, uint8_t byComputer, ReleaseLoopState* state) {
     m.ShotPhase = RunningPhase;
-    Stone& d = DeliveredStone();
+    Stone& d = DeliveredStone(m);
     d.glide = 0.987f + 0.00066667f * m.ShotPower;
     d.speed = kLaunchSpeed;
     d.team = m.TeamToDeliver;
@@ -40,11 +28,11 @@ void BeginRelease(uint8_t byComputer, ReleaseLoopState* state) {
     state->followThrower = 1;
 }
 
-int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
-    MatchStateRecord& m = MatchState;
-    Stone& d = DeliveredStone();
+int AdvanceReleaseTick(MatchStateRecord& m, const RulesData& data, ReleaseLoopState* state,
+                       SweepControl control, const RulesSink& sink) {
+    Stone& d = DeliveredStone(m);
     int followedAtStart = state->followThrower;
-    SweepScene.shown = 0;
+    if (sink.sweep) sink.sweep->shown = 0;
 
     if (state->followThrower) {
         m.ViewY = m.ThrowerY - 60.0f;
@@ -52,21 +40,24 @@ int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
     } else {
         m.ViewY = d.y - 162.0f;
     }
-    ReleaseScene.viewY = m.ViewY;
-    ReleaseScene.throwerY = m.ThrowerY;
-    ReleaseScene.throwerFrame = (uint32_t)(m.TeamToDeliver * 21 + state->handCount);
-    ReleaseScene.stoneInPlay = d.inPlay;
-    ReleaseScene.stoneX = d.x;
-    ReleaseScene.stoneY = d.y;
-    ReleaseScene.stoneSpinFrame = d.spinFrame;
+    if (ReleaseSceneRecord* scene = sink.release) {
+        scene->viewY = m.ViewY;
+        scene->throwerY = m.ThrowerY;
+        scene->throwerFrame = (uint32_t)(m.TeamToDeliver * 21 + state->handCount);
+        scene->stoneInPlay = d.inPlay;
+        scene->stoneX = d.x;
+        scene->stoneY = d.y;
+        scene->stoneSpinFrame = d.spinFrame;
+    }
 
-    SheetOffset release = ReleasePoint();
+    SheetOffset release = data.releasePoint;
     // The hand, slide and sweep phases exclude one another within a tick.
     if (state->handCount < 20) {
         m.ThrowerY += 1.0f;
         state->handCount += 1;
         if (state->handCount == 20) {
-            m.ReleaseTime = (int32_t)MatchClock();
+            // The screen stamps the release time (the TIME readout) on this event.
+            ReportEvent(sink.events, EventStoneReleased, m.DeliveryIndex);
             d.inPlay = 1;
             d.moving = 1;
             d.x = (float)(134 + release.x);
@@ -77,25 +68,24 @@ int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
         m.ThrowerY += (float)TruncToInt(m.ThrowerSpeed);
         d.y = (float)release.y + m.ThrowerY;
     } else {
-        SweepControls(input);
+        SweepControls(m, data, control, sink);
         m.ThrowerSpeed -= 0.19f;
         m.ThrowerY += (float)TruncToInt(m.ThrowerSpeed);
         if (m.ThrowerSpeed > d.speed) {
             d.y = (float)release.y + m.ThrowerY;
         } else {
             // Free: the stone leaves from its last held spot.
-            if (followedAtStart) PlayEffectLoop(&StoneSlideChannel);
+            if (followedAtStart) ReportEvent(sink.events, EventStoneSliding, m.DeliveryIndex);
             state->followThrower = 0;
-            ApproachMove();
+            ApproachMove(m);
             m.LineEndX += m.SweepDrift;
         }
     }
     return m.ThrowerSpeed < 0.0f ? 1 : 0;
 }
 
-void ApproachMove() {
-    MatchStateRecord& m = MatchState;
-    Stone& d = DeliveredStone();
+void ApproachMove(MatchStateRecord& m) {
+    Stone& d = DeliveredStone(m);
     float toLineEnd = m.LineEndY - d.y;
     // A stone on the target row has no defined slope: it goes straight on for this step.
     if (toLineEnd != 0.0f) d.x = (m.LineEndX - d.x) / toLineEnd * d.speed + d.x;
@@ -104,14 +94,14 @@ void ApproachMove() {
     d.spinFrame = WrapSpinFrame(d.spinFrame + m.SpinSetting);
 }
 
-void StepDeliveredStone(const SweepInput* input) {
-    SweepControls(input);
-    ApproachMove();
+void StepDeliveredStone(MatchStateRecord& m, const RulesData& data, SweepControl control,
+                        const RulesSink& sink) {
+    SweepControls(m, data, control, sink);
+    ApproachMove(m);
 }
 
-void LaunchOrSteerDeliveredStone() {
-    MatchStateRecord& m = MatchState;
-    Stone& d = DeliveredStone();
+void LaunchOrSteerDeliveredStone(MatchStateRecord& m) {
+    Stone& d = DeliveredStone(m);
     float toLineEnd = m.LineEndY - d.y;
     if (m.LaunchPending) {
         if (toLineEnd != 0.0f) d.vx = (m.LineEndX - d.x) / toLineEnd * d.speed * 0.1f;
@@ -124,20 +114,19 @@ void LaunchOrSteerDeliveredStone() {
     }
 }
 
-void SimulateSubSteps() {
-    Stone* stones = MatchState.Stones;
+void SimulateSubSteps(MatchStateRecord& m, RuleEvents* events) {
+    Stone* stones = m.Stones;
     for (int step = 0; step < kSubSteps; step++) {
         for (int i = 0; i < kStoneCount; i++) {
             if (!stones[i].moving) continue;
             stones[i].x += stones[i].vx;
             stones[i].y += stones[i].vy;
         }
-        ResolveContacts();
+        ResolveContacts(m, events);
     }
 }
 
-void ApplyFriction() {
-    MatchStateRecord& m = MatchState;
+void ApplyFriction(MatchStateRecord& m) {
     uint8_t delivered = m.DeliveryIndex;
     for (int i = 0; i < kStoneCount; i++) {
         Stone& s = m.Stones[i];
@@ -150,9 +139,8 @@ void ApplyFriction() {
     }
 }
 
-void ApplyDeliveredSpin() {
-    MatchStateRecord& m = MatchState;
-    Stone& d = DeliveredStone();
+void ApplyDeliveredSpin(MatchStateRecord& m) {
+    Stone& d = DeliveredStone(m);
     d.spinFrame = d.spinFrame + m.SpinSetting;
     m.SpinSetting = m.SpinSetting * 0.998f;
     d.spinFrame = WrapSpinFrame(d.spinFrame);

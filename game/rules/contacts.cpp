@@ -1,13 +1,9 @@
 // Contact detection and response, and the free-guard-zone records.
-#include "match/contacts.h"
+#include "rules/contacts.h"
 
 #include <cmath>
 
-#include "files/settings.h"
-#include "match/match_state.h"
-#include "match/sheet_math.h"
-#include "match/stone_motion.h"
-#include "shell/assets.h"
+#include "rules/sheet_math.h"
 
 // Cosine between a velocity and the line toward the other stone. A zero length (two centres on
 // one spot, a stone without velocity, or a product too small for a float) leaves the direction
@@ -22,8 +18,7 @@ static bool Approaching(float dot, float h, float g, float* cosine) {
     return *cosine > 0.0f;
 }
 
-void ResolveContacts() {
-    MatchStateRecord& m = MatchState;
+void ResolveContacts(MatchStateRecord& m, RuleEvents* events) {
     Stone* stones = m.Stones;
     int count = 0;
     for (int j = 0; j < kStoneCount; j++) {
@@ -37,8 +32,8 @@ void ResolveContacts() {
             count++;
             m.HitOccurred = 1;
             if (m.DeliveryIndex < 4) {
-                if (k < 3) GuardCheck(k);
-                if (j < 3) GuardCheck(j);
+                if (k < 3) GuardCheck(m, k);
+                if (j < 3) GuardCheck(m, j);
             }
         }
     }
@@ -48,18 +43,18 @@ void ResolveContacts() {
         int aMoving = stones[a].moving;
         int bMoving = stones[b].moving;
         if (aMoving && bMoving) {
-            CollideMoving(a, b);
+            CollideMoving(m, a, b, events);
         } else if (aMoving) {
-            CollideResting(a, b);
+            CollideResting(m, a, b, events);
         } else if (bMoving) {
-            CollideResting(b, a);
+            CollideResting(m, b, a, events);
         }
     }
 }
 
-void CollideResting(int mi, int ri) {
-    Stone& mv = MatchState.Stones[mi];
-    Stone& r = MatchState.Stones[ri];
+void CollideResting(MatchStateRecord& m, int mi, int ri, RuleEvents* events) {
+    Stone& mv = m.Stones[mi];
+    Stone& r = m.Stones[ri];
     float dx = r.x - mv.x;
     float dy = r.y - mv.y;
     // The mover is damped in every sub-step of the overlap, also when it is leaving.
@@ -69,7 +64,7 @@ void CollideResting(int mi, int ri) {
     float h = Distance(dx, dy);
     float c;
     if (!Approaching(mv.vy * dy + dx * mv.vx, h, g, &c)) return;
-    PlayEffect(&StoneHitChannel);
+    ReportEvent(events, EventStoneHit, mi, ri);
     float f = (g / h) * c;
     r.vx = f * dx;
     r.vy = f * dy;
@@ -78,9 +73,9 @@ void CollideResting(int mi, int ri) {
     r.moving = 1;
 }
 
-void CollideMoving(int ai, int bi) {
-    Stone& a = MatchState.Stones[ai];
-    Stone& b = MatchState.Stones[bi];
+void CollideMoving(MatchStateRecord& m, int ai, int bi, RuleEvents* events) {
+    Stone& a = m.Stones[ai];
+    Stone& b = m.Stones[bi];
     float abx = b.x - a.x, aby = b.y - a.y;
     float bax = a.x - b.x, bay = a.y - b.y;
 
@@ -103,7 +98,11 @@ void CollideMoving(int ai, int bi) {
         gB = Distance(b.vx, b.vy);
     }
     if (!aApproaches && !bApproaches) return;
-    PlayEffect(&StoneHitChannel);
+    if (aApproaches) {
+        ReportEvent(events, EventStoneHit, ai, bi);
+    } else {
+        ReportEvent(events, EventStoneHit, bi, ai);
+    }
     // Each approaching stone's velocity component along the line of centres, as a vector.
     float pAx = 0.0f, pAy = 0.0f, pBx = 0.0f, pBy = 0.0f;
     if (aApproaches) {
@@ -138,8 +137,7 @@ void CollideMoving(int ai, int bi) {
     }
 }
 
-void GuardCheck(int s) {
-    MatchStateRecord& m = MatchState;
+void GuardCheck(MatchStateRecord& m, int s) {
     if (s < 0 || s > 2) return;
     const Stone& stone = m.Stones[s];
     GuardRecord& record = m.GuardRecords[s];
@@ -153,8 +151,7 @@ void GuardCheck(int s) {
     record.y = stone.y;
 }
 
-int CountLostGuards() {
-    MatchStateRecord& m = MatchState;
+int CountLostGuards(MatchStateRecord& m) {
     int lost = 0;
     for (int s = 0; s < 3; s++) {
         GuardRecord& record = m.GuardRecords[s];
@@ -168,22 +165,22 @@ int CountLostGuards() {
     return lost;
 }
 
-void RemoveDeliveredStone() {
-    Stone& d = DeliveredStone();
+void RemoveDeliveredStone(MatchStateRecord& m) {
+    Stone& d = DeliveredStone(m);
     d.inPlay = 0;
     d.moving = 0;
 }
 
-void BeginGuardSlide(int slot) {
-    Stone& s = MatchState.Stones[slot];
+void BeginGuardSlide(MatchStateRecord& m, int slot) {
+    Stone& s = m.Stones[slot];
     s.inPlay = 1;
     s.x = 0.0f;
-    s.y = MatchState.GuardRecords[slot].y;
+    s.y = m.GuardRecords[slot].y;
 }
 
-int SlideGuardStep(int slot) {
-    Stone& s = MatchState.Stones[slot];
-    GuardRecord& record = MatchState.GuardRecords[slot];
+int SlideGuardStep(MatchStateRecord& m, int slot) {
+    Stone& s = m.Stones[slot];
+    GuardRecord& record = m.GuardRecords[slot];
     if (s.x == record.x) {
         record.saved = 0;
         return 1;
@@ -193,18 +190,20 @@ int SlideGuardStep(int slot) {
     return 0;
 }
 
-int RestoreGuardsAtOnce(int restored[3]) {
-    if (CountLostGuards() == 0) return 0;
-    MatchState.ViewY = DeliveredStone().y - 162.0f;
-    RemoveDeliveredStone();
+int RestoreGuardsAtOnce(MatchStateRecord& m, int restored[3], RuleEvents* events) {
+    if (CountLostGuards(m) == 0) return 0;
+    m.ViewY = DeliveredStone(m).y - 162.0f;
+    ReportEvent(events, EventGuardRule, m.DeliveryIndex);
+    RemoveDeliveredStone(m);
     int count = 0;
     for (int s = 0; s < 3; s++) {
-        if (!MatchState.GuardRecords[s].saved) continue;
-        BeginGuardSlide(s);
+        if (!m.GuardRecords[s].saved) continue;
+        BeginGuardSlide(m, s);
         // The animated slide takes one step per 3 pixels; the cap only matters for a record
         // that no step can reach.
-        for (int step = 0; step < 100000 && !SlideGuardStep(s); step++) {
+        for (int step = 0; step < 100000 && !SlideGuardStep(m, s); step++) {
         }
+        ReportEvent(events, EventGuardRestored, s);
         restored[count++] = s;
     }
     return count;
