@@ -12,7 +12,6 @@
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
 #include "match.h"
-#include "match/match_clock.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
 
@@ -22,7 +21,7 @@ static int64_t FixedClock() { return 12345; }
 // only at its last sample; ten more stones lie where no sample ever comes.
 static void BlockEveryDraw() {
     MatchState = MatchStateRecord{};
-    MatchClock = FixedClock;
+    LiveMatch.Clock = FixedClock;
     MatchState.DeliveryIndex = 5;
     MatchState.DeliveryNumber = 6;
     int wall = 0;
@@ -61,7 +60,7 @@ BENCHMARK(BM_ChooseComputerShotAllBlocked)->Unit(benchmark::kMicrosecond);
 // last end so that every candidate counts.
 static void CrowdedHouse(int deliveryIndex) {
     MatchState = MatchStateRecord{};
-    MatchClock = FixedClock;
+    LiveMatch.Clock = FixedClock;
     MatchStateRecord& m = MatchState;
     m.GameMode = VersusComputer;
     m.EndCount = 10;

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "match/headless_delivery.h"
-#include "match/match_clock.h"
 #include "match/match_points.h"
 #include "match/match_state.h"
 #include "rules/running_phase.h"
@@ -33,7 +32,7 @@ static int64_t FixedClock() { return 0; }
 // Sixteen stones in play, all moving through a crowded house, the delivered one among them.
 static MatchStateRecord CrowdedHouse() {
     MatchState = MatchStateRecord{};
-    MatchClock = FixedClock;
+    LiveMatch.Clock = FixedClock;
     MatchState.DeliveryNumber = 16;
     MatchState.DeliveryIndex = 15;
     MatchState.ViewY = 1655.0f;
@@ -58,7 +57,7 @@ static void FullSimulationTick16Stones(benchmark::State& state) {
     for (auto _ : state) {
         MatchState = start;  // about 3 KB copied back, part of the figure
         CountingAllocations = true;
-        AdvanceRunningTick(MatchState, MatchRulesData, kNoControl, kNoSink);
+        AdvanceRunningTick(MatchState, LiveMatch.MatchRulesData, kNoControl, kNoSink);
         CountingAllocations = false;
         benchmark::DoNotOptimize(MatchState.Stones[0].x);
     }
@@ -69,7 +68,7 @@ BENCHMARK(FullSimulationTick16Stones);
 
 static void PrepareDraw(float power, float spin, float aimX, float aimY) {
     MatchState = MatchStateRecord{};
-    MatchClock = FixedClock;
+    LiveMatch.Clock = FixedClock;
     MatchState.DeliveryNumber = 1;
     MatchState.DeliveryIndex = 0;
     MatchState.ShotPower = power;

@@ -12,6 +12,7 @@
 #include "files/settings.h"
 #include "match/headless_delivery.h"
 #include "match/match_progress.h"
+#include "match/match_state.h"
 #include "match_fixture.h"
 
 using namespace matchtest;
@@ -56,7 +57,7 @@ struct Layout {
 
 void Lay(const Layout& layout, int64_t clock) {
     ResetMatch();
-    MatchClock = LevelClockValue;
+    LiveMatch.Clock = LevelClockValue;
     LevelClock = clock;
     MatchStateRecord& m = MatchState;
     m.GameMode = VersusComputer;

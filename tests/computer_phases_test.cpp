@@ -13,9 +13,10 @@
 #include "files/settings.h"
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
-#include "match/match_clock.h"
+#include "match/match_state.h"
 #include "match_fixture.h"
 #include "rules/sheet_math.h"
+#include "shell/flow.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "shot/match_dispatch.h"
@@ -44,7 +45,7 @@ struct ComputerPhases : ::testing::Test {
         // A blue stone in the house: the computer (red, delivering second) has a take-out to try.
         PlaceStone(0, 0, 110.0f, 1730.0f);
         PrepareShot(2, 0, 0.0f, kNoSpin, kButtonX, kButtonY);
-        GameScreen = VersusMatch;
+        Flow.GameScreen = VersusMatch;
     }
 };
 
@@ -134,7 +135,7 @@ TEST_F(ComputerPhases, WholeDeliveryIgnoresStylusAndKeysAndMatchesTheSimulation)
 // rest where its own trial of that shot put it.
 TEST_F(ComputerPhases, HardSearchesWithinTheSamePausesAndThrowsWhatItTried) {
     MatchStateRecord& m = MatchState;
-    MatchClock = FixedClock;  // the same choice whatever the library clock reads
+    LiveMatch.Clock = FixedClock;  // the same choice whatever the library clock reads
     const MatchStateRecord initial = MatchState;
     const uint8_t effects = GetEffectsOn();
 

@@ -5,6 +5,7 @@
 
 #include "computer/computer_turn.h"
 #include "computer/shot_selection.h"
+#include "match/match_state.h"
 #include "match_fixture.h"
 
 using namespace matchtest;
@@ -15,7 +16,7 @@ static int64_t SelectionClockValue() { return SelectionClock; }
 struct ComputerShot_ : MatchTest {
     void SetUp() override {
         MatchTest::SetUp();
-        MatchClock = SelectionClockValue;
+        LiveMatch.Clock = SelectionClockValue;
         MatchState.HumanTeam = 0;
         MatchState.SweepStrength = 36;
     }

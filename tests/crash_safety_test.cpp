@@ -21,6 +21,7 @@
 #include "files/high_scores.h"
 #include "files/saved_match.h"
 #include "files/settings.h"
+#include "files/settings_and_scores.h"
 #include "match/match_state.h"
 #include "score_check_support.h"
 #include "screens_support.h"
@@ -117,7 +118,7 @@ std::vector<unsigned char> ReadBytes(const fs::path& p) {
         progress->completed[kSettings] = g;
 
         progress->started[kHighScores] = g;
-        FillHighScores(g, HighScoreTable);
+        FillHighScores(g, SettingsAndScores.HighScoreTable);
         WriteHighScores();
         progress->completed[kHighScores] = g;
 

@@ -8,6 +8,7 @@
 
 #include "files/high_scores.h"
 #include "files/score_check.h"
+#include "files/settings_and_scores.h"
 #include "score_check_support.h"
 #include "screens_support.h"
 
@@ -103,7 +104,7 @@ TEST(HighScoreFile, AllCheckWordsRightLoadsUnchangedWithoutMessage) {
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.messages, "");
     std::vector<unsigned char> again(kHighScoreFileBytes);
-    EncodeHighScores(HighScoreTable, again.data());
+    EncodeHighScores(SettingsAndScores.HighScoreTable, again.data());
     EXPECT_EQ(again, bytes);
 }
 
@@ -135,7 +136,7 @@ TEST(HighScoreFile, ABadRecordIsReportedAndRepaired) {
         // One box per bad record: the text and, as its caption, the file's path.
         EXPECT_EQ(CountOf(r.messages, "Reading file : Bad data : Correct data"), 1) << r.messages;
         EXPECT_NE(r.messages.find("cl_score.csd: Reading file : Bad data : Correct data"), std::string::npos);
-        const HighScoreEntry& e = HighScoreTable[c.record];
+        const HighScoreEntry& e = SettingsAndScores.HighScoreTable[c.record];
         EXPECT_EQ(Name(e), c.repairedName);
         for (int k = (int)std::strlen(c.repairedName); k < kHighScoreNameChars; k++) EXPECT_EQ(e.name[k], 0);
         EXPECT_EQ(e.ends, c.ends);
@@ -144,7 +145,8 @@ TEST(HighScoreFile, ABadRecordIsReportedAndRepaired) {
         EXPECT_EQ(e.score, c.score);
         EXPECT_EQ(e.check, c.check);
         // The other records are untouched, and the file is not rewritten by the repair.
-        EXPECT_EQ(Name(HighScoreTable[c.record == 0 ? 1 : 0]), c.record == 0 ? "HAMMER" : "maxglissara");
+        EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[c.record == 0 ? 1 : 0]),
+                  c.record == 0 ? "HAMMER" : "maxglissara");
         EXPECT_EQ(dir.Read("data/cl_score.csd"), bytes);
     }
 }
@@ -159,11 +161,11 @@ TEST(HighScoreFile, ShortFileLeavesLaterEntriesZeroAndMissingFileFails) {
         ReadOutcome r = ReadFrom(dir, &bytes);
         EXPECT_EQ(r.result, 1);
         EXPECT_EQ(CountOf(r.messages, "Bad data"), 1);
-        EXPECT_EQ(Name(HighScoreTable[2]), "BUTTON");
-        EXPECT_EQ(Name(HighScoreTable[3]), "liar");
+        EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[2]), "BUTTON");
+        EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[3]), "liar");
         for (int i = 4; i < kHighScorePlaces; i++) {
-            EXPECT_EQ(HighScoreTable[i].name[0], 0);
-            EXPECT_TRUE(AllZeroAfterName(HighScoreTable[i]));
+            EXPECT_EQ(SettingsAndScores.HighScoreTable[i].name[0], 0);
+            EXPECT_TRUE(AllZeroAfterName(SettingsAndScores.HighScoreTable[i]));
         }
     }
     {
@@ -174,8 +176,8 @@ TEST(HighScoreFile, ShortFileLeavesLaterEntriesZeroAndMissingFileFails) {
         ReadOutcome r = ReadFrom(dir, &bytes);
         EXPECT_EQ(r.result, 1);
         EXPECT_EQ(r.messages, "");
-        EXPECT_EQ(Name(HighScoreTable[2]), "BUT");
-        EXPECT_TRUE(AllZeroAfterName(HighScoreTable[2]));
+        EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[2]), "BUT");
+        EXPECT_TRUE(AllZeroAfterName(SettingsAndScores.HighScoreTable[2]));
     }
     {
         test::ScratchDir dir;
@@ -216,15 +218,15 @@ TEST(HighScoreFile, InsertionShiftsDropsTheLastAndRewritesEveryCheckWord) {
     ASSERT_EQ(r.result, 1);
 
     InsertHighScore(9, u"NINTH", 3, 5, 1, 3000);
-    EXPECT_EQ(Name(HighScoreTable[8]), "SKIP");
-    EXPECT_EQ(Name(HighScoreTable[9]), "NINTH");
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[8]), "SKIP");
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[9]), "NINTH");
 
     InsertHighScore(0, u"CHAMPION", 10, 30, 2, 250000);
-    EXPECT_EQ(Name(HighScoreTable[0]), "CHAMPION");
-    EXPECT_EQ(Name(HighScoreTable[1]), "maxglissara");
-    EXPECT_EQ(Name(HighScoreTable[5]), "liar");  // the repaired entry 4, moved down
-    EXPECT_EQ(Name(HighScoreTable[9]), "SKIP");  // "NINTH" has left the table
-    EXPECT_EQ(HighScoreTable[5].reserved, 0x77);
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[0]), "CHAMPION");
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[1]), "maxglissara");
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[5]), "liar");  // the repaired entry 4, moved down
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[9]), "SKIP");  // "NINTH" has left the table
+    EXPECT_EQ(SettingsAndScores.HighScoreTable[5].reserved, 0x77);
 
     std::vector<unsigned char> file = dir.Read("data/cl_score.csd");
     ASSERT_EQ(file.size(), (size_t)kHighScoreFileBytes);
@@ -233,10 +235,10 @@ TEST(HighScoreFile, InsertionShiftsDropsTheLastAndRewritesEveryCheckWord) {
     for (int i = 0; i < kHighScorePlaces; i++) EXPECT_EQ(read[i].check, ExpectedCheck(read[i])) << i;
     // A place outside 0 to 9 (10 is RankOfScore's "no place") changes neither the table nor the file.
     HighScoreEntry kept[kHighScorePlaces];
-    std::memcpy(kept, HighScoreTable, sizeof kept);
+    std::memcpy(kept, SettingsAndScores.HighScoreTable, sizeof kept);
     InsertHighScore(kHighScorePlaces, u"TENTH", 3, 2, 1, 1000);
     InsertHighScore(-1, u"NONE", 3, 2, 1, 1000);
-    EXPECT_EQ(std::memcmp(kept, HighScoreTable, sizeof kept), 0);
+    EXPECT_EQ(std::memcmp(kept, SettingsAndScores.HighScoreTable, sizeof kept), 0);
     EXPECT_EQ(dir.Read("data/cl_score.csd"), file);
     EXPECT_EQ(read[0].score, 250000);
     EXPECT_EQ(read[0].winnerPoints, 30);
@@ -253,11 +255,11 @@ TEST(HighScoreFile, NamesAreCopiedWithinTheirBound) {
     EXPECT_EQ(r.messages, "");  // the name is not part of the check word
 
     InsertHighScore(0, u"ABCDEFGHIJKLMNOPQRST", 10, 30, 0, 300000);
-    EXPECT_EQ(Name(HighScoreTable[0]), "ABCDEFGHIJKLMNO");
-    EXPECT_EQ(HighScoreTable[0].name[15], 0);
-    EXPECT_EQ(Name(HighScoreTable[3]), "QQQQQQQQQQQQQQQ");
-    EXPECT_EQ(HighScoreTable[3].name[15], 0);
-    EXPECT_EQ(Name(HighScoreTable[4]), "TAKEOUT");
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[0]), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(SettingsAndScores.HighScoreTable[0].name[15], 0);
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[3]), "QQQQQQQQQQQQQQQ");
+    EXPECT_EQ(SettingsAndScores.HighScoreTable[3].name[15], 0);
+    EXPECT_EQ(Name(SettingsAndScores.HighScoreTable[4]), "TAKEOUT");
 
     // Places outside the table change nothing.
     std::vector<unsigned char> before = dir.Read("data/cl_score.csd");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screens_support.h"
+#include "training/lesson.h"
 #include "training/lessons_file.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(LessonsFile, ReadsTheTenRecordsAndRefusesAMissingFile) {
     for (int i = 0; i < kLessonCount; i++) {
         Lesson expected;
         DecodeLesson(&bytes[i * kLessonBytes], &expected);
-        EXPECT_EQ(std::memcmp(&LessonTable[i], &expected, sizeof expected), 0) << i;
+        EXPECT_EQ(std::memcmp(&Lessons.LessonTable[i], &expected, sizeof expected), 0) << i;
         EXPECT_EQ(LessonPlayable(i), 1) << "shipped lesson " << i;
     }
     EXPECT_EQ(LessonPlayable(-1), 0);
@@ -72,11 +73,11 @@ TEST(LessonsFile, ShortFileLeavesTheMissingRecordsZeroAndUnplayable) {
     // of 0.0, which the gauge never meets.
     Lesson third;
     DecodeLesson(&bytes[2 * kLessonBytes], &third);
-    EXPECT_EQ(LessonTable[2].firstX, third.firstX);
-    EXPECT_EQ(LessonTable[2].power, 0.0f);
+    EXPECT_EQ(Lessons.LessonTable[2].firstX, third.firstX);
+    EXPECT_EQ(Lessons.LessonTable[2].power, 0.0f);
     for (int i = 2; i < kLessonCount; i++) EXPECT_EQ(LessonPlayable(i), 0) << i;
     Lesson zero{};
-    EXPECT_EQ(std::memcmp(&LessonTable[9], &zero, sizeof zero), 0);
+    EXPECT_EQ(std::memcmp(&Lessons.LessonTable[9], &zero, sizeof zero), 0);
 }
 
 TEST(LessonsFile, DemoGaugeHitsEveryPowerOnTheGridAndNothingElse) {

@@ -59,14 +59,21 @@ TEST(SettingsFile, MusicSwitchStopsAndRestartsTheTitleMusic) {
     ASSERT_EQ(game.started, 1);
     // The shipped settings have music on: the title music plays from the end of start-up.
     ZulSleep(1000);
-    EXPECT_GT(TitleMusicChannel.block, 0u);
+    EXPECT_GT(Assets.TitleMusicChannel.block, 0u);
     ToggleMusic();
-    uint32_t stoppedAt = TitleMusicChannel.block;
+    uint32_t stoppedAt = Assets.TitleMusicChannel.block;
     ZulSleep(1000);
-    EXPECT_EQ(TitleMusicChannel.block, stoppedAt);
+    EXPECT_EQ(Assets.TitleMusicChannel.block, stoppedAt);
     ToggleMusic();
-    EXPECT_EQ(TitleMusicChannel.block, 0u);  // from its beginning
+    EXPECT_EQ(Assets.TitleMusicChannel.block, 0u);  // from its beginning
     ZulSleep(1000);
-    EXPECT_GT(TitleMusicChannel.block, 0u);
+    EXPECT_GT(Assets.TitleMusicChannel.block, 0u);
     EXPECT_EQ(game.dir.Read("data/cl_gm.cgd"), (std::vector<unsigned char>{1, 1}));
+}
+
+// Both switches are off until the settings file is read, so nothing sounds before start-up has
+// read it; in one process this runs after the tests above have switched them on.
+TEST(SettingsFile, SwitchesOffUntilTheFileIsRead) {
+    EXPECT_EQ(GetEffectsOn(), 0);
+    EXPECT_EQ(GetMusicOn(), 0);
 }

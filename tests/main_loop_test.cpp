@@ -1,11 +1,13 @@
 // The main loop's 50 ms tick, the window procedure's routing, and ending the program from the
 // main loop and from nested loops.
+#include "shell/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "match/match_state.h"
-#include "shell/main_loop.h"
+#include "shell/flow.h"
 #include "test_support.h"
 
 namespace {
@@ -43,8 +45,8 @@ HWND StartWindow(const std::string& script) {
 
 TEST(MainLoop, TicksComeStrictlyMoreThan50msApartWithoutMessages) {
     ASSERT_NE(StartWindow(""), nullptr);
-    GameScreen = TitleMenu;
-    ScreenTicks[TitleMenu] = RecordingTick;
+    Flow.GameScreen = TitleMenu;
+    Flow.ScreenTicks[TitleMenu] = RecordingTick;
     TicksWanted = 6;
     EXPECT_EQ(MainLoop(), 3);
     ASSERT_EQ(TickTimes.size(), 6u);
@@ -58,8 +60,8 @@ TEST(MainLoop, ContinuousPenMovementDelaysTicksWithoutCatchingUp) {
     for (int t = 61; t <= 400; t++) script += std::to_string(t) + " move " + std::to_string(t % 200) + " 20\n";
     script += "401 up 5 5\n";
     ASSERT_NE(StartWindow(script), nullptr);
-    GameScreen = TitleMenu;
-    ScreenTicks[TitleMenu] = RecordingTick;
+    Flow.GameScreen = TitleMenu;
+    Flow.ScreenTicks[TitleMenu] = RecordingTick;
     TicksWanted = 3;
     EXPECT_EQ(MainLoop(), 3);
     // One tick before the pen came down, then none while it moved, then the ticks resume at
@@ -74,8 +76,8 @@ TEST(MainLoop, ContinuousPenMovementDelaysTicksWithoutCatchingUp) {
 
 TEST(MainLoop, DestroyingTheWindowEndsTheLoopWithZero) {
     ASSERT_NE(StartWindow("500 quit\n"), nullptr);
-    GameScreen = TitleMenu;
-    ScreenTicks[TitleMenu] = RecordingTick;
+    Flow.GameScreen = TitleMenu;
+    Flow.ScreenTicks[TitleMenu] = RecordingTick;
     TicksWanted = 1000;
     EXPECT_EQ(MainLoop(), 0);
     EXPECT_FALSE(PlatformWindowAlive());
@@ -84,7 +86,7 @@ TEST(MainLoop, DestroyingTheWindowEndsTheLoopWithZero) {
 
 TEST(MainLoop, WindowProcedureRoutesKeysAndPen) {
     ASSERT_NE(StartWindow("60 keydown 0x26\n61 down 30 40\n62 move 31 41\n300 quit\n"), nullptr);
-    GameScreen = 200;  // no screen: nothing runs
+    Flow.GameScreen = 200;  // no screen: nothing runs
     EXPECT_EQ(MainLoop(), 0);
     EXPECT_EQ(CheckKey(0), 1);
     EXPECT_EQ(CheckMouse(), 1);
@@ -113,8 +115,8 @@ void AnimatingTick() {
 
 TEST(AnimationLoop, QuitInsideANestedLoopStillEndsTheProgram) {
     ASSERT_NE(StartAnimationWindow("1000 quit\n"), nullptr);
-    GameScreen = TitleMenu;
-    ScreenTicks[TitleMenu] = AnimatingTick;
+    Flow.GameScreen = TitleMenu;
+    Flow.ScreenTicks[TitleMenu] = AnimatingTick;
     EXPECT_EQ(MainLoop(), 0);
     EXPECT_EQ(AnimationResult, 0);
     EXPECT_EQ(TickTimes.size(), 1u);  // the tick that ran the animation returned, and no other ran

@@ -7,6 +7,7 @@
 #include "match/delivery.h"
 #include "match/match_drawing.h"
 #include "match/match_progress.h"
+#include "match/match_state.h"
 #include "match/scoring.h"
 #include "match_fixture.h"
 #include "rules/stone_motion.h"
@@ -58,7 +59,7 @@ TEST_F(DeliveryScreen, ReleaseFrameShowsThrowerStoneSweepersAndReadouts) {
         PresentFullScreen();
     }
     std::vector<uint16_t> frame = Screen();
-    const ReleaseSceneRecord scene = ReleaseScene;
+    const ReleaseSceneRecord scene = LiveMatch.ReleaseScene;
     DrawSheetWindow(scene.viewY);
     PresentFullScreen();
     std::vector<uint16_t> sheet = Screen();
@@ -68,8 +69,9 @@ TEST_F(DeliveryScreen, ReleaseFrameShowsThrowerStoneSweepersAndReadouts) {
     EXPECT_GT(Differing(frame, sheet, stoneX - 7, stoneY - 7, stoneX + 7, stoneY + 7), 20) << "stone";
     EXPECT_GT(Differing(frame, sheet, 132, throwerY - 44, 171, throwerY + 31), 50) << "thrower";
     for (int n = 0; n < 2; n++) {
-        ASSERT_EQ(SweepScene.sweeperDrawn[n], 1);
-        int x = SweepScene.sweeperX[n], y = SweepScene.sweeperY[n] - TruncToInt(scene.viewY);
+        ASSERT_EQ(LiveMatch.SweepScene.sweeperDrawn[n], 1);
+        int x = LiveMatch.SweepScene.sweeperX[n],
+            y = LiveMatch.SweepScene.sweeperY[n] - TruncToInt(scene.viewY);
         EXPECT_GT(Differing(frame, sheet, x - 12, y - 12, x + 12, y + 12), 20) << "sweeper " << n;
     }
     EXPECT_GT(Differing(frame, sheet, 35, 10, 117, 52), 100) << "readouts";

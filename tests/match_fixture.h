@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "match/delivery.h"
-#include "match/match_clock.h"
 #include "match/match_state.h"
 #include "match/sweeping.h"
 #include "ravlib.h"
@@ -23,8 +22,8 @@ inline int64_t FixedClock() { return 50000; }
 
 inline void ResetMatch() {
     MatchState = MatchStateRecord{};
-    SweepScene = SweepPanelSceneRecord{};
-    MatchClock = FixedClock;
+    LiveMatch.SweepScene = SweepPanelSceneRecord{};
+    LiveMatch.Clock = FixedClock;
 }
 
 // Copies the generated game folder into dir and starts the game on it, headless: its window,
@@ -46,7 +45,7 @@ inline bool StartOnGameFolder(const test::ScratchDir& dir) {
     EXPECT_EQ(StartUp(window), 1);
     EXPECT_EQ(ChangePalette(u"cl_rk.mpf"), 1);
     ResetMatch();
-    MatchClock = GetZulTime;
+    LiveMatch.Clock = GetZulTime;
     return true;
 }
 

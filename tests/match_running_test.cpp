@@ -2,6 +2,7 @@
 // view pan's step rule.
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
+#include "match/match_state.h"
 #include "match/view.h"
 #include "match_fixture.h"
 #include "rules/contacts.h"
@@ -204,7 +205,7 @@ TEST_F(MatchRunning, SweepingRunsWhileTheDeliveredStoneIsShortOfItsLimit) {
         const SweepInput press = {1, 0, 60, 100};  // on the pad's straight button
         AdvanceRunningTick(&press);
         const bool swept = y < kSweepLimitY;
-        EXPECT_EQ(SweepScene.latchAction, swept ? LatchSet : LatchUntouched) << y;
+        EXPECT_EQ(LiveMatch.SweepScene.latchAction, swept ? LatchSet : LatchUntouched) << y;
         EXPECT_EQ(MatchState.Stones[4].speed == 99.0f, !swept) << y;
     }
 }

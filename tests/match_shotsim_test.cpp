@@ -6,6 +6,7 @@
 
 #include "computer/shot_selection.h"
 #include "match/headless_delivery.h"
+#include "match/match_state.h"
 #include "match_fixture.h"
 #include "test_support.h"
 
@@ -148,7 +149,7 @@ TEST(MatchShotSim, ChooseIsTheSelectionForTheGivenClock) {
     // The same selection in this process, on the same clock.
     ResetMatch();
     static int64_t clock = 777;
-    MatchClock = [] { return clock; };
+    LiveMatch.Clock = [] { return clock; };
     PlaceStone(1, 0, 119.0f, 1692.0f);
     MatchState.DeliveryIndex = 2;
     ChooseComputerShot();

@@ -1,7 +1,9 @@
 // The match record's delivery-order rule and the sheet's limits.
+#include "match/match_state.h"
+
 #include <gtest/gtest.h>
 
-#include "match/match_state.h"
+#include "shell/flow.h"
 
 TEST(MatchState, DeliveryTeamAlternatesFromTheFirstTeam) {
     EXPECT_EQ(TeamForDelivery(1, 1), 1);  // red delivers first
@@ -24,5 +26,5 @@ TEST(MatchState, StartsAllZero) {
     EXPECT_EQ(MatchState.DeliveryNumber, 0);
     EXPECT_EQ(MatchState.Stones[15].inPlay, 0);
     EXPECT_EQ(MatchState.EndScores[9][1], 0);
-    EXPECT_EQ(GameScreen, 0);
+    EXPECT_EQ(Flow.GameScreen, 0);
 }

@@ -2,6 +2,7 @@
 // readout values.
 #include "edge_probes.h"
 #include "match/delivery.h"
+#include "match/match_state.h"
 #include "match/sweeping.h"
 #include "match_fixture.h"
 #include "rules/stone_motion.h"
@@ -85,15 +86,15 @@ TEST_F(MatchSweeping, EveryControlIncludesItsCornersAndEndsAtItsEdges) {
 TEST_F(MatchSweeping, PressDrawsThePressedFrameAndSetsTheLatch) {
     SweepInput down = {1, 0, 60, 100};
     SweepControls(&down);
-    EXPECT_EQ(SweepScene.pressedFrame, 6);
-    EXPECT_EQ(SweepScene.latchAction, LatchSet);
+    EXPECT_EQ(LiveMatch.SweepScene.pressedFrame, 6);
+    EXPECT_EQ(LiveMatch.SweepScene.latchAction, LatchSet);
     SweepInput elsewhere = {1, 0, 5, 5};
     SweepControls(&elsewhere);
-    EXPECT_EQ(SweepScene.pressedFrame, -1);
-    EXPECT_EQ(SweepScene.latchAction, LatchSet);
+    EXPECT_EQ(LiveMatch.SweepScene.pressedFrame, -1);
+    EXPECT_EQ(LiveMatch.SweepScene.latchAction, LatchSet);
     SweepInput releasedElsewhere = {0, 1, 5, 5};
     SweepControls(&releasedElsewhere);
-    EXPECT_EQ(SweepScene.latchAction, LatchCleared);
+    EXPECT_EQ(LiveMatch.SweepScene.latchAction, LatchCleared);
     EXPECT_EQ(MatchState.SweepMode, SweepNone);
 }
 
@@ -107,7 +108,7 @@ TEST_F(MatchSweeping, SliderSetsStrengthFromThePenRow) {
         SweepInput held = {1, 0, 190, c.y};
         SweepControls(&held);
         EXPECT_EQ(MatchState.SweepStrength, c.strength) << c.y;
-        EXPECT_EQ(SweepScene.knobStrength, 36);  // the knob was drawn before the pen moved it
+        EXPECT_EQ(LiveMatch.SweepScene.knobStrength, 36);  // the knob was drawn before the pen moved it
     }
 }
 
@@ -143,7 +144,7 @@ TEST_F(MatchSweeping, BlockedSweeperOneStopsAndTheEffectEndsNextCall) {
     PlaceStone(0, 1, 104.0f, 1016.0f);
     SweepControls(&kNoSweepInput);
     EXPECT_EQ(MatchState.SweeperOneOn, 0);
-    EXPECT_EQ(SweepScene.sweeperDrawn[0], 0);
+    EXPECT_EQ(LiveMatch.SweepScene.sweeperDrawn[0], 0);
     EXPECT_NE(MatchState.SweepBoost, 0.0f);
     SweepControls(&kNoSweepInput);
     EXPECT_EQ(MatchState.SweepBoost, 0.0f);
@@ -157,7 +158,7 @@ TEST_F(MatchSweeping, PatternsTurnTheSpinAndFarSweeperStopsBeyond1687) {
     EXPECT_EQ(MatchState.SpinSetting, spin - 36.0f * 0.0000333333f);
     MatchState.Stones[4].y = 1688.0f;
     SweepControls(&kNoSweepInput);
-    EXPECT_EQ(SweepScene.sweeperDrawn[1], 1);  // drawn in this call, then off
+    EXPECT_EQ(LiveMatch.SweepScene.sweeperDrawn[1], 1);  // drawn in this call, then off
     EXPECT_EQ(MatchState.SweeperTwoOn, 0);
     EXPECT_EQ(MatchState.SweeperOneOn, 1);
 }
@@ -184,11 +185,11 @@ TEST_F(MatchSweeping, ReadoutsShowTheRunningValues) {
     MatchState.ReleaseTime = 48000;  // the fixed clock reads 50000
     MatchState.Stones[4].speed = 0.0f;
     SweepControls(&kNoSweepInput);
-    EXPECT_EQ(SweepScene.power, 12.34f);
-    EXPECT_EQ(SweepScene.distance, 1000.0f * 0.0219f);
-    EXPECT_EQ(SweepScene.velocity, -0.5f);
-    EXPECT_EQ(SweepScene.time, 2000.0f * 0.001f);
+    EXPECT_EQ(LiveMatch.SweepScene.power, 12.34f);
+    EXPECT_EQ(LiveMatch.SweepScene.distance, 1000.0f * 0.0219f);
+    EXPECT_EQ(LiveMatch.SweepScene.velocity, -0.5f);
+    EXPECT_EQ(LiveMatch.SweepScene.time, 2000.0f * 0.001f);
     MatchState.ReleaseTime = 99000;  // wraps after 100 seconds
     SweepControls(&kNoSweepInput);
-    EXPECT_EQ(SweepScene.time, 51000.0f * 0.001f);
+    EXPECT_EQ(LiveMatch.SweepScene.time, 51000.0f * 0.001f);
 }

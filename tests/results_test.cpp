@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "edge_probes.h"
 #include "files/high_scores.h"
+#include "files/settings_and_scores.h"
+#include "score_check_support.h"
 #include "screens/match_result.h"
 #include "screens/name_entry.h"
 #include "screens/title_menu.h"
-#include "edge_probes.h"
-#include "score_check_support.h"
 #include "screens_support.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 #include "shot/set_up_phase.h"
 
 using namespace screens_test;
@@ -33,12 +35,13 @@ struct Text {
 
 // The board with exactly these texts over it, as presented; the keyboard dimmed when asked.
 std::vector<uint16_t> Board(const std::vector<Text>& texts, bool dimmedKeyboard = false) {
-    DrawBackFrameImage(&ResultsFrames, 120, 160, 0);
-    if (dimmedKeyboard) DrawBackFrameImage(&ResultsFrames, 120, 160, 11);
+    DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 0);
+    if (dimmedKeyboard) DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 11);
     for (const Text& t : texts)
-        DrawCrispFontImage(&ResultsFont, (const WCHAR*)t.text.data(), (uint32_t)t.text.size(), t.x, t.y, t.spacing);
+        DrawCrispFontImage(&Assets.ResultsFont, (const WCHAR*)t.text.data(), (uint32_t)t.text.size(), t.x,
+                           t.y, t.spacing);
     uint16_t* screen = BeginRain();
-    RainFullPal(screen, &ResultsPalette, 0, 0);
+    RainFullPal(screen, &Assets.ResultsPalette, 0, 0);
     EndRain();
     return Display();
 }
@@ -54,7 +57,7 @@ std::string CompareRows(const std::vector<uint16_t>& got, const std::vector<uint
 // Places 0 to 9 at 100000 down to 10000, each with 5 winner points.
 void FillTable() {
     for (int i = 0; i < kHighScorePlaces; i++) {
-        HighScoreEntry& e = HighScoreTable[i];
+        HighScoreEntry& e = SettingsAndScores.HighScoreTable[i];
         e = HighScoreEntry{};
         e.name[0] = u'P';
         e.ends = 7;
@@ -75,8 +78,8 @@ void StartResults(StartedGame* game) {
     MatchState.GameMode = VersusComputer;
     MatchState.ShotPhase = ResultsPhase;
     MatchState.EndCount = 10;
-    GameScreen = VersusMatch;
-    NameEntryState = NameEntryRecord{};
+    Flow.GameScreen = VersusMatch;
+    Flow.NameEntryState = NameEntryRecord{};
     FillTable();
 }
 
@@ -159,7 +162,7 @@ TEST(VersusResults, ScoreDigitsPlaceLabelAndMessage) {
             if (!differs.empty()) std::fprintf(stderr, "%s: differs at %s\n", c.what, differs.c_str());
             // The two keyboards really look different.
             bool keyboardsDiffer = !CompareRows(Board(texts, true), Board(texts, false)).empty();
-            return differs.empty() && keyboardsDiffer && GameScreen == VersusMatch;
+            return differs.empty() && keyboardsDiffer && Flow.GameScreen == VersusMatch;
         })) << c.what;
     }
 }
@@ -190,23 +193,24 @@ TEST(VersusResults, WholeBoardWithPointsTotalsAndMessages) {
             StartedGame game;
             StartResults(&game);
             MatchState.GameMode = c.mode;
-            GameScreen = c.mode == TwoPlayer ? TwoPlayerMatch : VersusMatch;
+            Flow.GameScreen = c.mode == TwoPlayer ? TwoPlayerMatch : VersusMatch;
             SetEnds(c.ends);
             MatchResult();
             const std::vector<uint16_t> got = Display();
-            DrawBackFrameImage(&ResultsFrames, 120, 160, 0);
-            if (c.mode == TwoPlayer) DrawBackFrameImage(&ResultsFrames, 120, 160, 10);
-            for (const auto& e : c.ends) DrawBackFrameImage(&ResultsFrames, 8 * (e[0] + 15), e[1] == 0 ? 160 : 176, e[2]);
+            DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 0);
+            if (c.mode == TwoPlayer) DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 10);
+            for (const auto& e : c.ends)
+                DrawBackFrameImage(&Assets.ResultsFrames, 8 * (e[0] + 15), e[1] == 0 ? 160 : 176, e[2]);
             // A lost match enters no name: its keyboard is dimmed.
-            if (c.mode != TwoPlayer) DrawBackFrameImage(&ResultsFrames, 120, 160, 11);
+            if (c.mode != TwoPlayer) DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 11);
             std::vector<Text> texts = c.texts;
             if (c.mode != TwoPlayer)
                 for (int32_t x : {175, 184, 193}) texts.push_back({u"0", x, 163, 0});
             for (const Text& t : texts)
-                DrawCrispFontImage(&ResultsFont, (const WCHAR*)t.text.data(), (uint32_t)t.text.size(), t.x, t.y,
-                                   t.spacing);
+                DrawCrispFontImage(&Assets.ResultsFont, (const WCHAR*)t.text.data(), (uint32_t)t.text.size(),
+                                   t.x, t.y, t.spacing);
             uint16_t* screen = BeginRain();
-            RainFullPal(screen, &ResultsPalette, 0, 0);
+            RainFullPal(screen, &Assets.ResultsPalette, 0, 0);
             EndRain();
             if (got == Display()) return true;
             std::fprintf(stderr, "%s: the board differs\n", c.what);
@@ -221,14 +225,19 @@ TEST(NameEntryKeyboard, FifteenLettersAtMostAndAStillCursor) {
     StartResults(&game);
     SetEnds({{8, 0, 8}, {9, 0, 8}});
     for (int i = 0; i < 16; i++) TapKey(KeyX(i % 9), KeyY(0));
-    EXPECT_EQ(NameEntryState.length, 15);
-    EXPECT_EQ(std::u16string((const char16_t*)NameEntryState.name), u"ABCDEFGHIABCDEF");
+    EXPECT_EQ(Flow.NameEntryState.length, 15);
+    EXPECT_EQ(std::u16string((const char16_t*)Flow.NameEntryState.name), u"ABCDEFGHIABCDEF");
     EXPECT_EQ(NameCursorX(), 191);
     // Blink phases where a shorter name would hide its cursor still show it.
-    std::vector<Text> texts = {{u"1", 148, 163, 0}, {u"5", 157, 163, 0}, {u"2", 166, 163, 0},
-                               {u"0", 175, 163, 0}, {u"0", 184, 163, 0},
-                               {u"0", 193, 163, 0}, {u"best", 88, 179, 0}, {u"&", 191, 194, 0},
-                               {std::u16string((const char16_t*)NameEntryState.name, 16), 71, 194, -1}};
+    std::vector<Text> texts = {{u"1", 148, 163, 0},
+                               {u"5", 157, 163, 0},
+                               {u"2", 166, 163, 0},
+                               {u"0", 175, 163, 0},
+                               {u"0", 184, 163, 0},
+                               {u"0", 193, 163, 0},
+                               {u"best", 88, 179, 0},
+                               {u"&", 191, 194, 0},
+                               {std::u16string((const char16_t*)Flow.NameEntryState.name, 16), 71, 194, -1}};
     for (int tick = 0; tick < 21; tick++) {
         MatchResult();
         std::vector<uint16_t> got = Display();
@@ -261,18 +270,18 @@ TEST(NameEntryKeyboard, EveryKeyItsCharacterAndTheDotOnTheLast) {
     std::u16string typed;
     for (int row = 0; row < 3; row++) {
         for (int column = 0; column < 9; column++) {
-            NameEntryState = NameEntryRecord{};
+            Flow.NameEntryState = NameEntryRecord{};
             // The key's corners are inside it.
             TapKey(75 + 14 * column + (row % 2 ? 12 : 0), 228 + 10 * row + (column % 2 ? 8 : 0));
-            ASSERT_EQ(NameEntryState.length, 1) << row << " " << column;
-            typed += NameEntryState.name[0];
+            ASSERT_EQ(Flow.NameEntryState.length, 1) << row << " " << column;
+            typed += Flow.NameEntryState.name[0];
         }
     }
     EXPECT_EQ(typed, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ.");
     // Between two keys nothing is typed.
-    NameEntryState = NameEntryRecord{};
+    Flow.NameEntryState = NameEntryRecord{};
     TapKey(88, 232);
-    EXPECT_EQ(NameEntryState.length, 0);
+    EXPECT_EQ(Flow.NameEntryState.length, 0);
 }
 
 // Every key, the space bar and the delete key, probed at their corners and one pixel beyond each
@@ -292,15 +301,15 @@ TEST(NameEntryKeyboard, EveryKeyIncludesItsCornersAndEndsAtItsEdges) {
     keys.push_back({"space", 75, 258, 143, 266, Space});
     keys.push_back({"delete", 145, 258, 171, 266, Delete});
     for (const test::EdgeProbe& p : test::EdgeProbes(keys)) {
-        NameEntryState = NameEntryRecord{};
-        NameEntryState.name[0] = u'A';
-        NameEntryState.name[1] = u'B';
-        NameEntryState.length = 2;
+        Flow.NameEntryState = NameEntryRecord{};
+        Flow.NameEntryState.name[0] = u'A';
+        Flow.NameEntryState.name[1] = u'B';
+        Flow.NameEntryState.length = 2;
         TapKey(p.x, p.y);
-        const NameEntryRecord& n = NameEntryState;
+        const NameEntryRecord& n = Flow.NameEntryState;
         int got = n.length == 2 ? Nothing : n.length == 1 ? Delete : n.name[2] == u' ' && n.spaces == 1 ? Space : n.name[2];
         EXPECT_EQ(got, p.act) << p.what << " (" << p.x << ", " << p.y << ")";
-        EXPECT_EQ(GameScreen, VersusMatch) << p.what;
+        EXPECT_EQ(Flow.GameScreen, VersusMatch) << p.what;
     }
 }
 
@@ -324,7 +333,7 @@ TEST(VersusResults, OkIncludesItsCornersAndEndsAtItsEdges) {
                     StartedGame game;
                     StartResults(&game);
                     MatchState.GameMode = v.mode;
-                    GameScreen = v.screen;
+                    Flow.GameScreen = v.screen;
                     SetEnds(v.ends);
                     PenDown(slide ? 52 : p.x, slide ? 273 : p.y);
                     MatchResult();
@@ -336,9 +345,9 @@ TEST(VersusResults, OkIncludesItsCornersAndEndsAtItsEdges) {
                     PenMove(p.x, p.y);
                     PenUp(p.x, p.y);
                     MatchResult();
-                    const bool left = GameScreen == TitleMenu;
-                    if (left != (p.act == 1)) fprintf(stderr, "screen %d\n", GameScreen);
-                    return left == (p.act == 1) && (left || GameScreen == v.screen);
+                    const bool left = Flow.GameScreen == TitleMenu;
+                    if (left != (p.act == 1)) fprintf(stderr, "screen %d\n", Flow.GameScreen);
+                    return left == (p.act == 1) && (left || Flow.GameScreen == v.screen);
                 })) << v.what << ", " << p.what << " (" << p.x << ", " << p.y << ")" << (slide ? ", slid to" : "");
             }
         }
@@ -352,29 +361,30 @@ TEST(NameEntryKeyboard, SpaceDeleteAndOneLetterPerTouch) {
     TapKey(KeyX(0), KeyY(0));  // A
     TapKey(100, 262);          // space
     TapKey(KeyX(1), KeyY(0));  // B
-    EXPECT_EQ(NameEntryState.length, 3);
-    EXPECT_EQ(NameEntryState.spaces, 1);
+    EXPECT_EQ(Flow.NameEntryState.length, 3);
+    EXPECT_EQ(Flow.NameEntryState.spaces, 1);
     EXPECT_EQ(NameCursorX(), 91);
     TapKey(160, 262);  // delete B
     TapKey(160, 262);  // delete the space
-    EXPECT_EQ(NameEntryState.length, 1);
-    EXPECT_EQ(NameEntryState.spaces, 0);
-    EXPECT_EQ(std::u16string((const char16_t*)NameEntryState.name), u"A  ") << "deleted places hold spaces";
+    EXPECT_EQ(Flow.NameEntryState.length, 1);
+    EXPECT_EQ(Flow.NameEntryState.spaces, 0);
+    EXPECT_EQ(std::u16string((const char16_t*)Flow.NameEntryState.name), u"A  ")
+        << "deleted places hold spaces";
     TapKey(160, 262);
     TapKey(160, 262);  // nothing left to delete
-    EXPECT_EQ(NameEntryState.length, 0);
-    EXPECT_EQ(NameEntryState.spaces, 0);
+    EXPECT_EQ(Flow.NameEntryState.length, 0);
+    EXPECT_EQ(Flow.NameEntryState.spaces, 0);
 
     // A pen held on a key for several ticks adds one letter; lifting and touching again adds another.
     PenDown(KeyX(2), KeyY(1));
     for (int tick = 0; tick < 5; tick++) MatchResult();
-    EXPECT_EQ(NameEntryState.length, 1);
+    EXPECT_EQ(Flow.NameEntryState.length, 1);
     PenUp(KeyX(2), KeyY(1));
     MatchResult();
     TapKey(KeyX(2), KeyY(1));
-    EXPECT_EQ(NameEntryState.length, 2);
-    EXPECT_EQ(NameEntryState.name[0], u'L');
-    EXPECT_EQ(NameEntryState.name[1], u'L');
+    EXPECT_EQ(Flow.NameEntryState.length, 2);
+    EXPECT_EQ(Flow.NameEntryState.name[0], u'L');
+    EXPECT_EQ(Flow.NameEntryState.name[1], u'L');
 }
 
 // OK enters the name at its place, rewrites the file with right check words and opens the title;
@@ -392,23 +402,23 @@ TEST(NameEntryKeyboard, OkWritesTheTableAndOpensTheTitle) {
     EXPECT_EQ(CheckClick(), 0);
     MatchResult();
     EXPECT_EQ(CheckClick(), 1) << "the OK button latched on the press";
-    EXPECT_EQ(HighScoreTable[3].score, 70000) << "nothing entered while the pen is down";
+    EXPECT_EQ(SettingsAndScores.HighScoreTable[3].score, 70000) << "nothing entered while the pen is down";
     PenUp(50, 270);
     MatchResult();
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
     EXPECT_EQ(CheckClick(), 0);
-    EXPECT_EQ(NameEntryState.length, 0);
-    EXPECT_EQ(NameEntryState.name[0], 0);
+    EXPECT_EQ(Flow.NameEntryState.length, 0);
+    EXPECT_EQ(Flow.NameEntryState.name[0], 0);
 
-    const HighScoreEntry& e = HighScoreTable[3];
+    const HighScoreEntry& e = SettingsAndScores.HighScoreTable[3];
     EXPECT_EQ(std::u16string((const char16_t*)e.name), u"G.");
     EXPECT_EQ(e.ends, 9);
     EXPECT_EQ(e.winnerPoints, 8);
     EXPECT_EQ(e.loserPoints, 1);
     EXPECT_EQ(e.score, 75000);
     EXPECT_EQ(e.check, 76687);  // 9 x 8 + 1 x 75000 / 97 + 75000 / 89 + 75000 = 72 + 773 + 842 + 75000
-    EXPECT_EQ(HighScoreTable[4].score, 70000) << "the lower places moved down";
-    EXPECT_EQ(HighScoreTable[9].score, 20000);
+    EXPECT_EQ(SettingsAndScores.HighScoreTable[4].score, 70000) << "the lower places moved down";
+    EXPECT_EQ(SettingsAndScores.HighScoreTable[9].score, 20000);
 
     std::vector<unsigned char> bytes = game.dir.Read("data/cl_score.csd");
     ASSERT_EQ(bytes.size(), (size_t)kHighScoreFileBytes);
@@ -416,7 +426,7 @@ TEST(NameEntryKeyboard, OkWritesTheTableAndOpensTheTitle) {
     DecodeHighScores(bytes.data(), file);
     for (int i = 0; i < kHighScorePlaces; i++) {
         EXPECT_EQ(file[i].check, test::ExpectedCheck(file[i])) << i;
-        EXPECT_EQ(file[i].score, HighScoreTable[i].score) << i;
+        EXPECT_EQ(file[i].score, SettingsAndScores.HighScoreTable[i].score) << i;
     }
 }
 
@@ -430,12 +440,12 @@ TEST(VersusResults, OkWithoutAPlaceLeavesForTheTitle) {
     PenMove(120, 200);
     PenUp(120, 200);
     MatchResult();
-    EXPECT_EQ(GameScreen, VersusMatch);
+    EXPECT_EQ(Flow.GameScreen, VersusMatch);
     EXPECT_EQ(CheckClick(), 1);
     PenDown(45, 265);
     MatchResult();
     PenUp(45, 265);
     MatchResult();
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
     EXPECT_EQ(CheckClick(), 0);
 }

@@ -218,14 +218,14 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
     // On screen.
     DeliverStone(c.computerSweep ? 1 : 0);
     ASSERT_EQ(m.ShotPhase, RunningPhase);
-    const int releaseTicks = DeliveryCapture.tick;
+    const int releaseTicks = LiveMatch.DeliveryCapture.tick;
     ShotRecord expected = PlainShot(c.spin, c.aimX, c.aimY, c.power);
     if (c.computerSweep) {
         expected.presetSweep = 1;
         expected.sweep = ShotSweepPreset{c.computerSweep, 1, 1, 40, 40.0f * 8.333333e-06f, 0.0f};
     }
     size_t next = 0;
-    for (int tick = 0; !DeliveryCapture.done && tick < 3000; tick++) {
+    for (int tick = 0; !LiveMatch.DeliveryCapture.done && tick < 3000; tick++) {
         const PenAction* action = next < c.pen.size() ? &c.pen[next] : nullptr;
         if (action && action->kind == ControlTap && action->tick == tick + 1) {
             MouseManage(WM_LBUTTONDOWN,
@@ -244,12 +244,12 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
         RunningTick();
         if (action && action->kind == ControlStrength && action->tick == tick) MouseManage(WM_LBUTTONUP, 0);
     }
-    ASSERT_TRUE(DeliveryCapture.done) << "the delivery did not come to rest";
+    ASSERT_TRUE(LiveMatch.DeliveryCapture.done) << "the delivery did not come to rest";
     ASSERT_EQ(next, c.pen.size());
-    EXPECT_TRUE(DeliveryCapture.exact);
+    EXPECT_TRUE(LiveMatch.DeliveryCapture.exact);
 
     // The capture is the record the pen made.
-    const ShotRecord& captured = DeliveryCapture.shot;
+    const ShotRecord& captured = LiveMatch.DeliveryCapture.shot;
     EXPECT_EQ(captured.spin, expected.spin);
     EXPECT_EQ(captured.aimX, expected.aimX);
     EXPECT_EQ(captured.aimY, expected.aimY);
@@ -270,14 +270,14 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
     static RuleEvents events;
     ClearRuleEvents(&events);
     HeadlessDeliveryResult result;
-    PlayShot(headless, MatchRulesData, expected, 0, &result, &events);
+    PlayShot(headless, LiveMatch.MatchRulesData, expected, 0, &result, &events);
     ASSERT_EQ(result.completed, 1);
     EXPECT_EQ(result.releaseTicks, releaseTicks);
-    ExpectSameStones(headless, DeliveryCapture.after);
+    ExpectSameStones(headless, LiveMatch.DeliveryCapture.after);
 
     EXPECT_EQ(events.dropped, 0);
-    EXPECT_EQ(DeliveryCapture.events.dropped, 0);
-    EXPECT_EQ(Describe(events), Describe(DeliveryCapture.events));
+    EXPECT_EQ(LiveMatch.DeliveryCapture.events.dropped, 0);
+    EXPECT_EQ(Describe(events), Describe(LiveMatch.DeliveryCapture.events));
     EXPECT_TRUE(HasEvent(events, c.expectKind, c.expectDetail)) << Describe(events);
 }
 

@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "computer/computer_level.h"
+#include "edge_probes.h"
 #include "files/level_setting.h"
 #include "files/saved_match.h"
 #include "files/settings.h"
 #include "screens/menu_screens.h"
 #include "screens/panels.h"
 #include "screens/title_menu.h"
-#include "edge_probes.h"
 #include "screens_support.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
+#include "training/lesson.h"
 #include "training/lessons_file.h"
 
 using namespace screens_test;
@@ -33,7 +35,7 @@ void StartAtTitle(StartedGame* game) {
     StartGame(game);
     ASSERT_EQ(game->started, 1);
     OpenTitle();
-    ASSERT_EQ(GameScreen, TitleMenu);
+    ASSERT_EQ(Flow.GameScreen, TitleMenu);
 }
 
 std::vector<uint16_t> Display() {
@@ -104,13 +106,13 @@ TEST(TitleMenu, ModeButtonsActOnRelease) {
             PenDown(c.x, c.y);
             RunScreenTick();
             // Nothing happens while the pen is down; the latch is set wherever it is.
-            bool ok = GameScreen == TitleMenu && CheckClick() == 1;
+            bool ok = Flow.GameScreen == TitleMenu && CheckClick() == 1;
             PenUp(c.x, c.y);
             RunScreenTick();
-            ok = ok && GameScreen == c.screen && MatchState.GameMode == c.mode && CheckClick() == 0;
+            ok = ok && Flow.GameScreen == c.screen && MatchState.GameMode == c.mode && CheckClick() == 0;
             if (c.screen == VersusSetup) ok = ok && MatchState.EndCount == 7;
             if (!ok)
-                fprintf(stderr, "screen %d mode %d latch %d\n", GameScreen, MatchState.GameMode,
+                fprintf(stderr, "screen %d mode %d latch %d\n", Flow.GameScreen, MatchState.GameMode,
                         CheckClick());
             return ok;
         })) << c.what;
@@ -141,20 +143,20 @@ TEST(TitleMenu, EveryRectangleIncludesItsCornersAndEndsAtItsEdges) {
             PenDown(p.x, p.y);
             RunScreenTick();
             WPARAM code = 0;
-            if (GameScreen == InfoPage) {
+            if (Flow.GameScreen == InfoPage) {
                 got = InfoAct;
             } else {
                 PenUp(p.x, p.y);
                 RunScreenTick();
                 if (QuitWaiting(&code))
                     got = QuitAct;
-                else if (GameScreen == TrainingMenu)
+                else if (Flow.GameScreen == TrainingMenu)
                     got = TrainingAct;
-                else if (GameScreen == VersusSetup)
+                else if (Flow.GameScreen == VersusSetup)
                     got = VersusAct;
-                else if (GameScreen == RankingScreen)
+                else if (Flow.GameScreen == RankingScreen)
                     got = RankingAct;
-                else if (GameScreen == TitleMenu && MatchState.GameMode == VersusComputer)
+                else if (Flow.GameScreen == TitleMenu && MatchState.GameMode == VersusComputer)
                     got = LoadAct;  // no saved match: back on the title in the versus mode
                 else if (GetEffectsOn() != effects)
                     got = EffectsAct;
@@ -181,7 +183,7 @@ TEST(TitleMenu, SlidingOffAButtonDoesNothing) {
     PenMove(120, 40);
     PenUp(120, 40);
     RunScreenTick();
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
     EXPECT_EQ(CheckClick(), 0);
     EXPECT_NE(menu, pressed);
     EXPECT_EQ(Display(), menu);  // the pressed image is gone: the menu alone again
@@ -192,11 +194,11 @@ TEST(TitleMenu, InformationButtonActsOnThePenDown) {
     StartAtTitle(&game);
     PenDown(kInfoX, kInfoY);
     RunScreenTick();
-    EXPECT_EQ(GameScreen, InfoPage);
+    EXPECT_EQ(Flow.GameScreen, InfoPage);
     EXPECT_EQ(CheckClick(), 0);  // the latch is not touched
     // The pen still held when the page's first tick runs counts as a touch there.
     RunScreenTick();
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
 
     // Lifted during the animations, the page waits for a new touch and leaves on its pen-down.
     PenDown(kInfoX, kInfoY);
@@ -204,10 +206,10 @@ TEST(TitleMenu, InformationButtonActsOnThePenDown) {
     PenUp(kInfoX, kInfoY);
     RunScreenTick();
     RunScreenTick();
-    EXPECT_EQ(GameScreen, InfoPage);
+    EXPECT_EQ(Flow.GameScreen, InfoPage);
     PenDown(10, 300);
     RunScreenTick();
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
 }
 
 TEST(TitleMenu, SwitchesFlipOnReleaseWithoutPressedImage) {
@@ -225,9 +227,9 @@ TEST(TitleMenu, SwitchesFlipOnReleaseWithoutPressedImage) {
     EXPECT_EQ(game.dir.Read("data/cl_gm.cgd"), (std::vector<unsigned char>{0, 1}));
     // The menu with the effects-off mark (frame 14) over it, in the middle region.
     const std::vector<uint16_t> effectsOff = Display();
-    EXPECT_EQ(effectsOff, Composed(&TitleMenuFrames, 120, 180, 9, {14}, kTitleMiddle));
+    EXPECT_EQ(effectsOff, Composed(&Assets.TitleMenuFrames, 120, 180, 9, {14}, kTitleMiddle));
     EXPECT_NE(effectsOff, before);
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
 
     // Each of the music switch's four rectangles, at a corner.
     const int corners[4][2] = {{51, 135}, {64, 164}, {36, 175}, {48, 196}};
@@ -238,7 +240,7 @@ TEST(TitleMenu, SwitchesFlipOnReleaseWithoutPressedImage) {
         EXPECT_EQ(game.dir.Read("data/cl_gm.cgd"), (std::vector<unsigned char>{0, expected}));
         // The music-off mark (frame 15) joins the effects-off mark while the music is off.
         const std::vector<uint16_t> shown = Display();
-        EXPECT_EQ(shown, Composed(&TitleMenuFrames, 120, 180, 9,
+        EXPECT_EQ(shown, Composed(&Assets.TitleMenuFrames, 120, 180, 9,
                                   expected == 0 ? std::vector<uint32_t>{14, 15} : std::vector<uint32_t>{14},
                                   kTitleMiddle))
             << p[0] << "," << p[1];
@@ -246,7 +248,7 @@ TEST(TitleMenu, SwitchesFlipOnReleaseWithoutPressedImage) {
     }
     Tap(100, 130);
     EXPECT_EQ(GetEffectsOn(), 1);
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
 }
 
 TEST(TitleMenu, QuitClosesTheTitleThenPostsQuitWithZero) {
@@ -281,11 +283,11 @@ TEST(TrainingMenu, RowsAndBack) {
             StartedGame game;
             StartAtTitle(&game);
             Tap(kTrainingX, kTrainingY);
-            if (GameScreen != TrainingMenu || MatchState.GameMode != Training) return false;
+            if (Flow.GameScreen != TrainingMenu || MatchState.GameMode != Training) return false;
             MatchState.CurrentLesson = 77;
             Tap(c.x, c.y);
             const MatchStateRecord& m = MatchState;
-            bool ok = GameScreen == c.screen && m.GameMode == c.mode && CheckClick() == 0;
+            bool ok = Flow.GameScreen == c.screen && m.GameMode == c.mode && CheckClick() == 0;
             if (c.lesson >= 0) {
                 // The match started (sheet intro, shot panel) and the lesson was laid out.
                 ok = ok && m.CurrentLesson == c.lesson && m.ShotPhase == SetUpPhase && m.ViewY == 1655.0f &&
@@ -294,7 +296,8 @@ TEST(TrainingMenu, RowsAndBack) {
             // A two-player match started before any set-up plays the default 7 ends.
             if (c.screen == TwoPlayerMatch) ok = ok && m.EndCount == 7 && m.DeliveryNumber == 1;
             if (!ok)
-                fprintf(stderr, "screen %d mode %d lesson %d\n", GameScreen, m.GameMode, m.CurrentLesson);
+                fprintf(stderr, "screen %d mode %d lesson %d\n", Flow.GameScreen, m.GameMode,
+                        m.CurrentLesson);
             return ok;
         })) << c.what;
     }
@@ -317,14 +320,14 @@ TEST(TrainingMenu, EveryRowIncludesItsCornersAndEndsAtItsEdges) {
             StartedGame game;
             StartAtTitle(&game);
             Tap(kTrainingX, kTrainingY);
-            if (GameScreen != TrainingMenu) return false;
+            if (Flow.GameScreen != TrainingMenu) return false;
             Tap(p.x, p.y);
             int got = 0;
-            if (GameScreen == TrainingMatch)
+            if (Flow.GameScreen == TrainingMatch)
                 got = MatchState.CurrentLesson + 1;
-            else if (GameScreen == TwoPlayerMatch)
+            else if (Flow.GameScreen == TwoPlayerMatch)
                 got = kTwoPlayerRow;
-            else if (GameScreen == TitleMenu)
+            else if (Flow.GameScreen == TitleMenu)
                 got = kBack;
             if (got != p.act) fprintf(stderr, "got %d, want %d\n", got, p.act);
             return got == p.act;
@@ -337,16 +340,16 @@ TEST(TrainingMenu, ALessonTheDemonstrationCannotPlayIsNotOffered) {
     StartedGame game;
     StartAtTitle(&game);
     Tap(kTrainingX, kTrainingY);
-    ASSERT_EQ(GameScreen, TrainingMenu);
-    LessonTable[3].power = 0.0f;  // never met by the gauge
+    ASSERT_EQ(Flow.GameScreen, TrainingMenu);
+    Lessons.LessonTable[3].power = 0.0f;  // never met by the gauge
     PenDown(60, 153);
     RunScreenTick();
     PenUp(60, 153);
     RunScreenTick();
-    EXPECT_EQ(GameScreen, TrainingMenu);
+    EXPECT_EQ(Flow.GameScreen, TrainingMenu);
     EXPECT_EQ(CheckClick(), 0);
     Tap(60, 168);  // row 5 still plays
-    EXPECT_EQ(GameScreen, TrainingMatch);
+    EXPECT_EQ(Flow.GameScreen, TrainingMatch);
     EXPECT_EQ(MatchState.CurrentLesson, 4);
 }
 
@@ -354,7 +357,7 @@ TEST(VersusSetup, EndsStayWithinThreeToTenAndTeamArrowsFlip) {
     StartedGame game;
     StartAtTitle(&game);
     Tap(kVersusX, kVersusY);
-    ASSERT_EQ(GameScreen, VersusSetup);
+    ASSERT_EQ(Flow.GameScreen, VersusSetup);
     EXPECT_EQ(MatchState.EndCount, 7);
     for (int i = 0; i < 5; i++) Tap(102, 87);
     EXPECT_EQ(MatchState.EndCount, 10);
@@ -372,7 +375,7 @@ TEST(VersusSetup, EndsStayWithinThreeToTenAndTeamArrowsFlip) {
     // The dialog with its LEVEL row (frame 23), four ends (frame 2), the Red mark (frame 13) and
     // NORMAL (frame 19), in the small-panel region.
     const std::vector<uint16_t> red = Display();
-    EXPECT_EQ(red, Composed(&VersusSetupFrames, 120, 124, 0, {23, 2, 13, 19}, kSmallPanel));
+    EXPECT_EQ(red, Composed(&Assets.VersusSetupFrames, 120, 124, 0, {23, 2, 13, 19}, kSmallPanel));
     EXPECT_NE(red, blue);
     Tap(210, 115);
     EXPECT_EQ(MatchState.HumanTeam, 0);
@@ -380,10 +383,10 @@ TEST(VersusSetup, EndsStayWithinThreeToTenAndTeamArrowsFlip) {
 
     // BACK returns to the title; the ends chosen stay for a two-player match.
     Tap(150, 152);
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
     Tap(kTrainingX, kTrainingY);
     Tap(100, 255);
-    EXPECT_EQ(GameScreen, TwoPlayerMatch);
+    EXPECT_EQ(Flow.GameScreen, TwoPlayerMatch);
     EXPECT_EQ(MatchState.EndCount, 4);
 }
 
@@ -402,12 +405,13 @@ TEST(VersusSetup, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
             StartedGame game;
             StartAtTitle(&game);
             Tap(kVersusX, kVersusY);
-            if (GameScreen != VersusSetup || MatchState.EndCount != 7 || MatchState.HumanTeam != 0) return false;
+            if (Flow.GameScreen != VersusSetup || MatchState.EndCount != 7 || MatchState.HumanTeam != 0)
+                return false;
             Tap(p.x, p.y);
             int got = Nothing;
-            if (GameScreen == TitleMenu)
+            if (Flow.GameScreen == TitleMenu)
                 got = Back;
-            else if (GameScreen == VersusMatch)
+            else if (Flow.GameScreen == VersusMatch)
                 got = Ok;
             else if (MatchState.EndCount == 8)
                 got = MoreEnds;
@@ -432,10 +436,11 @@ TEST(VersusSetup, LevelArrowsIncludeTheirCornersAndEndAtTheirEdges) {
             StartedGame game;
             StartAtTitle(&game);
             Tap(kVersusX, kVersusY);
-            if (GameScreen != VersusSetup || ComputerLevel != LevelNormal) return false;
+            if (Flow.GameScreen != VersusSetup || ComputerLevel != LevelNormal) return false;
             Tap(p.x, p.y);
             int got = ComputerLevel == LevelHard ? Harder : ComputerLevel == LevelEasy ? Easier : Nothing;
-            bool stayed = GameScreen == VersusSetup && MatchState.EndCount == 7 && MatchState.HumanTeam == 0;
+            bool stayed =
+                Flow.GameScreen == VersusSetup && MatchState.EndCount == 7 && MatchState.HumanTeam == 0;
             if (got != p.act || !stayed) fprintf(stderr, "got %d, want %d\n", got, p.act);
             return got == p.act && stayed;
         });
@@ -448,7 +453,7 @@ TEST(VersusSetup, LevelStopsAtBothEndsAndIsWrittenAtOnce) {
     StartedGame game;
     StartAtTitle(&game);
     Tap(kVersusX, kVersusY);
-    ASSERT_EQ(GameScreen, VersusSetup);
+    ASSERT_EQ(Flow.GameScreen, VersusSetup);
     EXPECT_FALSE(std::filesystem::exists(game.dir.path / "data" / "cl_lv.cgd"));
     EXPECT_EQ(ComputerLevel, LevelNormal);
     Tap(104, 148);
@@ -520,7 +525,7 @@ TEST(VersusSetup, FirstTeamDrawFramesAndResult) {
     ASSERT_EQ(game.started, 1);
     OpenTitle();
     Tap(kVersusX, kVersusY);
-    ASSERT_EQ(GameScreen, VersusSetup);
+    ASSERT_EQ(Flow.GameScreen, VersusSetup);
     for (int run = 0; run < 4; run++) {
         SCOPED_TRACE(run);
         uint8_t before = MatchState.FirstTeam;
@@ -554,7 +559,7 @@ TEST(VersusSetup, OkDrawsTheFirstTeamAndStartsTheMatch) {
     Tap(210, 108);  // Red
     Tap(200, 152);
     const MatchStateRecord& m = MatchState;
-    EXPECT_EQ(GameScreen, VersusMatch);
+    EXPECT_EQ(Flow.GameScreen, VersusMatch);
     EXPECT_EQ(m.GameMode, VersusComputer);
     EXPECT_EQ(m.EndCount, 6);
     EXPECT_EQ(m.HumanTeam, 1);
@@ -582,20 +587,20 @@ TEST(SavedMatchScreen, SummaryBackAndResume) {
     std::memset(&m, 0, sizeof m);
 
     Tap(kLoadX, kLoadY);
-    ASSERT_EQ(GameScreen, LoadMatchScreen);
+    ASSERT_EQ(Flow.GameScreen, LoadMatchScreen);
     EXPECT_EQ(m.EndCount, 7);
     std::vector<uint16_t> summary = Display();
     RunScreenTick();  // the screen draws nothing
     EXPECT_EQ(Display(), summary);
     Tap(120, 100);  // neither button
-    EXPECT_EQ(GameScreen, LoadMatchScreen);
+    EXPECT_EQ(Flow.GameScreen, LoadMatchScreen);
     Tap(150, 155);
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
 
     Tap(kLoadX, kLoadY);
-    ASSERT_EQ(GameScreen, LoadMatchScreen);
+    ASSERT_EQ(Flow.GameScreen, LoadMatchScreen);
     Tap(190, 155);
-    EXPECT_EQ(GameScreen, VersusMatch);
+    EXPECT_EQ(Flow.GameScreen, VersusMatch);
     EXPECT_EQ(m.GameMode, VersusComputer);
     EXPECT_EQ(m.EndCount, 5);
     EXPECT_EQ(m.CurrentEnd, 2);
@@ -621,12 +626,12 @@ TEST(SavedMatchScreen, BothButtonsIncludeTheirCornersAndEndAtTheirEdges) {
             MatchState.DeliveryNumber = 3;
             WriteSavedMatch();
             Tap(kLoadX, kLoadY);
-            if (GameScreen != LoadMatchScreen) return false;
+            if (Flow.GameScreen != LoadMatchScreen) return false;
             Tap(p.x, p.y);
             int got = Nothing;
-            if (GameScreen == TitleMenu)
+            if (Flow.GameScreen == TitleMenu)
                 got = Back;
-            else if (GameScreen == VersusMatch)
+            else if (Flow.GameScreen == VersusMatch)
                 got = Resume;
             if (got != p.act) fprintf(stderr, "got %s, want %s\n", kActNames[got], kActNames[p.act]);
             return got == p.act;
@@ -647,7 +652,7 @@ TEST(SavedMatchScreen, DamagedSaveShowsNoData) {
     game.dir.Write("data/save.csd", bytes);
     int64_t before = GetZulTime();
     Tap(kLoadX, kLoadY);
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
     EXPECT_GE(GetZulTime() - before, 1000);  // the message held for a second
     EXPECT_EQ(MatchState.EndCount, 7);
 }
@@ -656,7 +661,7 @@ TEST(RankingScreen, LeavesOnThePenDown) {
     StartedGame game;
     StartAtTitle(&game);
     Tap(kRankingX, kRankingY);
-    ASSERT_EQ(GameScreen, RankingScreen);
+    ASSERT_EQ(Flow.GameScreen, RankingScreen);
     RunScreenTick();
     std::vector<uint16_t> shown = Display();
     for (int i = 0; i < 14; i++) RunScreenTick();
@@ -665,7 +670,7 @@ TEST(RankingScreen, LeavesOnThePenDown) {
     std::vector<uint16_t> hidden = Display();
     // The shown table is the hidden one with the prompt over it: "Click screen to menu." at
     // (105, 84) in colour 34, spacing 1, in the large-panel region.
-    DrawFontImage(&RankingFont, u"Click screen to menu.", 21, 105, 84, 34, 1);
+    DrawFontImage(&Assets.RankingFont, u"Click screen to menu.", 21, 105, 84, 34, 1);
     uint16_t* screen = BeginRain();
     RainPartNoPal(screen, 0, 68, 240, 224);
     EndRain();
@@ -677,6 +682,6 @@ TEST(RankingScreen, LeavesOnThePenDown) {
     EXPECT_EQ(Display(), shown);
     PenDown(5, 5);
     RunScreenTick();
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
     EXPECT_EQ(CheckClick(), 0);
 }

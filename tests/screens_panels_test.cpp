@@ -8,6 +8,7 @@
 #include "screens/match_start.h"
 #include "screens_support.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 
 using namespace screens_test;
 
@@ -96,10 +97,10 @@ TEST(MatchStart, TwoPlayerMatchKeepsEndCountsFromOneToTen) {
         uint8_t before, after;
     } cases[] = {{0, 7}, {1, 1}, {10, 10}, {11, 7}};
     for (const auto& c : cases) {
-        GameScreen = TrainingMenu;
+        Flow.GameScreen = TrainingMenu;
         MatchState.EndCount = c.before;
         StartTwoPlayerMatch();
-        EXPECT_EQ(GameScreen, TwoPlayerMatch) << (int)c.before;
+        EXPECT_EQ(Flow.GameScreen, TwoPlayerMatch) << (int)c.before;
         EXPECT_EQ(MatchState.EndCount, c.after) << (int)c.before;
     }
 }
@@ -114,10 +115,10 @@ TEST(MatchStart, NewMatchResetsAndTheSheetIntroOpensTheFirstShotPanel) {
     m.HumanTeam = 1;
     m.FirstTeam = 1;
     m.GameMode = VersusComputer;
-    GameScreen = VersusSetup;
+    Flow.GameScreen = VersusSetup;
     // The palette, the screen, then the sheet intro (10 frames at 40 ms) and the shot panel.
     EXPECT_EQ(Duration(StartVersusMatch), 10 * 41 + 5 * 51);
-    EXPECT_EQ(GameScreen, VersusMatch);
+    EXPECT_EQ(Flow.GameScreen, VersusMatch);
     EXPECT_EQ(m.SpinSetting, 14.0f);
     EXPECT_EQ(m.DeliveryNumber, 1);
     EXPECT_EQ(m.DeliveryIndex, 0);
@@ -156,12 +157,12 @@ TEST(MatchStart, AMissingMatchPaletteStartsNothing) {
     StartGame(&game, true);
     ASSERT_EQ(game.started, 1);
     RemoveFile(game.dir, "picture/cl_rk.mpf");
-    GameScreen = TrainingMenu;
+    Flow.GameScreen = TrainingMenu;
     MatchState.DeliveryNumber = 9;
     testing::internal::CaptureStderr();
     StartTrainingMatch();
     std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(messages, "Open file : Fail: " + game.dir.path.string() + "\\picture\\cl_rk.mpf\n");
-    EXPECT_EQ(GameScreen, TrainingMenu);
+    EXPECT_EQ(Flow.GameScreen, TrainingMenu);
     EXPECT_EQ(MatchState.DeliveryNumber, 9);
 }

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "edge_probes.h"
+#include "shell/flow.h"
 #include "shot/in_match_menu.h"
 #include "shot_fixture.h"
 #include "training/lesson.h"
@@ -39,12 +40,12 @@ TEST_F(ShotMenu, SavingTwiceWritesTwiceAndKeepsTheMenuOpen) {
 
 TEST_F(ShotMenu, TwoPlayerFirstItemOnlySetsAndClearsTheLatch) {
     MatchState.GameMode = TwoPlayer;
-    GameScreen = TwoPlayerMatch;
+    Flow.GameScreen = TwoPlayerMatch;
     EXPECT_EQ(TapMenu(ShotPanelMenuStep, 120, 190), 0);
     EXPECT_EQ(CheckClick(), 0);
     EXPECT_EQ(TapMenu(PowerPanelMenuStep, 60, 104), 0);
     EXPECT_EQ(CheckClick(), 0);
-    EXPECT_EQ(GameScreen, TwoPlayerMatch);
+    EXPECT_EQ(Flow.GameScreen, TwoPlayerMatch);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "data" / "save.csd"));
 }
 
@@ -63,13 +64,15 @@ TEST_F(ShotMenu, ContinueAndQuitLeaveTheMenuWithTheLatchSet) {
         FreshSetUpPhase();
         MatchState.GameMode = c.mode;
         MatchState.DemoDone = 1;
-        GameScreen = c.mode == Training ? TrainingMatch : c.mode == TwoPlayer ? TwoPlayerMatch : VersusMatch;
+        Flow.GameScreen = c.mode == Training    ? TrainingMatch
+                          : c.mode == TwoPlayer ? TwoPlayerMatch
+                                                : VersusMatch;
         EXPECT_EQ(TapMenu(c.step, c.x, c.y), 1);
         EXPECT_EQ(CheckClick(), 1);
         // Continue keeps the match screen; the title's own opening needs its pictures, which this
         // folder lacks, so quitting is checked end to end by the harness runs.
         if (c.screenAfter != TitleMenu) {
-            EXPECT_EQ(GameScreen, c.screenAfter) << c.x << "," << c.y;
+            EXPECT_EQ(Flow.GameScreen, c.screenAfter) << c.x << "," << c.y;
         }
         // Quitting a lesson clears DemoDone so that the next lesson starts with its demonstration.
         EXPECT_EQ(MatchState.DemoDone, c.mode == Training && c.screenAfter == TitleMenu ? 0 : 1);
@@ -92,14 +95,14 @@ TEST_F(ShotMenu, EveryItemIncludesItsCornersAndEndsAtItsEdges) {
         MatchState.EndCount = 7;
         MatchState.DemoDone = 1;
         MatchState.ShotPhase = step == ShotPanelMenuStep ? SetUpPhase : PowerPhase;
-        GameScreen = mode == Training ? TrainingMatch : VersusMatch;
+        Flow.GameScreen = mode == Training ? TrainingMatch : VersusMatch;
         std::filesystem::remove(save);
         PenDown(x, y);
         if (step() != 0 || CheckClick() != 1) return -1;  // the press alone never leaves
         PenUp(x, y);
         const int left = step();
         if (left == 0) return std::filesystem::exists(save) ? (int)Save : CheckClick() == 0 ? (int)Nothing : -1;
-        if (GameScreen == TitleMenu) return (int)Quit;
+        if (Flow.GameScreen == TitleMenu) return (int)Quit;
         return MatchState.DemoDone == 0 ? (int)Replay : (int)Continue;
     };
     struct Menu {
@@ -128,7 +131,8 @@ TEST_F(ShotMenu, EveryItemIncludesItsCornersAndEndsAtItsEdges) {
 }
 
 TEST_F(ShotMenu, ReplayLaysTheLessonOutForItsDemonstration) {
-    LessonTable[3] = Lesson{1, 1, 0, 0, 150.0f, 1730.0f, 150.0f, 1610.0f, 103.0f, 1650.0f, 0.95f, 13.0f};
+    Lessons.LessonTable[3] =
+        Lesson{1, 1, 0, 0, 150.0f, 1730.0f, 150.0f, 1610.0f, 103.0f, 1650.0f, 0.95f, 13.0f};
     for (int (*step)() : {ShotPanelMenuStep, PowerPanelMenuStep}) {
         FreshSetUpPhase();
         MatchState.GameMode = Training;
@@ -136,12 +140,12 @@ TEST_F(ShotMenu, ReplayLaysTheLessonOutForItsDemonstration) {
         MatchState.CurrentLesson = 3;
         MatchState.ShotPhase = step == ShotPanelMenuStep ? SetUpPhase : PowerPhase;
         MatchState.Stones[4].inPlay = 1;
-        DemoStep = 9;
+        Lessons.DemoStep = 9;
         int x = step == ShotPanelMenuStep ? 96 : 60;
         int y = step == ShotPanelMenuStep ? 190 : 104;
         EXPECT_EQ(TapMenu(step, x, y), 1);
         EXPECT_EQ(MatchState.DemoDone, 0);
-        EXPECT_EQ(DemoStep, 0);
+        EXPECT_EQ(Lessons.DemoStep, 0);
         EXPECT_EQ(MatchState.ShotPhase, SetUpPhase);
         EXPECT_EQ(MatchState.Stones[4].inPlay, 0);
         EXPECT_EQ(MatchState.Stones[1].inPlay, 1);
@@ -176,7 +180,7 @@ TEST(ShotScoreBoard, IconsOfTheEndsStonesSitBesideTheirTeamsColumn) {
 
 TEST(ShotScoreBoard, NextStoneShowsSixteenCallsAndHidesSixteenFromAnyStart) {
     for (int start : {0, 15, 16, 50, 100, 115, 200, 255}) {
-        NextStoneBlink = (uint8_t)start;
+        Flow.NextStoneBlink = (uint8_t)start;
         // Settle into the cycle, then every run of shown and hidden calls is 16 long.
         int previous = AdvanceNextStoneBlink();
         int run = 0, runs = 0;

@@ -9,9 +9,11 @@
 
 #include "files/high_scores.h"
 #include "files/settings.h"
+#include "files/settings_and_scores.h"
 #include "screens/title_menu.h"
 #include "screens_support.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 #include "training/lessons_file.h"
 
 namespace {
@@ -46,24 +48,26 @@ TEST(StartUp, LoadsEverythingAndOpensTheTitle) {
     ASSERT_EQ(o.started, 1) << o.messages;
     EXPECT_EQ(o.messages, "");
     // A sample of every kind of slot, from both groups.
-    EXPECT_EQ(TitleMenuFrames.frameCount, 17u);
-    EXPECT_EQ(VersusSetupFrames.frameCount, 24u);
-    EXPECT_EQ(StoneFrames.frameCount, 120u);
-    EXPECT_EQ(SheetImage.width, 240u);
-    EXPECT_EQ(SheetImage.height, 1975u);
-    EXPECT_NE(RankingFont.pixels, nullptr);
-    EXPECT_NE(MatchFont.pixels, nullptr);
-    EXPECT_EQ(TitleMusicChannel.wave, &TitleMusicWave);
-    EXPECT_EQ(EndScoringChannel.wave, &EndScoringWave);
-    EXPECT_NE(EndScoringWave.samples, nullptr);
+    EXPECT_EQ(Assets.TitleMenuFrames.frameCount, 17u);
+    EXPECT_EQ(Assets.VersusSetupFrames.frameCount, 24u);
+    EXPECT_EQ(Assets.StoneFrames.frameCount, 120u);
+    EXPECT_EQ(Assets.SheetImage.width, 240u);
+    EXPECT_EQ(Assets.SheetImage.height, 1975u);
+    EXPECT_NE(Assets.RankingFont.pixels, nullptr);
+    EXPECT_NE(Assets.MatchFont.pixels, nullptr);
+    EXPECT_EQ(Assets.TitleMusicChannel.wave, &Assets.TitleMusicWave);
+    EXPECT_EQ(Assets.EndScoringChannel.wave, &Assets.EndScoringWave);
+    EXPECT_NE(Assets.EndScoringWave.samples, nullptr);
     // The data files, the palettes; the loading picture lives only during start-up.
-    EXPECT_EQ(std::string(HighScoreTable[0].name, HighScoreTable[0].name + 11), std::string("maxglissara"));
+    EXPECT_EQ(
+        std::string(SettingsAndScores.HighScoreTable[0].name, SettingsAndScores.HighScoreTable[0].name + 11),
+        std::string("maxglissara"));
     EXPECT_EQ(LessonPlayable(0), 1);
-    EXPECT_NE(TitleBarPalette.colours[255] | TitleBarPalette.colours[1], 0);
-    EXPECT_EQ(LoadingPicture.pixels, nullptr);
+    EXPECT_NE(Assets.TitleBarPalette.colours[255] | Assets.TitleBarPalette.colours[1], 0);
+    EXPECT_EQ(Assets.LoadingPicture.pixels, nullptr);
 
     OpenTitle();
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
     const uint16_t* display = PlatformDisplayPixels();
     ASSERT_NE(display, nullptr);
     int lit = 0;
@@ -163,9 +167,9 @@ TEST(StartUp, WithoutASoundDeviceTheTitleOpensSilent) {
     ASSERT_EQ(started, 1) << messages;
     EXPECT_EQ(messages, "Error: Check your sound device!!\n");  // the library's one message
     OpenTitle();
-    EXPECT_EQ(GameScreen, TitleMenu);
+    EXPECT_EQ(Flow.GameScreen, TitleMenu);
     ZulSleep(1000);
-    EXPECT_EQ(TitleMusicChannel.block, 0u);  // nothing is mixed
+    EXPECT_EQ(Assets.TitleMusicChannel.block, 0u);  // nothing is mixed
 }
 
 TEST(StartUp, TitleMusicStartsOnlyWithMusicOn) {
@@ -178,7 +182,7 @@ TEST(StartUp, TitleMusicStartsOnlyWithMusicOn) {
             game.window = screens_test::OpenGameWindow(game.dir);
             if (StartUp(game.window) != 1) return false;
             ZulSleep(1000);
-            bool playing = TitleMusicChannel.block > 0;
+            bool playing = Assets.TitleMusicChannel.block > 0;
             return GetEffectsOn() == bytes[0] && GetMusicOn() == bytes[1] && playing == (bytes[1] != 0);
         })) << (int)bytes[0]
             << (int)bytes[1];

@@ -13,7 +13,7 @@ static Lesson MakeLesson(float aimX, float aimY, float spin, float power) {
 
 struct TrainingDemo : ShotTest {
     void Start(const Lesson& lesson) {
-        LessonTable[0] = lesson;
+        Lessons.LessonTable[0] = lesson;
         FreshSetUpPhase();
         MatchState.GameMode = Training;
         SetUpLesson(0);
@@ -35,7 +35,7 @@ TEST_F(TrainingDemo, LessonLayOutByTeamAndSecondStone) {
         FreshSetUpPhase();
         for (Stone& s : MatchState.Stones) s.inPlay = 1;
         MatchState.EndScores[2][1] = 3;
-        LessonTable[5] = c.lesson;
+        Lessons.LessonTable[5] = c.lesson;
         SetUpLesson(5);
         int inPlay = 0;
         for (const Stone& s : MatchState.Stones) inPlay += s.inPlay;
@@ -51,7 +51,7 @@ TEST_F(TrainingDemo, LessonLayOutByTeamAndSecondStone) {
         EXPECT_EQ(MatchState.TeamToDeliver, c.team);
         EXPECT_EQ(MatchState.EndScores[2][1], 0);
         EXPECT_EQ(MatchState.CurrentLesson, 5);
-        EXPECT_EQ(DemoStep, 0);
+        EXPECT_EQ(Lessons.DemoStep, 0);
         EXPECT_EQ(MatchState.SpinSetting, 14.0f);
     }
     // An index outside the table changes nothing.
@@ -71,19 +71,19 @@ TEST_F(TrainingDemo, SpinButtonIsPressedUntilTheOffsetsSetting) {
                  {0.0f, {}, 14.0f}};
     for (const Case& c : cases) {
         Start(MakeLesson(119.0f, 1700.0f, c.offset, 9.6f));
-        DemoStep = 3;
-        HandX = 120.0f;
-        HandY = 227.0f;
+        Lessons.DemoStep = 3;
+        Lessons.HandX = 120.0f;
+        Lessons.HandY = 227.0f;
         std::vector<float> seen;
-        for (int i = 0; i < 200 && DemoStep != 9; i++) {
-            uint8_t step = DemoStep;
+        for (int i = 0; i < 200 && Lessons.DemoStep != 9; i++) {
+            uint8_t step = Lessons.DemoStep;
             DemoSetUpTick();
             if (step == 6 || step == 7) seen.push_back(MatchState.SpinSetting);
         }
-        EXPECT_EQ(DemoStep, 9) << c.offset;
+        EXPECT_EQ(Lessons.DemoStep, 9) << c.offset;
         EXPECT_EQ(seen, c.settings) << c.offset;
         EXPECT_EQ(MatchState.SpinSetting, c.final) << c.offset;
-        EXPECT_EQ(HandX, 174.0f);
+        EXPECT_EQ(Lessons.HandX, 174.0f);
     }
 }
 
@@ -96,14 +96,14 @@ TEST_F(TrainingDemo, DraggedAimFallsShortOfTheLessonsOffset) {
     for (const Case& c : cases) {
         Start(MakeLesson(c.aimX, c.aimY, 0.0f, 9.6f));
         MatchState.ShotPhase = AimPhase;
-        DemoStep = 1;
+        Lessons.DemoStep = 1;
         int ticks = 0;
         while (MatchState.ShotPhase == AimPhase && ticks < 400) {
             DemoAimTick();
             ticks++;
         }
         ASSERT_EQ(MatchState.ShotPhase, SetUpPhase) << c.aimY;
-        EXPECT_EQ(DemoStep, 3);
+        EXPECT_EQ(Lessons.DemoStep, 3);
         // 21 ticks for the hand to pass x 119 from 179, then the drag.
         EXPECT_EQ(ticks, 21 + c.dragTicks) << c.aimY;
         float expectedY = 1742.0f - 10.0f * (float)c.dragTicks;
@@ -119,15 +119,15 @@ TEST_F(TrainingDemo, DraggedAimFallsShortOfTheLessonsOffset) {
         }
         EXPECT_EQ(MatchState.LineEndY, 1976.0f);
         EXPECT_TRUE(std::isfinite(MatchState.LineEndX));
-        EXPECT_EQ(HandX, 120.0f);
-        EXPECT_EQ(HandY, 227.0f);
+        EXPECT_EQ(Lessons.HandX, 120.0f);
+        EXPECT_EQ(Lessons.HandY, 227.0f);
     }
 }
 
 TEST_F(TrainingDemo, AimRowOfTheHandItselfDragsStraightWithoutDividingByZero) {
     Start(MakeLesson(180.0f, 1742.0f, 0.0f, 9.6f));
     MatchState.ShotPhase = AimPhase;
-    DemoStep = 1;
+    Lessons.DemoStep = 1;
     for (int i = 0; i < 400 && MatchState.ShotPhase == AimPhase; i++) DemoAimTick();
     EXPECT_EQ(MatchState.ShotPhase, SetUpPhase);
     EXPECT_EQ(MatchState.AimX, 119.0f);
@@ -136,7 +136,7 @@ TEST_F(TrainingDemo, AimRowOfTheHandItselfDragsStraightWithoutDividingByZero) {
 
 // Runs the demonstration's gauge from the power panels' opening values.
 static void RunDemoGauge(float power) {
-    LessonTable[0].power = power;
+    Lessons.LessonTable[0].power = power;
     MatchState.ShotPower = 23.0f;
     MatchState.GaugeStep = -0.1f;
     MatchState.DemoDone = 0;

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "match/match_state.h"
+#include "shell/flow.h"
 #include "shell/main_loop.h"
 
 static std::vector<double> TickWall;
@@ -30,8 +31,8 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR*, int) {
                              nullptr);
     if (!w || !GXOpenDisplay(w, GX_FULLSCREEN)) return 1;
     TimerControl();
-    GameScreen = TitleMenu;
-    ScreenTicks[TitleMenu] = NotingTick;
+    Flow.GameScreen = TitleMenu;
+    Flow.ScreenTicks[TitleMenu] = NotingTick;
     Start = std::chrono::steady_clock::now();
     rusage before;
     getrusage(RUSAGE_SELF, &before);

@@ -5,8 +5,7 @@
 
 #include "files/data_path.h"
 #include "files/score_check.h"
-
-HighScoreEntry HighScoreTable[kHighScorePlaces];
+#include "files/settings_and_scores.h"
 
 static const WCHAR kHighScoreFile[] = u"cl_score.csd";
 
@@ -98,9 +97,9 @@ int ReadHighScores() {
         return 0;
     }
     CloseHandle(file);
-    DecodeHighScores(bytes, HighScoreTable);
+    DecodeHighScores(bytes, SettingsAndScores.HighScoreTable);
     for (int i = 0; i < kHighScorePlaces; i++) {
-        HighScoreEntry& e = HighScoreTable[i];
+        HighScoreEntry& e = SettingsAndScores.HighScoreTable[i];
         if (HighScoreCheck(e) == e.check) continue;
         MessageBoxW(nullptr, u"Reading file : Bad data : Correct data", path, MB_OK);
         RepairEntry(i, e);
@@ -119,7 +118,7 @@ int WriteHighScores() {
         return 0;
     }
     uint8_t bytes[kHighScoreFileBytes];
-    EncodeHighScores(HighScoreTable, bytes);
+    EncodeHighScores(SettingsAndScores.HighScoreTable, bytes);
     DWORD written = 0;
     bool ok = true;
     for (int i = 0; i < kHighScorePlaces; i++)
@@ -132,7 +131,7 @@ int WriteHighScores() {
 
 int RankOfScore(int32_t score, uint8_t points) {
     for (int i = 0; i < kHighScorePlaces; i++) {
-        const HighScoreEntry& e = HighScoreTable[i];
+        const HighScoreEntry& e = SettingsAndScores.HighScoreTable[i];
         if (e.score < score || (e.score == score && e.winnerPoints < points)) return i;
     }
     return kHighScorePlaces;
@@ -142,8 +141,8 @@ void InsertHighScore(int place, const WCHAR* name, uint8_t ends, uint8_t winnerP
                      int32_t score) {
     if (place < 0 || place >= kHighScorePlaces) return;
     for (int i = kHighScorePlaces - 1; i > place; i--) {
-        HighScoreEntry& to = HighScoreTable[i];
-        const HighScoreEntry& from = HighScoreTable[i - 1];
+        HighScoreEntry& to = SettingsAndScores.HighScoreTable[i];
+        const HighScoreEntry& from = SettingsAndScores.HighScoreTable[i - 1];
         CopyName(to.name, from.name);
         // The reserved byte stays with its slot.
         to.ends = from.ends;
@@ -152,7 +151,7 @@ void InsertHighScore(int place, const WCHAR* name, uint8_t ends, uint8_t winnerP
         to.score = from.score;
         to.check = from.check;
     }
-    HighScoreEntry& e = HighScoreTable[place];
+    HighScoreEntry& e = SettingsAndScores.HighScoreTable[place];
     CopyName(e.name, name);
     e.ends = ends;
     e.winnerPoints = winnerPoints;

@@ -22,11 +22,8 @@ struct HighScoreEntry {
 };
 static_assert(sizeof(HighScoreEntry) == kHighScoreRecordBytes, "a high-score record is 44 bytes");
 
-// Place order, index 0 the best; exactly the file's content.
-extern HighScoreEntry HighScoreTable[kHighScorePlaces];
-
-// Reads and validates the file into the table; a record with a wrong check word is reported and
-// replaced in memory. 0 when the file cannot be opened (after its box) or read.
+// Reads and validates the file into SettingsAndScores.HighScoreTable; a record with a wrong check
+// word is reported and replaced in memory. 0 when the file cannot be opened (after its box) or read.
 int ReadHighScores();
 // Rewrites the file from the table; a failure is silent.
 // 1 when the file now holds the table; a failure is reported to the player.

@@ -2,10 +2,8 @@
 #include "files/settings.h"
 
 #include "files/data_path.h"
+#include "files/settings_and_scores.h"
 #include "shell/assets.h"
-
-static uint8_t EffectsOn;
-static uint8_t MusicOn;
 
 int ReadSettings() {
     WCHAR path[260];
@@ -24,8 +22,8 @@ int ReadSettings() {
         return 0;
     }
     CloseHandle(file);
-    EffectsOn = effects;
-    MusicOn = music;
+    SettingsAndScores.EffectsOn = effects;
+    SettingsAndScores.MusicOn = music;
     return 1;
 }
 
@@ -38,7 +36,7 @@ int WriteSettings() {
         ReportFailedWrite(path);
         return 0;
     }
-    uint8_t bytes[2] = {EffectsOn, MusicOn};
+    uint8_t bytes[2] = {SettingsAndScores.EffectsOn, SettingsAndScores.MusicOn};
     DWORD written = 0;
     bool ok = WriteFile(file, &bytes[0], 1, &written, nullptr) && written == 1;
     ok = WriteFile(file, &bytes[1], 1, &written, nullptr) && written == 1 && ok;
@@ -48,33 +46,33 @@ int WriteSettings() {
     return ok ? 1 : 0;
 }
 
-uint8_t GetEffectsOn() { return EffectsOn; }
-void SetEffectsOn(uint8_t on) { EffectsOn = on; }
-uint8_t GetMusicOn() { return MusicOn; }
-void SetMusicOn(uint8_t on) { MusicOn = on; }
+uint8_t GetEffectsOn() { return SettingsAndScores.EffectsOn; }
+void SetEffectsOn(uint8_t on) { SettingsAndScores.EffectsOn = on; }
+uint8_t GetMusicOn() { return SettingsAndScores.MusicOn; }
+void SetMusicOn(uint8_t on) { SettingsAndScores.MusicOn = on; }
 
 void ToggleEffects() {
-    EffectsOn = EffectsOn == 0 ? 1 : 0;
+    SettingsAndScores.EffectsOn = SettingsAndScores.EffectsOn == 0 ? 1 : 0;
     WriteSettings();
 }
 
 void ToggleMusic() {
-    MusicOn = MusicOn == 0 ? 1 : 0;
+    SettingsAndScores.MusicOn = SettingsAndScores.MusicOn == 0 ? 1 : 0;
     WriteSettings();
-    if (MusicOn)
-        PlayMusic(&TitleMusicChannel);
+    if (SettingsAndScores.MusicOn)
+        PlayMusic(&Assets.TitleMusicChannel);
     else
         StopBGSound();
 }
 
 void PlayEffect(SoundChannel* channel) {
-    if (EffectsOn != 0) ReviveSound(channel);
+    if (SettingsAndScores.EffectsOn != 0) ReviveSound(channel);
 }
 
 void PlayMusic(SoundChannel* channel) {
-    if (MusicOn != 0) ReviveBGSound(channel);
+    if (SettingsAndScores.MusicOn != 0) ReviveBGSound(channel);
 }
 
 void PlayEffectLoop(SoundChannel* channel) {
-    if (EffectsOn != 0) ReviveBGSound(channel);
+    if (SettingsAndScores.EffectsOn != 0) ReviveBGSound(channel);
 }

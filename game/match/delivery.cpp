@@ -13,14 +13,9 @@
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 
-ReleaseSceneRecord ReleaseScene;
-RunningSceneRecord RunningScene;
-RuleEvents TickEvents;
-DeliveryCaptureRecord DeliveryCapture;
-
 void BeginDeliveryCapture(uint8_t byComputer) {
     const MatchStateRecord& m = MatchState;
-    DeliveryCaptureRecord& c = DeliveryCapture;
+    DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
     // The computer's aim is its shot's; a person's is the marker's.
     float aimX = byComputer ? ComputerShot.aimX : m.AimX;
     float aimY = byComputer ? ComputerShot.aimY : m.AimY;
@@ -35,7 +30,7 @@ void BeginDeliveryCapture(uint8_t byComputer) {
 }
 
 static void AddDeliveryEvent(const RuleEvent& e) {
-    RuleEvents& all = DeliveryCapture.events;
+    RuleEvents& all = LiveMatch.DeliveryCapture.events;
     if (all.count < kMaxRuleEvents) {
         all.list[all.count++] = e;
     } else {
@@ -44,39 +39,41 @@ static void AddDeliveryEvent(const RuleEvent& e) {
 }
 
 void PlayTickEvents() {
-    for (int32_t i = 0; i < TickEvents.count; i++) {
-        const RuleEvent& e = TickEvents.list[i];
+    for (int32_t i = 0; i < LiveMatch.TickEvents.count; i++) {
+        const RuleEvent& e = LiveMatch.TickEvents.list[i];
         switch (e.kind) {
             case EventStoneReleased:
                 MatchState.ReleaseTime = (int32_t)MatchClock();
                 break;
             case EventStoneSliding:
-                PlayEffectLoop(&StoneSlideChannel);
+                PlayEffectLoop(&Assets.StoneSlideChannel);
                 break;
             case EventStoneHit:
-                PlayEffect(&StoneHitChannel);
+                PlayEffect(&Assets.StoneHitChannel);
                 break;
             case EventBrushPress:
-                PlayEffect(&BrushPressChannel);
+                PlayEffect(&Assets.BrushPressChannel);
                 break;
             case EventBrushStroke:
-                PlayEffect(&BrushPlayChannel);
+                PlayEffect(&Assets.BrushPlayChannel);
                 break;
             default:
                 break;
         }
-        if (DeliveryCapture.active) AddDeliveryEvent(e);
+        if (LiveMatch.DeliveryCapture.active) AddDeliveryEvent(e);
     }
-    if (DeliveryCapture.active) DeliveryCapture.events.dropped += TickEvents.dropped;
-    ClearRuleEvents(&TickEvents);
+    if (LiveMatch.DeliveryCapture.active)
+        LiveMatch.DeliveryCapture.events.dropped += LiveMatch.TickEvents.dropped;
+    ClearRuleEvents(&LiveMatch.TickEvents);
 }
 
 // Ends a live tick: the panel's stylus parts, the control kept in the record, the events.
 static void FinishLiveTick(const SweepInput* input, SweepControl control) {
-    FinishSweepScene(&SweepScene, input, MatchState.ReleaseTime);
-    DeliveryCaptureRecord& c = DeliveryCapture;
+    FinishSweepScene(&LiveMatch.SweepScene, input, MatchState.ReleaseTime);
+    DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
     if (c.active) {
-        if (SweepScene.shown && SweepScene.controlTaken && !AddShotControl(&c.shot, c.tick, control))
+        if (LiveMatch.SweepScene.shown && LiveMatch.SweepScene.controlTaken &&
+            !AddShotControl(&c.shot, c.tick, control))
             c.exact = 0;
         c.tick++;
     }
@@ -85,18 +82,18 @@ static void FinishLiveTick(const SweepInput* input, SweepControl control) {
 
 int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
     SweepControl control = SweepControlFor(input);
-    RulesSink sink = {&ReleaseScene, nullptr, &SweepScene, &TickEvents};
-    ClearRuleEvents(&TickEvents);
-    int last = AdvanceReleaseTick(MatchState, MatchRulesData, state, control, sink);
+    RulesSink sink = {&LiveMatch.ReleaseScene, nullptr, &LiveMatch.SweepScene, &LiveMatch.TickEvents};
+    ClearRuleEvents(&LiveMatch.TickEvents);
+    int last = AdvanceReleaseTick(MatchState, LiveMatch.MatchRulesData, state, control, sink);
     FinishLiveTick(input, control);
     return last;
 }
 
 int AdvanceRunningTick(const SweepInput* input) {
     SweepControl control = SweepControlFor(input);
-    RulesSink sink = {nullptr, &RunningScene, &SweepScene, &TickEvents};
-    ClearRuleEvents(&TickEvents);
-    int still = AdvanceRunningTick(MatchState, MatchRulesData, control, sink);
+    RulesSink sink = {nullptr, &LiveMatch.RunningScene, &LiveMatch.SweepScene, &LiveMatch.TickEvents};
+    ClearRuleEvents(&LiveMatch.TickEvents);
+    int still = AdvanceRunningTick(MatchState, LiveMatch.MatchRulesData, control, sink);
     FinishLiveTick(input, control);
     return still;
 }

@@ -6,31 +6,7 @@
 #include <cstdint>
 
 #include "match/sweeping.h"
-#include "rules/match_record.h"
-#include "rules/rule_events.h"
-#include "rules/shot_record.h"
 #include "rules/stone_motion.h"
-#include "rules/tick_scenes.h"
-
-// What the current frame shows, filled by the tick's rules.
-extern ReleaseSceneRecord ReleaseScene;
-extern RunningSceneRecord RunningScene;
-
-// The events of the tick in progress.
-extern RuleEvents TickEvents;
-
-// The delivery under way on screen, as a shot record from the match the release found.
-struct DeliveryCaptureRecord {
-    uint8_t active;           // between the release and the close of the delivery
-    uint8_t done;             // the delivery has come to rest and its guards are back
-    uint8_t exact;            // every control fitted and the record's aim gives the line thrown on
-    int32_t tick;             // the number of the next release or running tick
-    MatchStateRecord before;  // the match as the release found it
-    MatchStateRecord after;   // the match at rest, before the turn changes
-    ShotRecord shot;
-    RuleEvents events;  // every event of the delivery, in order
-};
-extern DeliveryCaptureRecord DeliveryCapture;
 
 // Starts the capture of the delivery the live match is about to release.
 void BeginDeliveryCapture(uint8_t byComputer);

@@ -5,5 +5,5 @@
 #include "match/match_state.h"
 
 void RunDeliveryHeadless(uint8_t byComputer, int maxRunningTicks, HeadlessDeliveryResult* result) {
-    RunDelivery(MatchState, MatchRulesData, byComputer, nullptr, maxRunningTicks, result, nullptr);
+    RunDelivery(MatchState, LiveMatch.MatchRulesData, byComputer, nullptr, maxRunningTicks, result, nullptr);
 }

@@ -1,6 +1,6 @@
-// The match's clock source: the library clock unless a tool replaces it.
+// The match's clock, read through the live match's clock source.
 #include "match/match_clock.h"
 
-#include "ravlib.h"
+#include "match/match_state.h"
 
-int64_t (*MatchClock)(void) = GetZulTime;
+int64_t MatchClock() { return LiveMatch.Clock(); }

@@ -3,6 +3,7 @@
 #include "match/match_drawing.h"
 
 #include "match/delivery.h"
+#include "match/match_state.h"
 #include "match/sweeping.h"
 #include "ravlib.h"
 #include "rules/running_phase.h"
@@ -19,7 +20,7 @@ void DrawSheetPart(int32_t destY, int32_t rows, float viewY) {
     int32_t source = TruncToInt(viewY);
     if (source > kSheetHeight - rows) source = kSheetHeight - rows;
     if (source < 0) source = 0;
-    DrawBackPartImage(&SheetImage, 0, destY, kScreenWidth, rows, 0, source);
+    DrawBackPartImage(&Assets.SheetImage, 0, destY, kScreenWidth, rows, 0, source);
 }
 
 void DrawSheetWindow(float viewY) { DrawSheetPart(0, kScreenHeight, viewY); }
@@ -30,7 +31,7 @@ void DrawStonePicture(uint8_t team, float spinFrame, float x, float y, float vie
     int32_t turn = TruncToInt(spinFrame);
     if (turn < 0) turn = 0;
     if (turn > 59) turn = 59;
-    DrawFrameImage(&StoneFrames, TruncToInt(x), ScreenRow(y, viewY), (uint32_t)(team * 60 + turn));
+    DrawFrameImage(&Assets.StoneFrames, TruncToInt(x), ScreenRow(y, viewY), (uint32_t)(team * 60 + turn));
 }
 
 void DrawStonesInPlay(float viewY) {
@@ -41,7 +42,7 @@ void DrawStonesInPlay(float viewY) {
 }
 
 void DrawThrower(uint32_t frame, float throwerY, float viewY) {
-    DrawFrameImage(&ThrowerFrames, (int32_t)kThrowerX, ScreenRow(throwerY, viewY), frame);
+    DrawFrameImage(&Assets.ThrowerFrames, (int32_t)kThrowerX, ScreenRow(throwerY, viewY), frame);
 }
 
 void DrawRemovalBanner(float x, float y, uint16_t timer, float viewY) {
@@ -53,16 +54,16 @@ void DrawRemovalBanner(float x, float y, uint16_t timer, float viewY) {
     } else {
         bx = TruncToInt(x);
     }
-    DrawBackFrameImage(&SweepFrames, bx, ScreenRow(y, viewY), (uint32_t)(timer / 20));
+    DrawBackFrameImage(&Assets.SweepFrames, bx, ScreenRow(y, viewY), (uint32_t)(timer / 20));
 }
 
 void DrawAimMarker(float viewY) {
-    DrawFrameImage(&AimMarkerFrames, TruncToInt(MatchState.AimX), ScreenRow(MatchState.AimY, viewY),
+    DrawFrameImage(&Assets.AimMarkerFrames, TruncToInt(MatchState.AimX), ScreenRow(MatchState.AimY, viewY),
                    MatchState.MarkerFrame);
 }
 
 void DrawReleaseScene() {
-    const ReleaseSceneRecord& r = ReleaseScene;
+    const ReleaseSceneRecord& r = LiveMatch.ReleaseScene;
     DrawSheetWindow(r.viewY);
     if (r.stoneInPlay)
         DrawStonePicture(MatchState.TeamToDeliver, r.stoneSpinFrame, r.stoneX, r.stoneY, r.viewY);
@@ -71,7 +72,7 @@ void DrawReleaseScene() {
 }
 
 void DrawRunningScene() {
-    const RunningSceneRecord& r = RunningScene;
+    const RunningSceneRecord& r = LiveMatch.RunningScene;
     DrawSheetWindow(r.viewY);
     if (r.zone == ZoneA) DrawThrower((uint32_t)(r.teamToDeliver * 21 + 20), r.throwerY, r.viewY);
     for (int i = 0; i < kStoneCount; i++) {
@@ -99,9 +100,9 @@ SweepInput ReadSweepInput() {
 }
 
 void ApplySweepLatch() {
-    if (SweepScene.latchAction == LatchSet) SetClickMouse();
-    if (SweepScene.latchAction == LatchCleared) SetUpMouse();
-    SweepScene.latchAction = LatchUntouched;
+    if (LiveMatch.SweepScene.latchAction == LatchSet) SetClickMouse();
+    if (LiveMatch.SweepScene.latchAction == LatchCleared) SetUpMouse();
+    LiveMatch.SweepScene.latchAction = LatchUntouched;
 }
 
 static void DrawReadout(const char16_t* format, float value, uint32_t characters, int32_t y) {
@@ -109,32 +110,32 @@ static void DrawReadout(const char16_t* format, float value, uint32_t characters
     int length = swprintf16(text, 48, format, (double)value);
     if (length < 0) return;
     uint32_t shown = (uint32_t)length < characters ? (uint32_t)length : characters;
-    DrawFontImage(&MatchFont, text, shown, 35, y, 1, 1);
+    DrawFontImage(&Assets.MatchFont, text, shown, 35, y, 1, 1);
 }
 
 void DrawSweepPanel() {
-    const SweepPanelSceneRecord& p = SweepScene;
+    const SweepPanelSceneRecord& p = LiveMatch.SweepScene;
     if (!p.shown) return;
     int32_t view = TruncToInt(p.viewY);
     for (int n = 0; n < 2; n++) {
         if (p.sweeperDrawn[n]) {
-            DrawFrameImage(&SweepFrames, p.sweeperX[n], (int32_t)((int64_t)p.sweeperY[n] - view),
+            DrawFrameImage(&Assets.SweepFrames, p.sweeperX[n], (int32_t)((int64_t)p.sweeperY[n] - view),
                            p.sweeperFrame[n]);
         }
     }
-    DrawFrameImage(&SweepFrames, 30, 31, 2);
+    DrawFrameImage(&Assets.SweepFrames, 30, 31, 2);
     DrawReadout(u"POWER:%2.2f", p.power, 10, 10);
     DrawReadout(u"SPIN:%2.2f", p.spin, 10, 19);
     DrawReadout(u"DISTANCE:%2.2f", p.distance, 14, 28);
     DrawReadout(u"VELOCITY:%2.2f", p.velocity, 14, 37);
     DrawReadout(u"TIME:%2.2f", p.time, 10, 46);
-    DrawFrameImage(&SweepFrames, 210, 80, 0);
-    DrawFrameImage(&SweepFrames, 210, 80 + TruncToInt((p.viewY + 162.0f) * 0.0728745f), 1);
-    DrawFrameImage(&SweepFrames, 69, 99, 3);
-    DrawFrameImage(&SweepFrames, 192, 98, 8);
-    DrawFontImage(&MatchFont, u"MAX", 3, 170, 61, 1, 1);
-    DrawFontImage(&MatchFont, u"MIN", 3, 170, 130, 1, 1);
-    DrawFrameImage(&SweepFrames, 192, p.knobStrength + 98, 9);
+    DrawFrameImage(&Assets.SweepFrames, 210, 80, 0);
+    DrawFrameImage(&Assets.SweepFrames, 210, 80 + TruncToInt((p.viewY + 162.0f) * 0.0728745f), 1);
+    DrawFrameImage(&Assets.SweepFrames, 69, 99, 3);
+    DrawFrameImage(&Assets.SweepFrames, 192, 98, 8);
+    DrawFontImage(&Assets.MatchFont, u"MAX", 3, 170, 61, 1, 1);
+    DrawFontImage(&Assets.MatchFont, u"MIN", 3, 170, 130, 1, 1);
+    DrawFrameImage(&Assets.SweepFrames, 192, p.knobStrength + 98, 9);
     if (p.pressedFrame >= 4 && p.pressedFrame <= 7)
-        DrawFrameImage(&SweepFrames, 69, 99, (uint32_t)p.pressedFrame);
+        DrawFrameImage(&Assets.SweepFrames, 69, 99, (uint32_t)p.pressedFrame);
 }

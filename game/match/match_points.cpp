@@ -1,9 +1,8 @@
 // Point-list look-ups with a bound check on every entry.
 #include "match/match_points.h"
 
+#include "match/match_state.h"
 #include "shell/assets.h"
-
-RulesData MatchRulesData = BuiltInRulesData();
 
 static bool FramePoint(const FrameImage& frames, uint32_t frame, uint32_t entry, SheetOffset* out) {
     if (frames.pointCounts == nullptr || frames.pointLists == nullptr || frame >= frames.frameCount)
@@ -17,9 +16,9 @@ static bool FramePoint(const FrameImage& frames, uint32_t frame, uint32_t entry,
 void FillRulesDataFromArt() {
     RulesData data = BuiltInRulesData();
     // The first point of thrower frame 20: where the stone is put in play, for both teams.
-    FramePoint(ThrowerFrames, 20, 0, &data.releasePoint);
+    FramePoint(Assets.ThrowerFrames, 20, 0, &data.releasePoint);
     for (int f = 0; f < 4; f++)
         for (int i = 0; i < 31; i++)
-            FramePoint(SweepFrames, (uint32_t)(10 + f), (uint32_t)i, &data.brush[f][i]);
-    MatchRulesData = data;
+            FramePoint(Assets.SweepFrames, (uint32_t)(10 + f), (uint32_t)i, &data.brush[f][i]);
+    LiveMatch.MatchRulesData = data;
 }

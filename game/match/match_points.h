@@ -4,9 +4,7 @@
 
 #include "rules/rules_data.h"
 
-// The built-in values until the art is loaded.
-extern RulesData MatchRulesData;
-
-// Fills MatchRulesData from ThrowerFrames and SweepFrames. A frame set without a list, or with
-// too few points, gives the built-in value for what is missing rather than a read past the list.
+// Fills LiveMatch.MatchRulesData from Assets.ThrowerFrames and Assets.SweepFrames. A frame set
+// without a list, or with too few points, gives the built-in value for what is missing rather
+// than a read past the list.
 void FillRulesDataFromArt();

@@ -23,7 +23,7 @@ int NextDelivery() {
             return 0;
         }
     }
-    PlayMusic(&MatchMusicChannel);
+    PlayMusic(&Assets.MatchMusicChannel);
     PrepareDelivery(m);
     return 1;
 }
@@ -56,11 +56,11 @@ static int BoardSlideFrame(void* context) {
     BoardSlide* slide = (BoardSlide*)context;
     const MatchStateRecord& m = MatchState;
     DrawSheetPart(slide->a, 320 + slide->n, m.ViewY);
-    DrawBackFrameImage(&ResultsFrames, 120, slide->a - 160, 0);
-    if (m.GameMode == TwoPlayer) DrawBackFrameImage(&ResultsFrames, 120, slide->a - 160, 10);
+    DrawBackFrameImage(&Assets.ResultsFrames, 120, slide->a - 160, 0);
+    if (m.GameMode == TwoPlayer) DrawBackFrameImage(&Assets.ResultsFrames, 120, slide->a - 160, 10);
     uint16_t* screen = BeginRain();
     RainPartNoPal(screen, 0, (uint32_t)slide->a, 240, 320 + slide->n);
-    RainPartPal(screen, &ResultsPalette, 0, 0, 240, slide->a);
+    RainPartPal(screen, &Assets.ResultsPalette, 0, 0, 240, slide->a);
     EndRain();
     slide->n -= 20;
     slide->a += 20;
@@ -72,5 +72,5 @@ void EndMatchSequence() {
     if (!AnimationLoop(40, SheetAwayFrame, nullptr)) return;
     BoardSlide slide = {0, 0};
     if (!AnimationLoop(40, BoardSlideFrame, &slide)) return;
-    PlayMusic(&ResultsMusicChannel);
+    PlayMusic(&Assets.ResultsMusicChannel);
 }

@@ -1,8 +1,13 @@
-// The one match record and the screen selector.
+// The one match record, the record of what goes with it, and their reset.
 #include "match/match_state.h"
 
 MatchStateRecord MatchState;
-uint8_t GameScreen;
+LiveMatchRecord LiveMatch;
+
+void ResetLiveMatch() {
+    MatchState = MatchStateRecord{};
+    LiveMatch = LiveMatchRecord{};
+}
 
 void SetEndCount(uint8_t ends) { MatchState.EndCount = ends; }
 uint8_t GetEndCount() { return MatchState.EndCount; }

@@ -1,26 +1,48 @@
-// The match on screen: the one live match record the screens play, and the screen selector.
+// The match on screen: the one live match record the screens play, and the record of what goes
+// with it while it is played (the scenes and events of its ticks, the delivery under way, the art's
+// rules data and the clock it reads).
 #pragma once
 
 #include <cstdint>
 
+#include "ravlib.h"
 #include "rules/match_record.h"
+#include "rules/rule_events.h"
+#include "rules/rules_data.h"
+#include "rules/shot_record.h"
+#include "rules/tick_scenes.h"
 
 // The one match record, all zero at start-up.
 extern MatchStateRecord MatchState;
 
-// The screen whose tick the main loop runs (0 to 8).
-enum GameScreenValue : uint8_t {
-    TitleMenu = 0,
-    TwoPlayerMatch = 1,
-    TrainingMenu = 2,
-    RankingScreen = 3,
-    InfoPage = 4,
-    VersusSetup = 5,
-    TrainingMatch = 6,
-    VersusMatch = 7,
-    LoadMatchScreen = 8,
+// The delivery under way on screen, as a shot record from the match the release found.
+struct DeliveryCaptureRecord {
+    uint8_t active;           // between the release and the close of the delivery
+    uint8_t done;             // the delivery has come to rest and its guards are back
+    uint8_t exact;            // every control fitted and the record's aim gives the line thrown on
+    int32_t tick;             // the number of the next release or running tick
+    MatchStateRecord before;  // the match as the release found it
+    MatchStateRecord after;   // the match at rest, before the turn changes
+    ShotRecord shot;
+    RuleEvents events;  // every event of the delivery, in order
 };
-extern uint8_t GameScreen;
+
+struct LiveMatchRecord {
+    // What the current frame shows, filled by the tick's rules.
+    ReleaseSceneRecord ReleaseScene;
+    RunningSceneRecord RunningScene;
+    SweepPanelSceneRecord SweepScene;
+    RuleEvents TickEvents;  // the events of the tick in progress
+    DeliveryCaptureRecord DeliveryCapture;
+    // The built-in values until FillRulesDataFromArt has read the art.
+    RulesData MatchRulesData = BuiltInRulesData();
+    // The source of MatchClock(): the library clock unless a tool points it at one of its own.
+    int64_t (*Clock)(void) = GetZulTime;
+};
+extern LiveMatchRecord LiveMatch;
+
+// MatchState and LiveMatch as at program start.
+void ResetLiveMatch();
 
 // Setters and getters the menus use.
 void SetEndCount(uint8_t ends);

@@ -14,27 +14,27 @@ constexpr uint8_t kBoardFirstFrame = 26, kBoardOpenFrame = 33;
 
 void PresentShotPanel() {
     uint16_t* screen = BeginRain();
-    RainPartPal(screen, &ShotPanelPalette, 0, 185, 240, 110);
+    RainPartPal(screen, &Assets.ShotPanelPalette, 0, 185, 240, 110);
     EndRain();
 }
 
 void PresentScoreBoard() {
     uint16_t* screen = BeginRain();
-    RainPartPal(screen, &ShotPanelPalette, 45, 246, 151, 48);
+    RainPartPal(screen, &Assets.ShotPanelPalette, 45, 246, 151, 48);
     EndRain();
 }
 
 // The three power-panel pictures at step i, and their three rectangles.
 void DrawPowerPanels(int i) {
-    DrawBackFrameImage(&PowerPanelFrames, 66, 64, (uint32_t)(MatchState.TeamToDeliver * 5 + i));
-    DrawBackFrameImage(&PowerPanel2Frames, 120, 127, (uint32_t)i);
-    DrawBackFrameImage(&GaugeFrames, 90, 235, (uint32_t)i);
+    DrawBackFrameImage(&Assets.PowerPanelFrames, 66, 64, (uint32_t)(MatchState.TeamToDeliver * 5 + i));
+    DrawBackFrameImage(&Assets.PowerPanel2Frames, 120, 127, (uint32_t)i);
+    DrawBackFrameImage(&Assets.GaugeFrames, 90, 235, (uint32_t)i);
 }
 
 void PresentPowerPanels(uint16_t* screen) {
-    RainPartPal(screen, &PowerPanelPalette, 0, 16, 132, 96);
-    RainPartPal(screen, &PowerPanelPalette, 0, 111, 240, 32);
-    RainPartPal(screen, &PowerPanelPalette, 0, 182, 180, 106);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 16, 132, 96);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 111, 240, 32);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 182, 180, 106);
 }
 
 struct Steps {
@@ -50,14 +50,14 @@ int Advance(Steps* s) {
 
 int ShotPanelStep(void* context) {
     Steps* s = static_cast<Steps*>(context);
-    DrawBackFrameImage(&ShotPanelFrames, 120, 240, (uint32_t)s->current);
+    DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, (uint32_t)s->current);
     PresentShotPanel();
     return Advance(s);
 }
 
 int OpenBoardStep(void*) {
     MatchStateRecord& m = MatchState;
-    DrawBackFrameImage(&ShotPanelFrames, 120, 240, m.ScoreBoardState);
+    DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, m.ScoreBoardState);
     PresentScoreBoard();
     if (m.ScoreBoardState >= kBoardOpenFrame) return 1;
     m.ScoreBoardState += 1;
@@ -66,7 +66,7 @@ int OpenBoardStep(void*) {
 
 int CloseBoardStep(void*) {
     MatchStateRecord& m = MatchState;
-    DrawBackFrameImage(&ShotPanelFrames, 120, 240, m.ScoreBoardState);
+    DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, m.ScoreBoardState);
     PresentScoreBoard();
     if (m.ScoreBoardState <= kBoardFirstFrame) {
         m.ScoreBoardState = 0;
@@ -79,7 +79,7 @@ int CloseBoardStep(void*) {
 int OpenPowerStep(void* context) {
     Steps* s = static_cast<Steps*>(context);
     const MatchStateRecord& m = MatchState;
-    DrawFrameImage(&ThrowerFrames, (int32_t)kThrowerX, TruncToInt(m.ThrowerY - m.ViewY),
+    DrawFrameImage(&Assets.ThrowerFrames, (int32_t)kThrowerX, TruncToInt(m.ThrowerY - m.ViewY),
                    (uint32_t)(m.TeamToDeliver * 21));
     DrawPowerPanels(s->current);
     uint16_t* screen = BeginRain();
@@ -104,20 +104,20 @@ void OpenShotPanel() {
     // The phase is set before the first frame, so a quit during the animation leaves the match in
     // its set-up phase.
     MatchState.ShotPhase = SetUpPhase;
-    PlayEffect(&MatchPanelOpenChannel);
+    PlayEffect(&Assets.MatchPanelOpenChannel);
     Steps s = {0, 4};
     AnimationLoop(50, ShotPanelStep, &s);
 }
 
 void CloseShotPanel() {
-    PlayEffect(&MatchPanelCloseChannel);
+    PlayEffect(&Assets.MatchPanelCloseChannel);
     Steps s = {4, 0};
     AnimationLoop(50, ShotPanelStep, &s);
 }
 
 void OpenScoreBoard() {
     MatchState.ScoreBoardState = kBoardFirstFrame;
-    PlayEffect(&ScoreBoardChannel);
+    PlayEffect(&Assets.ScoreBoardChannel);
     AnimationLoop(40, OpenBoardStep, nullptr);
 }
 
@@ -127,7 +127,7 @@ void CloseScoreBoard() {
     MatchStateRecord& m = MatchState;
     if (m.ScoreBoardState < kBoardFirstFrame || m.ScoreBoardState > kBoardOpenFrame)
         m.ScoreBoardState = kBoardOpenFrame;
-    PlayEffect(&ScoreBoardChannel);
+    PlayEffect(&Assets.ScoreBoardChannel);
     AnimationLoop(40, CloseBoardStep, nullptr);
 }
 
@@ -138,13 +138,13 @@ void OpenPowerPanel() {
     m.ShotPhase = PowerPhase;
     m.ShotPower = 23.0f;
     m.GaugeStep = -0.1f;
-    PlayEffect(&MatchPanelOpenChannel);
+    PlayEffect(&Assets.MatchPanelOpenChannel);
     Steps s = {0, 4};
     AnimationLoop(50, OpenPowerStep, &s);
 }
 
 void ClosePowerPanel() {
-    PlayEffect(&MatchPanelCloseChannel);
+    PlayEffect(&Assets.MatchPanelCloseChannel);
     Steps s = {4, 0};
     AnimationLoop(50, ClosePowerStep, &s);
 }

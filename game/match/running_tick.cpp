@@ -20,7 +20,7 @@ static void DrawSheetAndStones() {
 static int GuardBannerFrame(void* context) {
     int* shown = (int*)context;
     DrawSheetAndStones();
-    DrawFrameImage(&SweepFrames, 119, 162, 29);
+    DrawFrameImage(&Assets.SweepFrames, 119, 162, 29);
     PresentFullScreen();
     *shown += 1;
     if (*shown > kGuardBannerTicks - 1) {
@@ -41,7 +41,7 @@ void RestoreGuards() {
     MatchStateRecord& m = MatchState;
     if (CountLostGuards(m) == 0) return;
     m.ViewY = DeliveredStone(m).y - 162.0f;
-    ReportEvent(&TickEvents, EventGuardRule, m.DeliveryIndex);
+    ReportEvent(&LiveMatch.TickEvents, EventGuardRule, m.DeliveryIndex);
     PlayTickEvents();
     int shown = 0;
     AnimationLoop(40, GuardBannerFrame, &shown);
@@ -49,14 +49,14 @@ void RestoreGuards() {
         if (!m.GuardRecords[slot].saved) continue;
         BeginGuardSlide(m, slot);
         AnimationLoop(40, GuardSlideFrame, &slot);
-        ReportEvent(&TickEvents, EventGuardRestored, slot);
+        ReportEvent(&LiveMatch.TickEvents, EventGuardRestored, slot);
         PlayTickEvents();
     }
 }
 
 // The delivery at rest: its record complete, for the match log.
 static void CloseDeliveryCapture() {
-    DeliveryCaptureRecord& c = DeliveryCapture;
+    DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
     if (!c.active) return;
     c.after = MatchState;
     c.active = 0;

@@ -7,10 +7,8 @@
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 #include "shell/main_loop.h"
-
-// The prompt blinks 15 ticks out of 31; the counter runs on across ends for the whole run.
-static uint8_t ScoringBlink;
 
 static int ScoringPanFrame(void* context) {
     float step = *(const float*)context;
@@ -35,13 +33,14 @@ static int ScoringFrame(void* context) {
     uint32_t drawn = 0;
     for (int i = 0; i < 8; i++) {
         if (markers->y[i] == 0.0f) continue;
-        DrawFrameImage(&SweepFrames, TruncToInt(markers->x[i]), TruncToInt(markers->y[i] - m.ViewY),
+        DrawFrameImage(&Assets.SweepFrames, TruncToInt(markers->x[i]), TruncToInt(markers->y[i] - m.ViewY),
                        21 + drawn);
         drawn++;
     }
-    if (ScoringBlink < 15) DrawFontImage(&MatchFont, u"Click screen to next process.", 29, 40, 290, 64, 1);
-    ScoringBlink = (uint8_t)(ScoringBlink + 1);
-    if (ScoringBlink > 30) ScoringBlink = 0;
+    if (Flow.ScoringBlink < 15)
+        DrawFontImage(&Assets.MatchFont, u"Click screen to next process.", 29, 40, 290, 64, 1);
+    Flow.ScoringBlink = (uint8_t)(Flow.ScoringBlink + 1);
+    if (Flow.ScoringBlink > 30) Flow.ScoringBlink = 0;
     PresentFullScreen();
     return 0;
 }
@@ -51,7 +50,7 @@ void ScoreEnd() {
     CountEndPoints(MatchState, &markers);
     float step = MatchState.ViewY < kScoringViewY ? 10.0f : -10.0f;
     AnimationLoop(40, ScoringPanFrame, &step);
-    PlayMusic(&EndScoringChannel);
+    PlayMusic(&Assets.EndScoringChannel);
     if (!AnimationLoop(40, ScoringFrame, &markers)) return;
     StopBGSound();
 }

@@ -7,8 +7,6 @@
 #include "match/match_points.h"
 #include "match/match_state.h"
 
-SweepPanelSceneRecord SweepScene;
-
 // Pad buttons 0 to 3, then the slider: (left, top, right, bottom), all inclusive.
 static const int32_t kPadRects[5][4] = {
     {56, 67, 82, 93}, {38, 80, 52, 118}, {57, 96, 81, 121}, {87, 80, 97, 116}, {182, 55, 202, 140}};
@@ -52,11 +50,11 @@ void FinishSweepScene(SweepPanelSceneRecord* scene, const SweepInput* input, int
 
 void SweepControls(const SweepInput* input) {
     RulesSink sink = kNoSink;
-    sink.sweep = &SweepScene;
-    sink.events = &TickEvents;
-    ClearRuleEvents(&TickEvents);
-    SweepControls(MatchState, MatchRulesData, SweepControlFor(input), sink);
-    FinishSweepScene(&SweepScene, input, MatchState.ReleaseTime);
+    sink.sweep = &LiveMatch.SweepScene;
+    sink.events = &LiveMatch.TickEvents;
+    ClearRuleEvents(&LiveMatch.TickEvents);
+    SweepControls(MatchState, LiveMatch.MatchRulesData, SweepControlFor(input), sink);
+    FinishSweepScene(&LiveMatch.SweepScene, input, MatchState.ReleaseTime);
     PlayTickEvents();
 }
 

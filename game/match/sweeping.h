@@ -1,6 +1,6 @@
 // The sweeping panel on screen: the stylus turned into the tick's control for the rules, and the
 // parts of the panel the stylus alone decides (the pressed button, the latch) and the clock (the
-// TIME readout). DrawSweepPanel draws what the tick recorded in SweepScene.
+// TIME readout). DrawSweepPanel draws what the tick recorded in LiveMatch.SweepScene.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@ struct SweepInput {
     int x;        // last pen position
     int y;
 };
-
-extern SweepPanelSceneRecord SweepScene;
 
 // The stylus of this tick, read from the library.
 SweepInput ReadSweepInput();
@@ -40,5 +38,5 @@ int SweeperClear(int32_t x, int32_t y);
 // Carries out the latch change the last panel call asked for.
 void ApplySweepLatch();
 
-// Draws the panel recorded in SweepScene if it ran in this tick.
+// Draws the panel recorded in LiveMatch.SweepScene if it ran in this tick.
 void DrawSweepPanel();

@@ -13,6 +13,6 @@ void InfoPageTick() {
         SetUpMouse();
         return;
     }
-    DrawBackFrameImage(&SmallPanelFrames, 120, 124, 4);
+    DrawBackFrameImage(&Assets.SmallPanelFrames, 120, 124, 4);
     PresentRegion(kSmallPanelRegion);
 }

@@ -14,7 +14,7 @@ constexpr ButtonRect kBack = {135, 147, 173, 163};
 constexpr ButtonRect kOk = {177, 147, 201, 163};
 
 void DrawSummaryText(const WCHAR* text, int length, int32_t x, int32_t y) {
-    DrawCrispFontImage(&SavedMatchFont, text, length < 0 ? 0 : (uint32_t)length, x, y, 0);
+    DrawCrispFontImage(&Assets.SavedMatchFont, text, length < 0 ? 0 : (uint32_t)length, x, y, 0);
 }
 
 }  // namespace

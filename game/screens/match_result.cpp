@@ -47,7 +47,7 @@ void MatchResult() {
         TwoPlayerResult();
         return;
     }
-    DrawBackFrameImage(&ResultsFrames, 120, 160, 0);
+    DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 0);
     DrawResultsEndPoints();
     int blueTotal, redTotal;
     TeamTotals(&blueTotal, &redTotal);
@@ -75,7 +75,7 @@ void MatchResult() {
         DrawResultsText(u"try again", kPlaceX, kPlaceY);
     }
     // No name can be entered: the keyboard is shown dimmed.
-    DrawBackFrameImage(&ResultsFrames, 120, 160, kInactiveKeyboardFrame);
+    DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, kInactiveKeyboardFrame);
     DrawResultsText(u"next time...", kMessageX, kMessageY);
 
     if (ResultsOkReleased()) {

@@ -11,6 +11,7 @@
 #include "match/panel_transitions.h"
 #include "screens/title_menu.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 #include "shell/main_loop.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // read.
 int EnterMatchScreen(uint8_t screen) {
     if (!ChangePalette(u"cl_rk.mpf")) return 0;
-    GameScreen = screen;
+    Flow.GameScreen = screen;
     StopBGSound();
     return 1;
 }
@@ -28,7 +29,7 @@ int EnterMatchScreen(uint8_t screen) {
 int SheetIntroStep(void* context) {
     int* h = static_cast<int*>(context);
     *h += 32;
-    DrawBackPartImage(&SheetImage, 0, 0, kSheetWidth, *h, 0, kSheetHeight - *h);
+    DrawBackPartImage(&Assets.SheetImage, 0, 0, kSheetWidth, *h, 0, kSheetHeight - *h);
     uint16_t* screen = BeginRain();
     RainPartNoPal(screen, 0, 0, kSheetWidth, *h);
     EndRain();
@@ -86,7 +87,7 @@ void NewMatch() {
 }
 
 void SheetIntro() {
-    PlayMusic(&MatchMusicChannel);
+    PlayMusic(&Assets.MatchMusicChannel);
     int h = 0;
     AnimationLoop(40, SheetIntroStep, &h);
     MatchState.ShotPhase = SetUpPhase;
@@ -98,5 +99,5 @@ void SheetIntro() {
 
 void RestoreTitleMusic() {
     StopBGSound();
-    PlayMusic(&TitleMusicChannel);
+    PlayMusic(&Assets.TitleMusicChannel);
 }

@@ -7,8 +7,7 @@
 #include "screens/match_start.h"
 #include "screens/title_menu.h"
 #include "shell/assets.h"
-
-NameEntryRecord NameEntryState;
+#include "shell/flow.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ constexpr int kKeyColumns = 9, kKeyRows = 3;
 
 void DrawCursor() {
     WCHAR cursor = kCursorGlyph;
-    DrawCrispFontImage(&ResultsFont, &cursor, 1, NameCursorX(), kNameY, 0);
+    DrawCrispFontImage(&Assets.ResultsFont, &cursor, 1, NameCursorX(), kNameY, 0);
 }
 
 // The character of key (column, row): "A" to "Z", and "." on the last key.
@@ -29,7 +28,7 @@ WCHAR KeyCharacter(int column, int row) {
 }
 
 void AddCharacter(WCHAR c) {
-    NameEntryRecord& e = NameEntryState;
+    NameEntryRecord& e = Flow.NameEntryState;
     if (e.length >= kNameEntryLength) return;
     e.name[e.length] = c;
     e.length++;
@@ -38,7 +37,7 @@ void AddCharacter(WCHAR c) {
 }
 
 void DeleteCharacter() {
-    NameEntryRecord& e = NameEntryState;
+    NameEntryRecord& e = Flow.NameEntryState;
     if (e.length > 0) {
         e.length--;
         if (e.name[e.length] == u' ') e.spaces--;
@@ -54,17 +53,17 @@ void PressKeyboard() {
         for (int column = 0; column < kKeyColumns; column++) {
             int32_t left = 75 + 14 * column, top = 228 + 10 * row;
             if (CheckRectMouse(left, top, left + 12, top + 8)) {
-                PlayEffect(&KeyClickChannel);
+                PlayEffect(&Assets.KeyClickChannel);
                 AddCharacter(KeyCharacter(column, row));
                 return;
             }
         }
     }
     if (CheckRectMouse(75, 258, 143, 266)) {
-        PlayEffect(&KeyClickChannel);
+        PlayEffect(&Assets.KeyClickChannel);
         AddCharacter(u' ');
     } else if (CheckRectMouse(145, 258, 171, 266)) {
-        PlayEffect(&KeyClickChannel);
+        PlayEffect(&Assets.KeyClickChannel);
         DeleteCharacter();
     }
 }
@@ -72,21 +71,21 @@ void PressKeyboard() {
 }  // namespace
 
 int32_t NameCursorX() {
-    const NameEntryRecord& e = NameEntryState;
+    const NameEntryRecord& e = Flow.NameEntryState;
     return kNameX + 8 * e.length - 4 * e.spaces;
 }
 
 bool NameEntry(int place, uint8_t ends, uint8_t winnerPoints, uint8_t loserPoints, int32_t score) {
-    NameEntryRecord& e = NameEntryState;
+    NameEntryRecord& e = Flow.NameEntryState;
     if (e.blink < kBlinkShown && e.length < kNameEntryLength) DrawCursor();
     e.blink++;
     if (e.blink > kBlinkLast) e.blink = 0;
     // A full name keeps its cursor still at the end.
     if (e.length == kNameEntryLength) DrawCursor();
-    DrawCrispFontImage(&ResultsFont, e.name, kNameEntryLength + 1, kNameX, kNameY, -1);
+    DrawCrispFontImage(&Assets.ResultsFont, e.name, kNameEntryLength + 1, kNameX, kNameY, -1);
 
     if (CheckMouse() && CheckRectMouse(41, 261, 64, 285)) {
-        DrawBackFrameImage(&ResultsFrames, 120, 160, 9);
+        DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 9);
         SetClickMouse();
         return true;
     }

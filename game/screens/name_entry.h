@@ -15,7 +15,6 @@ struct NameEntryRecord {
     int8_t spaces;
     uint8_t blink;  // cursor shown while below 10; wraps after 20
 };
-extern NameEntryRecord NameEntryState;
 
 // The x of the cursor glyph for the current name.
 int32_t NameCursorX();

@@ -7,6 +7,7 @@
 #include "screens/menu_screens.h"
 #include "screens/screen_kit.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ constexpr int kLargeOpenFrame = 7, kSmallOpenFrame = 3;
 int OpenPanel(const WCHAR* palette, uint8_t screen, bool resetEnds, bool large) {
     if (!ChangePalette(palette)) return 0;
     if (resetEnds) MatchState.EndCount = 7;
-    GameScreen = screen;
-    PlayEffect(&PanelOpenChannel);
+    Flow.GameScreen = screen;
+    PlayEffect(&Assets.PanelOpenChannel);
     if (large)
-        AnimateFrames(&LargePanelFrames, kLargeX, kLargeY, 0, kLargeOpenFrame, kLargePanelRegion, 40);
+        AnimateFrames(&Assets.LargePanelFrames, kLargeX, kLargeY, 0, kLargeOpenFrame, kLargePanelRegion, 40);
     else
-        AnimateFrames(&SmallPanelFrames, kSmallX, kSmallY, 0, kSmallOpenFrame, kSmallPanelRegion, 40);
+        AnimateFrames(&Assets.SmallPanelFrames, kSmallX, kSmallY, 0, kSmallOpenFrame, kSmallPanelRegion, 40);
     return 1;
 }
 
@@ -40,11 +41,11 @@ void OpenLoadMatch() {
 }
 
 void CloseLargePanel() {
-    PlayEffect(&PanelCloseChannel);
-    AnimateFrames(&LargePanelFrames, kLargeX, kLargeY, kLargeOpenFrame, 0, kLargePanelRegion, 40);
+    PlayEffect(&Assets.PanelCloseChannel);
+    AnimateFrames(&Assets.LargePanelFrames, kLargeX, kLargeY, kLargeOpenFrame, 0, kLargePanelRegion, 40);
 }
 
 void CloseSmallPanel() {
-    PlayEffect(&PanelCloseChannel);
-    AnimateFrames(&SmallPanelFrames, kSmallX, kSmallY, kSmallOpenFrame, 0, kSmallPanelRegion, 40);
+    PlayEffect(&Assets.PanelCloseChannel);
+    AnimateFrames(&Assets.SmallPanelFrames, kSmallX, kSmallY, kSmallOpenFrame, 0, kSmallPanelRegion, 40);
 }

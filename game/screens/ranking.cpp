@@ -1,23 +1,22 @@
 // The ranking screen: the high-score table on the large panel; any touch returns to the title.
 #include "files/high_scores.h"
+#include "files/settings_and_scores.h"
 #include "screens/menu_screens.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "screens/title_menu.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 
 namespace {
 
 constexpr uint8_t kPromptColour = 34, kEvenPlaceColour = 197, kOddPlaceColour = 102;
 
-// Runs only while the screen runs: the prompt shows 15 ticks out of 31.
-uint8_t RankingBlink;
-
 // A number in "%d" (or a format of two), cut to the characters its column has room for.
 void DrawNumberText(const WCHAR* text, int length, uint32_t room, int32_t x, int32_t y, uint8_t colour) {
     uint32_t shown = length < 0 ? 0 : (uint32_t)length;
     if (shown > room) shown = room;
-    DrawFontImage(&RankingFont, text, shown, x, y, colour, 1);
+    DrawFontImage(&Assets.RankingFont, text, shown, x, y, colour, 1);
 }
 
 }  // namespace
@@ -29,16 +28,16 @@ void RankingTick() {
         SetUpMouse();
         return;
     }
-    DrawBackFrameImage(&LargePanelFrames, 120, 180, 8);
-    if (RankingBlink < 15)
-        DrawFontImage(&RankingFont, u"Click screen to menu.", 21, 105, 84, kPromptColour, 1);
-    RankingBlink += 1;
-    if (RankingBlink > 30) RankingBlink = 0;
+    DrawBackFrameImage(&Assets.LargePanelFrames, 120, 180, 8);
+    if (Flow.RankingBlink < 15)
+        DrawFontImage(&Assets.RankingFont, u"Click screen to menu.", 21, 105, 84, kPromptColour, 1);
+    Flow.RankingBlink += 1;
+    if (Flow.RankingBlink > 30) Flow.RankingBlink = 0;
 
     for (int i = 0; i < kHighScorePlaces; i++) {
-        const HighScoreEntry& e = HighScoreTable[i];
+        const HighScoreEntry& e = SettingsAndScores.HighScoreTable[i];
         uint8_t colour = i % 2 == 0 ? kEvenPlaceColour : kOddPlaceColour;
-        DrawFontImage(&RankingFont, e.name, kHighScoreNameChars, 64, 107 + 18 * i, colour, 1);
+        DrawFontImage(&Assets.RankingFont, e.name, kHighScoreNameChars, 64, 107 + 18 * i, colour, 1);
         WCHAR text[32];
         int32_t y = 114 + 18 * i;
         int n = swprintf16(text, 32, u"%d", (int)e.ends);

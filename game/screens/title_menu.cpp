@@ -7,6 +7,7 @@
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 #include "shell/main_loop.h"
 
 namespace {
@@ -41,8 +42,8 @@ bool PenOnMusicSwitch() {
 // menu unfolds in nine more.
 int OpenTitleStep(void* context) {
     int* counter = static_cast<int*>(context);
-    if (*counter == 0) PlayEffect(&TitleMenuOpenChannel);
-    DrawBackFrameImage(&TitleMenuFrames, kMenuX, kMenuY, (uint32_t)(*counter > 0 ? *counter : 0));
+    if (*counter == 0) PlayEffect(&Assets.TitleMenuOpenChannel);
+    DrawBackFrameImage(&Assets.TitleMenuFrames, kMenuX, kMenuY, (uint32_t)(*counter > 0 ? *counter : 0));
     PresentRegion(kTitleMiddleRegion);
     if (*counter == (int)kMenuFrame) return 1;
     *counter += 1;
@@ -53,13 +54,13 @@ int OpenTitleStep(void* context) {
 
 void OpenTitle() {
     if (!ChangePalette(u"cl_int_m.mpf")) return;
-    GameScreen = TitleMenu;
-    DrawBackFrameImage(&TitleBarFrames, 120, 34, 0);
-    DrawBackFrameImage(&TitleBarFrames, 120, 306, 1);
-    DrawBackFrameImage(&TitleMenuFrames, kMenuX, kMenuY, kClosedFrame);
+    Flow.GameScreen = TitleMenu;
+    DrawBackFrameImage(&Assets.TitleBarFrames, 120, 34, 0);
+    DrawBackFrameImage(&Assets.TitleBarFrames, 120, 306, 1);
+    DrawBackFrameImage(&Assets.TitleMenuFrames, kMenuX, kMenuY, kClosedFrame);
     uint16_t* screen = BeginRain();
-    RainPartPal(screen, &TitleBarPalette, 0, 0, 240, 68);
-    RainPartPal(screen, &TitleBarPalette, 0, 292, 240, 28);
+    RainPartPal(screen, &Assets.TitleBarPalette, 0, 0, 240, 68);
+    RainPartPal(screen, &Assets.TitleBarPalette, 0, 292, 240, 28);
     RainPartNoPal(screen, kTitleMiddleRegion.x, kTitleMiddleRegion.y, kTitleMiddleRegion.w,
                   kTitleMiddleRegion.h);
     EndRain();
@@ -68,16 +69,16 @@ void OpenTitle() {
 }
 
 void CloseTitle() {
-    PlayEffect(&TitleMenuCloseChannel);
-    AnimateFrames(&TitleMenuFrames, kMenuX, kMenuY, kMenuFrame, kClosedFrame, kTitleMiddleRegion, 40);
+    PlayEffect(&Assets.TitleMenuCloseChannel);
+    AnimateFrames(&Assets.TitleMenuFrames, kMenuX, kMenuY, kMenuFrame, kClosedFrame, kTitleMiddleRegion, 40);
 }
 
 void TitleMenuTick() {
-    DrawBackFrameImage(&TitleMenuFrames, kMenuX, kMenuY, kMenuFrame);
+    DrawBackFrameImage(&Assets.TitleMenuFrames, kMenuX, kMenuY, kMenuFrame);
 
     if (CheckMouse()) {
         for (const PressedImage& p : kPressedImages)
-            if (PenOn(p.rect)) DrawFrameImage(&TitleMenuFrames, kMenuX, kMenuY, p.frame);
+            if (PenOn(p.rect)) DrawFrameImage(&Assets.TitleMenuFrames, kMenuX, kMenuY, p.frame);
         // The information button acts on the pen-down itself and leaves the latch alone.
         if (PenOn(kInfoButton)) {
             CloseTitle();
@@ -128,7 +129,7 @@ void TitleMenuTick() {
         SetUpMouse();
     }
 
-    if (GetEffectsOn() == 0) DrawFrameImage(&TitleMenuFrames, kMenuX, kMenuY, kEffectsOffFrame);
-    if (GetMusicOn() == 0) DrawFrameImage(&TitleMenuFrames, kMenuX, kMenuY, kMusicOffFrame);
+    if (GetEffectsOn() == 0) DrawFrameImage(&Assets.TitleMenuFrames, kMenuX, kMenuY, kEffectsOffFrame);
+    if (GetMusicOn() == 0) DrawFrameImage(&Assets.TitleMenuFrames, kMenuX, kMenuY, kMusicOffFrame);
     PresentRegion(kTitleMiddleRegion);
 }

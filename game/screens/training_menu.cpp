@@ -35,15 +35,15 @@ int RowUnderPen() {
 }  // namespace
 
 void TrainingMenuTick() {
-    DrawBackFrameImage(&TrainingMenuFrames, kListX, kListY, 0);
+    DrawBackFrameImage(&Assets.TrainingMenuFrames, kListX, kListY, 0);
 
     if (CheckMouse()) {
         int row = RowUnderPen();
         if (row != 0) {
-            DrawFrameImage(&TrainingMenuFrames, kListX, kListY, (uint32_t)row);
-            DrawFrameImage(&TrainingMenuFrames, kListX, kListY, (uint32_t)(12 + row));
+            DrawFrameImage(&Assets.TrainingMenuFrames, kListX, kListY, (uint32_t)row);
+            DrawFrameImage(&Assets.TrainingMenuFrames, kListX, kListY, (uint32_t)(12 + row));
         } else if (PenOn(kBackButton)) {
-            DrawFrameImage(&TrainingMenuFrames, kListX, kListY, kBackPressedFrame);
+            DrawFrameImage(&Assets.TrainingMenuFrames, kListX, kListY, kBackPressedFrame);
         }
         SetClickMouse();
     }

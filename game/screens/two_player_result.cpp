@@ -27,8 +27,8 @@ void TeamTotals(int* blueTotal, int* redTotal) {
 }
 
 void TwoPlayerResult() {
-    DrawBackFrameImage(&ResultsFrames, 120, 160, 0);
-    DrawBackFrameImage(&ResultsFrames, 120, 160, 10);
+    DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 0);
+    DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, 10);
     DrawResultsEndPoints();
     int blueTotal, redTotal;
     TeamTotals(&blueTotal, &redTotal);

@@ -43,21 +43,22 @@ constexpr PressedImage kPressedImages[8] = {{kMoreEnds, 9},     {kFewerEnds, 10}
 // The ends, for Red the team mark, and the level's name; drawn over the dialog after any
 // pressed arrow.
 void DrawChoices() {
-    DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, (uint32_t)(MatchState.EndCount - 2));
-    if (MatchState.HumanTeam == 1) DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kRedTeamFrame);
+    DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, (uint32_t)(MatchState.EndCount - 2));
+    if (MatchState.HumanTeam == 1)
+        DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, kRedTeamFrame);
     uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
-    DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kLevelNameFrame + level);
+    DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, kLevelNameFrame + level);
 }
 
 }  // namespace
 
 void VersusSetupTick() {
     MatchStateRecord& m = MatchState;
-    DrawBackFrameImage(&VersusSetupFrames, kDialogX, kDialogY, 0);
-    DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kLevelRowFrame);
+    DrawBackFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, 0);
+    DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, kLevelRowFrame);
     if (CheckMouse()) {
         for (const PressedImage& p : kPressedImages)
-            if (PenOn(p.rect)) DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, p.frame);
+            if (PenOn(p.rect)) DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, p.frame);
         SetClickMouse();
     }
 
@@ -106,7 +107,7 @@ void FirstTeamDraw() {
         if (pumped == PumpQuit) return;
         if (pumped == PumpDispatched || !TimerMainManager(interval)) continue;
         DrawChoices();
-        DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kFirstTeamFrame + m.FirstTeam);
+        DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, kFirstTeamFrame + m.FirstTeam);
         PresentRegion(kSmallPanelRegion);
         // Each frame waits a tenth longer than the last; the mark shown last is the draw.
         interval += interval / 10;

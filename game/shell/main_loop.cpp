@@ -2,8 +2,7 @@
 #include "shell/main_loop.h"
 
 #include "match/match_state.h"
-
-ScreenTick ScreenTicks[9];
+#include "shell/flow.h"
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The mixer refills its buffers from here, whatever else the message is.
@@ -27,7 +26,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void RunScreenTick() {
-    if (GameScreen < 9 && ScreenTicks[GameScreen]) ScreenTicks[GameScreen]();
+    if (Flow.GameScreen < 9 && Flow.ScreenTicks[Flow.GameScreen]) Flow.ScreenTicks[Flow.GameScreen]();
 }
 
 int MainLoop() {

@@ -11,10 +11,8 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs until the quit message arrives; returns its code.
 int MainLoop();
 
-// One tick of the screen named by GameScreen (nothing for a screen without a tick).
+// One tick of the screen named by Flow.GameScreen (nothing for a screen without a tick).
 void RunScreenTick();
-typedef void (*ScreenTick)();
-extern ScreenTick ScreenTicks[9];
 
 // Outcome of taking one waiting message.
 enum PumpResult { PumpEmpty = 0, PumpDispatched = 1, PumpQuit = 2 };

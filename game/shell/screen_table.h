@@ -1,5 +1,5 @@
 // The main loop's table of screen ticks.
 #pragma once
 
-// Puts the tick of every menu screen into ScreenTicks.
+// Puts the tick of every menu screen into Flow.ScreenTicks.
 void RegisterScreenTicks();

@@ -9,13 +9,11 @@
 #include "files/settings.h"
 #include "match/match_points.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 #include "shell/main_loop.h"
 #include "training/lessons_file.h"
 
 namespace {
-
-// The two indicators' alternation bytes.
-uint8_t TitleIndicatorCell, MatchIndicatorCell;
 
 // Every asset the program loads, announced once for each time it is loaded. "gm_rk_mv.mwf" is
 // announced but never loaded: its need is the heap's reserve.
@@ -48,15 +46,15 @@ void PresentIndicator() {
 // Between two loads; no messages are pumped. Between redraws it costs one clock reading.
 void TitleIndicatorTick() {
     if (!TimerMainManager(200)) return;
-    DrawBackImage(&LoadingPicture, 86, 259, TitleIndicatorCell);
-    TitleIndicatorCell ^= 1;
+    DrawBackImage(&Assets.LoadingPicture, 86, 259, Flow.TitleIndicatorCell);
+    Flow.TitleIndicatorCell ^= 1;
     PresentIndicator();
 }
 
 void MatchIndicatorTick(const Image* loading) {
     if (!TimerMainManager(500)) return;
-    DrawBackImage(loading, 86, 259, MatchIndicatorCell);
-    MatchIndicatorCell ^= 1;
+    DrawBackImage(loading, 86, 259, Flow.MatchIndicatorCell);
+    Flow.MatchIndicatorCell ^= 1;
     PresentIndicator();
 }
 
@@ -91,9 +89,6 @@ AssetStep Font(const WCHAR* name, FontImage* slot) { return {AssetKind::Font, na
 AssetStep Sound(const WCHAR* name, Wave* slot) { return {AssetKind::Sound, name, slot, nullptr}; }
 AssetStep Channel(SoundChannel* slot, Wave* wave) { return {AssetKind::Channel, nullptr, slot, wave}; }
 
-// The logo animation: 38 frames at 100 ms with the logo sound, ended early by a tap or a key.
-FrameImage LogoFrames;
-
 }  // namespace
 
 void LogoIntro() {
@@ -104,7 +99,7 @@ void LogoIntro() {
     for (const WCHAR* p = u"\\sound\\qv_int1.mwf"; *p != 0 && n < 259; p++) soundPath[n++] = *p;
     soundPath[n] = 0;
 
-    if (!LoadMSF(u"qv_int1.msf", &LogoFrames)) return;
+    if (!LoadMSF(u"qv_int1.msf", &Assets.LogoFrames)) return;
     if (!ChangePalette(u"qv_int1.mpf")) return;
     RainClear(0);
     sndPlaySoundW(soundPath, SND_ASYNC);
@@ -112,10 +107,10 @@ void LogoIntro() {
     uint32_t k = 1;
     for (int shown = 0; shown < 38;) {
         if (TimerMainManager(100)) {
-            DrawBackFrameImage(&LogoFrames, 120, 111, 0);
-            DrawBackFrameImage(&LogoFrames, 120, 111, k);
+            DrawBackFrameImage(&Assets.LogoFrames, 120, 111, 0);
+            DrawBackFrameImage(&Assets.LogoFrames, 120, 111, k);
             k = k + 1 > 10 ? 0 : k + 1;
-            DrawBackFrameImage(&LogoFrames, 120, 303, 11);
+            DrawBackFrameImage(&Assets.LogoFrames, 120, 303, 11);
             uint16_t* screen = BeginRain();
             RainFullNoPal(screen, 0, 0);
             EndRain();
@@ -133,24 +128,24 @@ void LogoIntro() {
 
 int LoadTitleAssets() {
     const AssetStep steps[] = {
-        FrameSet(u"cl_int_tb.msf", &TitleBarFrames),
-        FrameSet(u"cl_int_m.msf", &TitleMenuFrames),
-        FrameSet(u"cl_sc.msf", &LargePanelFrames),
-        FrameSet(u"cl_trn.msf", &TrainingMenuFrames),
-        FrameSet(u"cl_cd.msf", &SmallPanelFrames),
-        FrameSet(u"cl_end.msf", &VersusSetupFrames),
-        Font(u"cl_int_ft.mff", &SavedMatchFont),
-        Font(u"cl_rk_ft.mff", &RankingFont),
-        Sound(u"int_bk.mwf", &TitleMusicWave),
-        Sound(u"int_m_af.mwf", &TitleMenuOpenWave),
-        Sound(u"int_m_ut.mwf", &TitleMenuCloseWave),
-        Sound(u"scr_af.mwf", &PanelOpenWave),
-        Sound(u"scr_ut.mwf", &PanelCloseWave),
-        Channel(&TitleMusicChannel, &TitleMusicWave),
-        Channel(&TitleMenuOpenChannel, &TitleMenuOpenWave),
-        Channel(&TitleMenuCloseChannel, &TitleMenuCloseWave),
-        Channel(&PanelOpenChannel, &PanelOpenWave),
-        Channel(&PanelCloseChannel, &PanelCloseWave),
+        FrameSet(u"cl_int_tb.msf", &Assets.TitleBarFrames),
+        FrameSet(u"cl_int_m.msf", &Assets.TitleMenuFrames),
+        FrameSet(u"cl_sc.msf", &Assets.LargePanelFrames),
+        FrameSet(u"cl_trn.msf", &Assets.TrainingMenuFrames),
+        FrameSet(u"cl_cd.msf", &Assets.SmallPanelFrames),
+        FrameSet(u"cl_end.msf", &Assets.VersusSetupFrames),
+        Font(u"cl_int_ft.mff", &Assets.SavedMatchFont),
+        Font(u"cl_rk_ft.mff", &Assets.RankingFont),
+        Sound(u"int_bk.mwf", &Assets.TitleMusicWave),
+        Sound(u"int_m_af.mwf", &Assets.TitleMenuOpenWave),
+        Sound(u"int_m_ut.mwf", &Assets.TitleMenuCloseWave),
+        Sound(u"scr_af.mwf", &Assets.PanelOpenWave),
+        Sound(u"scr_ut.mwf", &Assets.PanelCloseWave),
+        Channel(&Assets.TitleMusicChannel, &Assets.TitleMusicWave),
+        Channel(&Assets.TitleMenuOpenChannel, &Assets.TitleMenuOpenWave),
+        Channel(&Assets.TitleMenuCloseChannel, &Assets.TitleMenuCloseWave),
+        Channel(&Assets.PanelOpenChannel, &Assets.PanelOpenWave),
+        Channel(&Assets.PanelCloseChannel, &Assets.PanelCloseWave),
     };
     for (const AssetStep& step : steps) {
         if (!LoadStep(step)) return 0;
@@ -161,46 +156,46 @@ int LoadTitleAssets() {
 
 int LoadGameAssets(const Image* loading) {
     const AssetStep steps[] = {
-        FrameSet(u"cl_pl.msf", &ThrowerFrames),
-        FrameSet(u"cl_stn.msf", &StoneFrames),
-        FrameSet(u"cl_sp.msf", &ShotPanelFrames),
-        FrameSet(u"cl_dv_1.msf", &PowerPanelFrames),
-        FrameSet(u"cl_dv_2.msf", &PowerPanel2Frames),
-        FrameSet(u"cl_dv_3.msf", &GaugeFrames),
-        FrameSet(u"cl_pnt.msf", &AimMarkerFrames),
-        FrameSet(u"cl_rk_mn.msf", &SweepFrames),
-        FrameSet(u"cl_gmov.msf", &ResultsFrames),
-        Picture(u"cl_rk.mif", &SheetImage),
-        Font(u"cl_rk_ft.mff", &MatchFont),
-        Font(u"cl_gmov_ft.mff", &ResultsFont),
-        Sound(u"gm_bk.mwf", &MatchMusicWave),
-        Sound(u"gm_mn.mwf", &MenuButtonWave),
-        Sound(u"gm_m_af.mwf", &MatchPanelOpenWave),
-        Sound(u"gm_m_ut.mwf", &MatchPanelCloseWave),
-        Sound(u"gm_scr.mwf", &ScoreBoardWave),
-        Sound(u"gm_gg_up.mwf", &GaugeUpWave),
-        Sound(u"gm_gg_down.mwf", &GaugeDownWave),
-        Sound(u"gm_st_mv.mwf", &StoneSlideWave),
-        Sound(u"gm_st_coll.mwf", &StoneHitWave),
-        Sound(u"gm_br_ps.mwf", &BrushPressWave),
-        Sound(u"gm_br_pl.mwf", &BrushPlayWave),
-        Sound(u"gmov_bk.mwf", &ResultsMusicWave),
-        Sound(u"gmov_tj.mwf", &KeyClickWave),
-        Sound(u"check_pnt.mwf", &EndScoringWave),
-        Channel(&MatchMusicChannel, &MatchMusicWave),
-        Channel(&MenuButtonChannel, &MenuButtonWave),
-        Channel(&MatchPanelOpenChannel, &MatchPanelOpenWave),
-        Channel(&MatchPanelCloseChannel, &MatchPanelCloseWave),
-        Channel(&ScoreBoardChannel, &ScoreBoardWave),
-        Channel(&GaugeUpChannel, &GaugeUpWave),
-        Channel(&GaugeDownChannel, &GaugeDownWave),
-        Channel(&StoneSlideChannel, &StoneSlideWave),
-        Channel(&StoneHitChannel, &StoneHitWave),
-        Channel(&BrushPressChannel, &BrushPressWave),
-        Channel(&BrushPlayChannel, &BrushPlayWave),
-        Channel(&ResultsMusicChannel, &ResultsMusicWave),
-        Channel(&KeyClickChannel, &KeyClickWave),
-        Channel(&EndScoringChannel, &EndScoringWave),
+        FrameSet(u"cl_pl.msf", &Assets.ThrowerFrames),
+        FrameSet(u"cl_stn.msf", &Assets.StoneFrames),
+        FrameSet(u"cl_sp.msf", &Assets.ShotPanelFrames),
+        FrameSet(u"cl_dv_1.msf", &Assets.PowerPanelFrames),
+        FrameSet(u"cl_dv_2.msf", &Assets.PowerPanel2Frames),
+        FrameSet(u"cl_dv_3.msf", &Assets.GaugeFrames),
+        FrameSet(u"cl_pnt.msf", &Assets.AimMarkerFrames),
+        FrameSet(u"cl_rk_mn.msf", &Assets.SweepFrames),
+        FrameSet(u"cl_gmov.msf", &Assets.ResultsFrames),
+        Picture(u"cl_rk.mif", &Assets.SheetImage),
+        Font(u"cl_rk_ft.mff", &Assets.MatchFont),
+        Font(u"cl_gmov_ft.mff", &Assets.ResultsFont),
+        Sound(u"gm_bk.mwf", &Assets.MatchMusicWave),
+        Sound(u"gm_mn.mwf", &Assets.MenuButtonWave),
+        Sound(u"gm_m_af.mwf", &Assets.MatchPanelOpenWave),
+        Sound(u"gm_m_ut.mwf", &Assets.MatchPanelCloseWave),
+        Sound(u"gm_scr.mwf", &Assets.ScoreBoardWave),
+        Sound(u"gm_gg_up.mwf", &Assets.GaugeUpWave),
+        Sound(u"gm_gg_down.mwf", &Assets.GaugeDownWave),
+        Sound(u"gm_st_mv.mwf", &Assets.StoneSlideWave),
+        Sound(u"gm_st_coll.mwf", &Assets.StoneHitWave),
+        Sound(u"gm_br_ps.mwf", &Assets.BrushPressWave),
+        Sound(u"gm_br_pl.mwf", &Assets.BrushPlayWave),
+        Sound(u"gmov_bk.mwf", &Assets.ResultsMusicWave),
+        Sound(u"gmov_tj.mwf", &Assets.KeyClickWave),
+        Sound(u"check_pnt.mwf", &Assets.EndScoringWave),
+        Channel(&Assets.MatchMusicChannel, &Assets.MatchMusicWave),
+        Channel(&Assets.MenuButtonChannel, &Assets.MenuButtonWave),
+        Channel(&Assets.MatchPanelOpenChannel, &Assets.MatchPanelOpenWave),
+        Channel(&Assets.MatchPanelCloseChannel, &Assets.MatchPanelCloseWave),
+        Channel(&Assets.ScoreBoardChannel, &Assets.ScoreBoardWave),
+        Channel(&Assets.GaugeUpChannel, &Assets.GaugeUpWave),
+        Channel(&Assets.GaugeDownChannel, &Assets.GaugeDownWave),
+        Channel(&Assets.StoneSlideChannel, &Assets.StoneSlideWave),
+        Channel(&Assets.StoneHitChannel, &Assets.StoneHitWave),
+        Channel(&Assets.BrushPressChannel, &Assets.BrushPressWave),
+        Channel(&Assets.BrushPlayChannel, &Assets.BrushPlayWave),
+        Channel(&Assets.ResultsMusicChannel, &Assets.ResultsMusicWave),
+        Channel(&Assets.KeyClickChannel, &Assets.KeyClickWave),
+        Channel(&Assets.EndScoringChannel, &Assets.EndScoringWave),
     };
     for (const AssetStep& step : steps) {
         if (!LoadStep(step)) return 0;
@@ -225,16 +220,16 @@ int StartUp(HWND window) {
     if (!ReadHighScores()) return 0;
     // The remembered computer level; without its file the computer plays NORMAL.
     ReadLevelSetting();
-    if (!LoadMIF(u"qv_int1_ld.mif", &LoadingPicture, 0)) return 0;
-    if (!EntryPalette(u"cl_sp.mpf", &ShotPanelPalette)) return 0;
-    if (!EntryPalette(u"cl_dv.mpf", &PowerPanelPalette)) return 0;
-    if (!EntryPalette(u"cl_gmov.mpf", &ResultsPalette)) return 0;
+    if (!LoadMIF(u"qv_int1_ld.mif", &Assets.LoadingPicture, 0)) return 0;
+    if (!EntryPalette(u"cl_sp.mpf", &Assets.ShotPanelPalette)) return 0;
+    if (!EntryPalette(u"cl_dv.mpf", &Assets.PowerPanelPalette)) return 0;
+    if (!EntryPalette(u"cl_gmov.mpf", &Assets.ResultsPalette)) return 0;
     if (!ReadLessons()) return 0;
-    if (!EntryPalette(u"cl_int_tb.mpf", &TitleBarPalette)) return 0;
+    if (!EntryPalette(u"cl_int_tb.mpf", &Assets.TitleBarPalette)) return 0;
     if (!LoadTitleAssets()) return 0;
-    if (!LoadGameAssets(&LoadingPicture)) return 0;
-    ReleaseImage(&LoadingPicture);
+    if (!LoadGameAssets(&Assets.LoadingPicture)) return 0;
+    ReleaseImage(&Assets.LoadingPicture);
     ReleaseLoadMemory();
-    PlayMusic(&TitleMusicChannel);
+    PlayMusic(&Assets.TitleMusicChannel);
     return 1;
 }

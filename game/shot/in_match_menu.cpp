@@ -8,6 +8,7 @@
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 #include "shell/main_loop.h"
 #include "shot/set_up_phase.h"
 #include "training/lesson.h"
@@ -15,8 +16,6 @@
 // From the title screen.
 void RestoreTitleMusic();
 void OpenTitle();
-
-uint8_t NextStoneBlink;
 
 StoneIconSpot StoneIconFor(int k, uint8_t firstTeam) {
     uint8_t team = (k % 2 == 0) ? firstTeam : (uint8_t)(1 - firstTeam);
@@ -34,11 +33,11 @@ StoneIconSpot StoneIconFor(int k, uint8_t firstTeam) {
 }
 
 int AdvanceNextStoneBlink() {
-    NextStoneBlink = (uint8_t)(NextStoneBlink + 1);
-    if (NextStoneBlink > 115) NextStoneBlink = 0;
-    if (NextStoneBlink > 100) return 0;
-    if (NextStoneBlink > 15) {
-        NextStoneBlink = 100;
+    Flow.NextStoneBlink = (uint8_t)(Flow.NextStoneBlink + 1);
+    if (Flow.NextStoneBlink > 115) Flow.NextStoneBlink = 0;
+    if (Flow.NextStoneBlink > 100) return 0;
+    if (Flow.NextStoneBlink > 15) {
+        Flow.NextStoneBlink = 100;
         return 0;
     }
     return 1;
@@ -46,7 +45,7 @@ int AdvanceNextStoneBlink() {
 
 static void DrawStoneIcon(int k) {
     StoneIconSpot spot = StoneIconFor(k, MatchState.FirstTeam != 0 ? 1 : 0);
-    DrawBackFrameImage(&ShotPanelFrames, spot.x, spot.y, spot.frame);
+    DrawBackFrameImage(&Assets.ShotPanelFrames, spot.x, spot.y, spot.frame);
 }
 
 void DrawScoreBoard() {
@@ -55,9 +54,9 @@ void DrawScoreBoard() {
         uint8_t blue = m.EndScores[end][0];
         uint8_t red = m.EndScores[end][1];
         if (blue != 0) {
-            DrawBackFrameImage(&ShotPanelFrames, 120 + 7 * end, 240, 34u + blue);
+            DrawBackFrameImage(&Assets.ShotPanelFrames, 120 + 7 * end, 240, 34u + blue);
         } else if (red != 0) {
-            DrawBackFrameImage(&ShotPanelFrames, 120 + 7 * end, 257, 34u + red);
+            DrawBackFrameImage(&Assets.ShotPanelFrames, 120 + 7 * end, 257, 34u + red);
         }
     }
     int delivered = m.DeliveryIndex < kStoneCount ? m.DeliveryIndex : kStoneCount;
@@ -83,7 +82,7 @@ struct MenuPlacement {
     int overPowerPanels;
 };
 
-static const MenuPlacement kShotPanelMenu = {&ShotPanelFrames,
+static const MenuPlacement kShotPanelMenu = {&Assets.ShotPanelFrames,
                                              120,
                                              240,
                                              47,
@@ -100,7 +99,7 @@ static const MenuPlacement kShotPanelMenu = {&ShotPanelFrames,
                                              {94, 210, 144, 220},
                                              0};
 
-static const MenuPlacement kPowerPanelMenu = {&PowerPanelFrames,
+static const MenuPlacement kPowerPanelMenu = {&Assets.PowerPanelFrames,
                                               66,
                                               64,
                                               10,
@@ -121,10 +120,10 @@ static void DrawMenuStep(const MenuPlacement& p) {
     const MatchStateRecord& m = MatchState;
     if (p.overPowerPanels) {
         uint8_t team = m.TeamToDeliver != 0 ? 1 : 0;
-        DrawBackFrameImage(&PowerPanelFrames, 66, 64, (uint32_t)(team * 5 + 4));
-        DrawBackFrameImage(&PowerPanel2Frames, 120, 127, 4);
+        DrawBackFrameImage(&Assets.PowerPanelFrames, 66, 64, (uint32_t)(team * 5 + 4));
+        DrawBackFrameImage(&Assets.PowerPanel2Frames, 120, 127, 4);
     } else {
-        DrawBackFrameImage(&ShotPanelFrames, 120, 240, 4);
+        DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, 4);
     }
     DrawBackFrameImage(p.frames, p.x, p.y, p.box);
     if (m.GameMode == Training) DrawBackFrameImage(p.frames, p.x, p.y, p.trainingOverlay);
@@ -133,9 +132,9 @@ static void DrawMenuStep(const MenuPlacement& p) {
         int32_t spin = TruncToInt(m.SpinSetting);
         if (spin < 5) spin = 5;
         if (spin > 23) spin = 23;
-        DrawFrameImage(&ShotPanelFrames, 120, 240, (uint32_t)spin);
+        DrawFrameImage(&Assets.ShotPanelFrames, 120, 240, (uint32_t)spin);
         if (m.ScoreBoardState != 0) {
-            DrawBackFrameImage(&ShotPanelFrames, 120, 240, m.ScoreBoardState);
+            DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, m.ScoreBoardState);
             DrawScoreBoard();
         }
     }
@@ -144,11 +143,11 @@ static void DrawMenuStep(const MenuPlacement& p) {
 static void PresentMenu(const MenuPlacement& p) {
     uint16_t* screen = BeginRain();
     if (p.overPowerPanels) {
-        RainPartPal(screen, &PowerPanelPalette, 0, 16, 132, 96);
-        RainPartPal(screen, &PowerPanelPalette, 0, 111, 240, 32);
+        RainPartPal(screen, &Assets.PowerPanelPalette, 0, 16, 132, 96);
+        RainPartPal(screen, &Assets.PowerPanelPalette, 0, 111, 240, 32);
     } else {
         RainPartNoPal(screen, 0, 0, 240, 185);
-        RainPartPal(screen, &ShotPanelPalette, 0, 185, 240, 110);
+        RainPartPal(screen, &Assets.ShotPanelPalette, 0, 185, 240, 110);
     }
     EndRain();
 }

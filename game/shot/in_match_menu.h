@@ -21,6 +21,6 @@ struct StoneIconSpot {
 };
 StoneIconSpot StoneIconFor(int k, uint8_t firstTeam);
 
-// Blink counter of the next stone's icon; advanced by DrawScoreBoard, 1 when it is shown.
-extern uint8_t NextStoneBlink;
+// Advances the next stone's blink counter (Flow.NextStoneBlink) for DrawScoreBoard; 1 when the
+// icon is shown.
 int AdvanceNextStoneBlink();

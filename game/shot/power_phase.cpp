@@ -17,9 +17,9 @@ void DrawPowerPanels() {
     const MatchStateRecord& m = MatchState;
     uint8_t team = m.TeamToDeliver != 0 ? 1 : 0;
     DrawThrower((uint32_t)(team * 21), m.ThrowerY, m.ViewY);
-    DrawBackFrameImage(&PowerPanelFrames, 66, 64, (uint32_t)(team * 5 + 4));
-    DrawBackFrameImage(&PowerPanel2Frames, 120, 127, 4);
-    DrawBackFrameImage(&GaugeFrames, 90, 235, 4);
+    DrawBackFrameImage(&Assets.PowerPanelFrames, 66, 64, (uint32_t)(team * 5 + 4));
+    DrawBackFrameImage(&Assets.PowerPanel2Frames, 120, 127, 4);
+    DrawBackFrameImage(&Assets.GaugeFrames, 90, 235, 4);
 }
 
 void GaugeSubStep() {
@@ -27,11 +27,11 @@ void GaugeSubStep() {
     m.ShotPower += m.GaugeStep;
     if ((double)m.ShotPower < kGaugeLow) {
         m.GaugeStep = m.GaugeStep * -1.0f;
-        PlayEffect(&GaugeUpChannel);
+        PlayEffect(&Assets.GaugeUpChannel);
     }
     if ((double)m.ShotPower > kGaugeHigh) {
         m.GaugeStep = m.GaugeStep * -1.0f;
-        PlayEffect(&GaugeDownChannel);
+        PlayEffect(&Assets.GaugeDownChannel);
     }
 }
 
@@ -39,12 +39,12 @@ void DrawGaugeFrame() {
     int32_t frame = TruncToInt(MatchState.ShotPower);
     if (frame < 5) frame = 5;
     if (frame > 23) frame = 23;
-    DrawBackFrameImage(&GaugeFrames, 90, 235, (uint32_t)frame);
+    DrawBackFrameImage(&Assets.GaugeFrames, 90, 235, (uint32_t)frame);
 }
 
 void PresentGauge() {
     uint16_t* screen = BeginRain();
-    RainPartPal(screen, &PowerPanelPalette, 74, 182, 106, 106);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 74, 182, 106, 106);
     EndRain();
 }
 
@@ -52,8 +52,8 @@ void PresentGauge() {
 int RunGaugeStep() {
     for (int i = 0; i < kGaugeSubSteps; i++) {
         if (!CheckMouse()) {
-            StopSound(&GaugeUpChannel);
-            StopSound(&GaugeDownChannel);
+            StopSound(&Assets.GaugeUpChannel);
+            StopSound(&Assets.GaugeDownChannel);
             MatchState.ShotPower -= kGaugeOffset;
             return 1;
         }
@@ -67,7 +67,7 @@ int RunGaugeStep() {
 static int GaugeSwingStep(void*) { return RunGaugeStep(); }
 
 void RunGauge() {
-    PlayEffect(&GaugeDownChannel);
+    PlayEffect(&Assets.GaugeDownChannel);
     // On the quit message the reading stays as it was.
     AnimationLoop(40, GaugeSwingStep, nullptr);
 }
@@ -75,9 +75,9 @@ void RunGauge() {
 static void PresentPowerPanels() {
     uint16_t* screen = BeginRain();
     RainPartNoPal(screen, 132, 16, 50, 80);
-    RainPartPal(screen, &PowerPanelPalette, 0, 16, 132, 96);
-    RainPartPal(screen, &PowerPanelPalette, 0, 111, 240, 32);
-    RainPartPal(screen, &PowerPanelPalette, 0, 182, 180, 106);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 16, 132, 96);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 111, 240, 32);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 182, 180, 106);
     EndRain();
 }
 
@@ -92,9 +92,9 @@ void PowerPhaseTick() {
             return;
         }
         if (CheckRectMouse(162, 113, 181, 131)) {
-            DrawBackFrameImage(&PowerPanel2Frames, 120, 127, 5);
+            DrawBackFrameImage(&Assets.PowerPanel2Frames, 120, 127, 5);
         } else if (CheckRectMouse(188, 112, 207, 132)) {
-            DrawBackFrameImage(&PowerPanel2Frames, 120, 127, 6);
+            DrawBackFrameImage(&Assets.PowerPanel2Frames, 120, 127, 6);
         }
         SetClickMouse();
     }
@@ -106,7 +106,7 @@ void PowerPhaseTick() {
             return;
         }
         if (CheckRectMouse(188, 112, 207, 132)) {
-            PlayEffect(&MenuButtonChannel);
+            PlayEffect(&Assets.MenuButtonChannel);
             PowerPanelMenu();
             return;
         }

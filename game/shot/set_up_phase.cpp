@@ -21,7 +21,7 @@ void DrawMarkerStep() {
     MatchStateRecord& m = MatchState;
     uint8_t frame = m.MarkerFrame;
     m.MarkerFrame = (uint8_t)(frame + 1);
-    DrawFrameImage(&AimMarkerFrames, TruncToInt(m.AimX), TruncToInt(m.AimY - m.ViewY), frame);
+    DrawFrameImage(&Assets.AimMarkerFrames, TruncToInt(m.AimX), TruncToInt(m.AimY - m.ViewY), frame);
     if (m.MarkerFrame > 19) m.MarkerFrame = 0;
 }
 
@@ -33,7 +33,7 @@ void DrawStonesAndMarker() {
 void PresentShotPanelScreen() {
     uint16_t* screen = BeginRain();
     RainPartNoPal(screen, 0, 0, 240, 185);
-    RainPartPal(screen, &ShotPanelPalette, 0, 185, 240, 110);
+    RainPartPal(screen, &Assets.ShotPanelPalette, 0, 185, 240, 110);
     EndRain();
 }
 
@@ -59,9 +59,9 @@ static int PenDownOnShotPanel() {
         m.SpinSetting += 1.0f;
         if (m.SpinSetting > kSpinMax) m.SpinSetting = kSpinMax;
     } else if (CheckRectMouse(164, 218, 184, 238)) {
-        DrawBackFrameImage(&ShotPanelFrames, 120, 240, 24);
+        DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, 24);
     } else if (CheckRectMouse(191, 218, 211, 238)) {
-        DrawBackFrameImage(&ShotPanelFrames, 120, 240, 25);
+        DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, 25);
     } else if (CheckRectMouse(0, 0, 240, 172)) {
         CloseShotPanel();
         EnterAimPhase();
@@ -83,7 +83,7 @@ static int ReleaseOnShotPanel() {
         return 1;
     }
     if (CheckRectMouse(191, 218, 211, 238)) {
-        PlayEffect(&MenuButtonChannel);
+        PlayEffect(&Assets.MenuButtonChannel);
         ShotPanelMenu();
         return 1;
     }
@@ -99,7 +99,7 @@ static int ReleaseOnShotPanel() {
 void SetUpPhaseTick() {
     MatchStateRecord& m = MatchState;
     DrawStonesAndMarker();
-    DrawBackFrameImage(&ShotPanelFrames, 120, 240, 4);
+    DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, 4);
     if (CheckMouse() && PenDownOnShotPanel()) return;
     if (CheckClick() && !CheckMouse() && ReleaseOnShotPanel()) return;
     // A lesson has no match to end: the key is not looked at there, so the lesson goes on.
@@ -112,9 +112,9 @@ void SetUpPhaseTick() {
         EndMatchSequence();
         return;
     }
-    DrawFrameImage(&ShotPanelFrames, 120, 240, SpinFrame());
+    DrawFrameImage(&Assets.ShotPanelFrames, 120, 240, SpinFrame());
     if (m.ScoreBoardState != 0) {
-        DrawBackFrameImage(&ShotPanelFrames, 120, 240, m.ScoreBoardState);
+        DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, m.ScoreBoardState);
         DrawScoreBoard();
     }
     PresentShotPanelScreen();

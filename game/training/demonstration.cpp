@@ -36,11 +36,11 @@ enum DemoStepValue : uint8_t {
 
 static const Lesson& CurrentLessonRecord() {
     uint8_t lesson = MatchState.CurrentLesson < kLessonCount ? MatchState.CurrentLesson : 0;
-    return LessonTable[lesson];
+    return Lessons.LessonTable[lesson];
 }
 
 static void DrawHand(const FrameImage* frames, uint32_t frame) {
-    DrawFrameImage(frames, TruncToInt(HandX), TruncToInt(HandY), frame);
+    DrawFrameImage(frames, TruncToInt(Lessons.HandX), TruncToInt(Lessons.HandY), frame);
 }
 
 // Spin setting the demonstration aims at; in single precision, so that offsets stored just
@@ -51,78 +51,78 @@ void DemoSetUpTick() {
     MatchStateRecord& m = MatchState;
     const Lesson& lesson = CurrentLessonRecord();
     DrawStonesAndMarker();
-    DrawBackFrameImage(&ShotPanelFrames, 120, 240, 4);
+    DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, 4);
     int32_t spin = TruncToInt(m.SpinSetting);
-    DrawFrameImage(&ShotPanelFrames, 120, 240, (uint32_t)(spin < 5 ? 5 : spin > 23 ? 23 : spin));
-    switch (DemoStep) {
+    DrawFrameImage(&Assets.ShotPanelFrames, 120, 240, (uint32_t)(spin < 5 ? 5 : spin > 23 ? 23 : spin));
+    switch (Lessons.DemoStep) {
         case DemoCloseShotPanel:
             CloseShotPanel();
             m.ShotPhase = AimPhase;
-            DemoStep = DemoHandToMarker;
+            Lessons.DemoStep = DemoHandToMarker;
             break;
         case DemoChooseSpinButton:
-            DrawHand(&ShotPanelFrames, 45);
+            DrawHand(&Assets.ShotPanelFrames, 45);
             if (lesson.spinOffset == 0.0f) {
-                DemoStep = DemoHandToNext;
+                Lessons.DemoStep = DemoHandToNext;
             } else if (lesson.spinOffset > 0.0f) {
-                DemoStep = DemoHandToPlus;
+                Lessons.DemoStep = DemoHandToPlus;
             } else {
                 // A negative offset, or one that is not a number: the minus button ends for
                 // either, as its loop stops on the first comparison that fails.
-                DemoStep = DemoHandToMinus;
+                Lessons.DemoStep = DemoHandToMinus;
             }
             break;
         case DemoHandToPlus:
-            DrawHand(&ShotPanelFrames, 45);
-            HandX -= kHandSpeed;
-            if (HandX < 65.0f) {
-                HandX = 65.0f;
-                DemoStep = DemoPressPlus;
+            DrawHand(&Assets.ShotPanelFrames, 45);
+            Lessons.HandX -= kHandSpeed;
+            if (Lessons.HandX < 65.0f) {
+                Lessons.HandX = 65.0f;
+                Lessons.DemoStep = DemoPressPlus;
             }
             break;
         case DemoHandToMinus:
-            DrawHand(&ShotPanelFrames, 45);
-            HandX -= kHandSpeed;
-            if (HandX < 43.0f) {
-                HandX = 43.0f;
-                DemoStep = DemoPressMinus;
+            DrawHand(&Assets.ShotPanelFrames, 45);
+            Lessons.HandX -= kHandSpeed;
+            if (Lessons.HandX < 43.0f) {
+                Lessons.HandX = 43.0f;
+                Lessons.DemoStep = DemoPressMinus;
             }
             break;
         case DemoPressPlus:
-            DrawHand(&ShotPanelFrames, 46);
+            DrawHand(&Assets.ShotPanelFrames, 46);
             m.SpinSetting += 1.0f;
             if (m.SpinSetting > SpinTarget(lesson) || m.SpinSetting > kSpinMax) {
                 m.SpinSetting -= 1.0f;
-                DemoStep = DemoHandToNext;
+                Lessons.DemoStep = DemoHandToNext;
             }
             break;
         case DemoPressMinus:
-            DrawHand(&ShotPanelFrames, 46);
+            DrawHand(&Assets.ShotPanelFrames, 46);
             m.SpinSetting -= 1.0f;
             if (!(m.SpinSetting >= SpinTarget(lesson)) || m.SpinSetting < kSpinMin) {
                 m.SpinSetting += 1.0f;
-                DemoStep = DemoHandToNext;
+                Lessons.DemoStep = DemoHandToNext;
             }
             break;
         case DemoHandToNext:
-            DrawHand(&ShotPanelFrames, 45);
-            HandX += kHandSpeed;
-            if (HandX > 174.0f) {
-                HandX = 174.0f;
-                DemoStep = DemoPressNext;
+            DrawHand(&Assets.ShotPanelFrames, 45);
+            Lessons.HandX += kHandSpeed;
+            if (Lessons.HandX > 174.0f) {
+                Lessons.HandX = 174.0f;
+                Lessons.DemoStep = DemoPressNext;
             }
             break;
         case DemoPressNext:
-            DrawBackFrameImage(&ShotPanelFrames, 120, 240, 24);
-            DrawHand(&ShotPanelFrames, 46);
+            DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, 24);
+            DrawHand(&Assets.ShotPanelFrames, 46);
             PresentShotPanelScreen();
-            HandX = 52.0f;
-            HandY = 234.0f;
+            Lessons.HandX = 52.0f;
+            Lessons.HandY = 234.0f;
             ZulSleep(500);
             CloseShotPanel();
             PanView(-70, -15);
             OpenPowerPanel();
-            DemoStep = DemoHandToPower;
+            Lessons.DemoStep = DemoHandToPower;
             return;
         default:
             return;
@@ -131,8 +131,8 @@ void DemoSetUpTick() {
 }
 
 float DemoHandStep(const Lesson& lesson) {
-    float numerator = (lesson.aimX - HandX) * 7.7f;
-    float denominator = (float)std::fabs((double)(lesson.aimY - HandY - MatchState.ViewY));
+    float numerator = (lesson.aimX - Lessons.HandX) * 7.7f;
+    float denominator = (float)std::fabs((double)(lesson.aimY - Lessons.HandY - MatchState.ViewY));
     if (!(denominator > 0.0f)) return 0.0f;
     float step = numerator / denominator;
     return std::isfinite(step) ? step : 0.0f;
@@ -142,16 +142,16 @@ float DemoHandStep(const Lesson& lesson) {
 static void EndDrag() {
     MatchStateRecord& m = MatchState;
     ZulSleep(40);
-    HandY += kHandSpeed;
-    HandX -= HandStep;
-    DemoStep = DemoChooseSpinButton;
+    Lessons.HandY += kHandSpeed;
+    Lessons.HandX -= Lessons.HandStep;
+    Lessons.DemoStep = DemoChooseSpinButton;
     m.ShotPhase = SetUpPhase;
     DrawSheetWindow(m.ViewY);
     DrawStonesAndMarker();
-    DrawHand(&SweepFrames, 31);
+    DrawHand(&Assets.SweepFrames, 31);
     PresentFullScreen();
-    HandX = 120.0f;
-    HandY = 227.0f;
+    Lessons.HandX = 120.0f;
+    Lessons.HandY = 227.0f;
     ZulSleep(500);
     FixDeliveryLine();
     PanView(20, 20);
@@ -164,27 +164,27 @@ void DemoAimTick() {
     const Lesson& lesson = CurrentLessonRecord();
     DrawSheetWindow(m.ViewY);
     DrawStonesAndMarker();
-    switch (DemoStep) {
+    switch (Lessons.DemoStep) {
         case DemoHandToMarker:
-            DrawHand(&SweepFrames, 30);
-            HandX -= kHandSpeed;
-            if (HandX < 119.0f) {
-                HandX = 119.0f;
-                HandStep = DemoHandStep(lesson);
-                DemoStep = DemoDragMarker;
+            DrawHand(&Assets.SweepFrames, 30);
+            Lessons.HandX -= kHandSpeed;
+            if (Lessons.HandX < 119.0f) {
+                Lessons.HandX = 119.0f;
+                Lessons.HandStep = DemoHandStep(lesson);
+                Lessons.DemoStep = DemoDragMarker;
             }
             PresentFullScreen();
             return;
         case DemoDragMarker:
-            DrawHand(&SweepFrames, 31);
+            DrawHand(&Assets.SweepFrames, 31);
             m.ViewY -= 7.0f;
-            HandY -= kHandSpeed;
-            HandX += HandStep;
-            m.AimX = HandX;
-            m.AimY = HandY + m.ViewY;
+            Lessons.HandY -= kHandSpeed;
+            Lessons.HandX += Lessons.HandStep;
+            m.AimX = Lessons.HandX;
+            m.AimY = Lessons.HandY + m.ViewY;
             PresentFullScreen();
             // Written so that an aim row that is not a number also ends the drag.
-            if (!(HandY + m.ViewY >= lesson.aimY)) EndDrag();
+            if (!(Lessons.HandY + m.ViewY >= lesson.aimY)) EndDrag();
             return;
         default:
             return;
@@ -198,8 +198,8 @@ struct DemoGaugeState {
 };
 
 static void ReleaseDemoGauge() {
-    StopSound(&GaugeUpChannel);
-    StopSound(&GaugeDownChannel);
+    StopSound(&Assets.GaugeUpChannel);
+    StopSound(&Assets.GaugeDownChannel);
     MatchState.ShotPower -= kGaugeOffset;
     MatchState.DemoDone = 1;
 }
@@ -218,7 +218,7 @@ static int DemoGaugeStep(void* context) {
         GaugeSubStep();
     }
     DrawGaugeFrame();
-    DrawHand(&GaugeFrames, 25);
+    DrawHand(&Assets.GaugeFrames, 25);
     PresentGauge();
     // A power the gauge never meets releases at the reading, as a lifted stylus would.
     if (++g.steps >= kDemoGaugeStepLimit) {
@@ -229,7 +229,7 @@ static int DemoGaugeStep(void* context) {
 }
 
 void DemoGauge() {
-    PlayEffect(&GaugeDownChannel);
+    PlayEffect(&Assets.GaugeDownChannel);
     DemoGaugeState state = {CurrentLessonRecord().power + kGaugeOffset, 0, 0};
     AnimationLoop(40, DemoGaugeStep, &state);
 }
@@ -237,21 +237,21 @@ void DemoGauge() {
 static void PresentDemoPowerPanels() {
     uint16_t* screen = BeginRain();
     RainPartNoPal(screen, 132, 16, 50, 80);
-    RainPartPal(screen, &PowerPanelPalette, 0, 16, 132, 90);
-    RainPartPal(screen, &PowerPanelPalette, 0, 111, 240, 32);
-    RainPartPal(screen, &PowerPanelPalette, 0, 182, 180, 106);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 16, 132, 90);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 111, 240, 32);
+    RainPartPal(screen, &Assets.PowerPanelPalette, 0, 182, 180, 106);
     EndRain();
 }
 
 void DemoPowerTick() {
     DrawPowerPanels();
-    switch (DemoStep) {
+    switch (Lessons.DemoStep) {
         case DemoHandToPower:
-            DrawHand(&GaugeFrames, 24);
-            HandX += kHandSpeed;
-            if (HandX > 122.0f) {
-                HandX = 122.0f;
-                DemoStep = DemoHoldPower;
+            DrawHand(&Assets.GaugeFrames, 24);
+            Lessons.HandX += kHandSpeed;
+            if (Lessons.HandX > 122.0f) {
+                Lessons.HandX = 122.0f;
+                Lessons.DemoStep = DemoHoldPower;
             }
             break;
         case DemoHoldPower:

@@ -1,10 +1,11 @@
-// The lay-out of a lesson on the sheet.
+// The lessons record and the lay-out of a lesson on the sheet.
 #include "training/lesson.h"
 
 #include "match/match_state.h"
 
-uint8_t DemoStep;
-float HandX, HandY, HandStep;
+LessonsRecord Lessons;
+
+void ResetLessons() { Lessons = LessonsRecord{}; }
 
 static void PutInPlay(int slot, uint8_t team, float x, float y) {
     Stone& s = MatchState.Stones[slot];
@@ -17,7 +18,7 @@ static void PutInPlay(int slot, uint8_t team, float x, float y) {
 void SetUpLesson(uint8_t lesson) {
     if (lesson >= kLessonCount) return;
     MatchStateRecord& m = MatchState;
-    const Lesson& r = LessonTable[lesson];
+    const Lesson& r = Lessons.LessonTable[lesson];
     for (Stone& s : m.Stones) {
         s.inPlay = 0;
         s.moving = 0;
@@ -47,8 +48,8 @@ void SetUpLesson(uint8_t lesson) {
         m.DeliveryNumber = 5;
         m.DeliveryIndex = 4;
     }
-    DemoStep = 0;
-    HandX = 179.0f;
-    HandY = 87.0f;
+    Lessons.DemoStep = 0;
+    Lessons.HandX = 179.0f;
+    Lessons.HandY = 87.0f;
     m.SpinSetting = kNoSpin;
 }

@@ -6,10 +6,19 @@
 
 #include "training/lessons_file.h"
 
-// The demonstration's state: its step 0 to 11 and the hand's screen position.
-extern uint8_t DemoStep;
-extern float HandX, HandY;
-extern float HandStep;  // the hand's x change per tick while it drags the marker
+// The lessons as read and the demonstration's state.
+struct LessonsRecord {
+    Lesson LessonTable[kLessonCount];  // zero for records a short file does not reach
+    // The file's bytes: a short read leaves the rest of them as they were.
+    uint8_t LessonBytes[kLessonCount][kLessonBytes];
+    uint8_t DemoStep;    // the demonstration's step, 0 to 11
+    float HandX, HandY;  // the hand's screen position
+    float HandStep;      // the hand's x change per tick while it drags the marker
+};
+extern LessonsRecord Lessons;
+
+// Lessons as at program start.
+void ResetLessons();
 
 // Lays lesson 0 to 9 out: its stones, the delivering team, a fresh demonstration.
 void SetUpLesson(uint8_t lesson);
@@ -26,6 +35,6 @@ void DemoGauge();
 // swings, so a power the gauge can never meet cannot hold the lesson for ever.
 constexpr int kDemoGaugeStepLimit = 200;
 
-// HandStep for the current hand position and view toward the lesson's aim point (0 when the
+// The HandStep for the current hand position and view toward the lesson's aim point (0 when the
 // aim row is the hand's own row, which would divide by zero).
 float DemoHandStep(const Lesson& lesson);

@@ -6,9 +6,7 @@
 
 #include "files/data_path.h"
 #include "match/match_state.h"
-
-Lesson LessonTable[kLessonCount];
-static uint8_t LessonBytes[kLessonCount][kLessonBytes];
+#include "training/lesson.h"
 
 static float GetFloat(const uint8_t* p) {
     uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
@@ -40,11 +38,11 @@ int ReadLessons() {
     // (zero after start-up).
     for (int i = 0; i < kLessonCount; i++) {
         DWORD got = 0;
-        if (!ReadFile(file, LessonBytes[i], kLessonBytes, &got, nullptr)) {
+        if (!ReadFile(file, Lessons.LessonBytes[i], kLessonBytes, &got, nullptr)) {
             CloseHandle(file);
             return 0;
         }
-        DecodeLesson(LessonBytes[i], &LessonTable[i]);
+        DecodeLesson(Lessons.LessonBytes[i], &Lessons.LessonTable[i]);
     }
     CloseHandle(file);
     return 1;
@@ -103,5 +101,5 @@ int LessonPlayable(const Lesson& lesson) {
 
 int LessonPlayable(int index) {
     if (index < 0 || index >= kLessonCount) return 0;
-    return LessonPlayable(LessonTable[index]);
+    return LessonPlayable(Lessons.LessonTable[index]);
 }

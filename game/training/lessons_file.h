@@ -19,10 +19,8 @@ struct Lesson {
     float power;             // release power: the gauge reading minus 5.0
 };
 
-// The records as read; zero for records a short file does not reach.
-extern Lesson LessonTable[kLessonCount];
-
-// Reads the file; 0 (after an "Open file : Fail" box when it cannot be opened) on failure.
+// Reads the file into Lessons.LessonTable; 0 (after an "Open file : Fail" box when it cannot be
+// opened) on failure.
 int ReadLessons();
 
 // The record's 36 bytes, little-endian.

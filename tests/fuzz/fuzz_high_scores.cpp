@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/high_scores.h"
+#include "files/settings_and_scores.h"
 #include "fuzz_game_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HighScoreEntry file[kHighScorePlaces];
     DecodeHighScores(bytes, file);
     for (int i = 0; i < kHighScorePlaces; i++) {
-        const HighScoreEntry& e = HighScoreTable[i];
+        const HighScoreEntry& e = SettingsAndScores.HighScoreTable[i];
         if (HighScoreCheck(e) != e.check) fuzz_game::Fail("a record kept a wrong check word");
         if (HighScoreCheck(file[i]) == file[i].check && std::memcmp(&e, &file[i], sizeof e) != 0)
             fuzz_game::Fail("a sound record was changed");
@@ -31,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (place == kHighScorePlaces) return 0;
     InsertHighScore(place, u"FUZZ", ends, points, lost, score);
     HighScoreEntry before[kHighScorePlaces];
-    std::memcpy(before, HighScoreTable, sizeof before);
+    std::memcpy(before, SettingsAndScores.HighScoreTable, sizeof before);
     if (!ReadHighScores()) fuzz_game::Fail("the written table did not read");
-    if (std::memcmp(before, HighScoreTable, sizeof before) != 0)
+    if (std::memcmp(before, SettingsAndScores.HighScoreTable, sizeof before) != 0)
         fuzz_game::Fail("the written table reads back changed");
     return 0;
 }

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((size_t)(i + 1) * kLessonBytes <= size) {
             Lesson fromFile;
             DecodeLesson(data + i * kLessonBytes, &fromFile);
-            if (std::memcmp(&fromFile, &LessonTable[i], sizeof fromFile) != 0)
+            if (std::memcmp(&fromFile, &Lessons.LessonTable[i], sizeof fromFile) != 0)
                 fuzz_game::Fail("a lesson is not the file's record");
         }
         if (!LessonPlayable(i)) continue;
-        const Lesson& l = LessonTable[i];
+        const Lesson& l = Lessons.LessonTable[i];
         if (l.deliveringTeam > 1 || !DemoGaugeReaches(l.power))
             fuzz_game::Fail("an unplayable lesson is offered");
         std::memset(&MatchState, 0, sizeof MatchState);

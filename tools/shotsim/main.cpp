@@ -25,7 +25,6 @@
 #include "harness.h"
 #include "match.h"
 #include "match/headless_delivery.h"
-#include "match/match_clock.h"
 #include "match/match_points.h"
 #include "match/match_state.h"
 #include "match/sweeping.h"
@@ -34,6 +33,7 @@
 #include "rules/sheet_math.h"
 #include "rules/stone_motion.h"
 #include "shell/assets.h"
+#include "shell/flow.h"
 
 using nlohmann::json;
 
@@ -162,9 +162,9 @@ void LoadPointLists(const std::string& gamePath) {
     CheckMSF(u"cl_rk_mn.msf");
     if (!CreateHeapMemory(0) || !CreateLoadMemory(204800))
         Fail({"--gamepath", "no memory for the frame sets"});
-    if (!LoadMSF(u"cl_pl.msf", &ThrowerFrames))
+    if (!LoadMSF(u"cl_pl.msf", &Assets.ThrowerFrames))
         Fail({"--gamepath", "cannot load cl_pl.msf from " + gamePath});
-    if (!LoadMSF(u"cl_rk_mn.msf", &SweepFrames))
+    if (!LoadMSF(u"cl_rk_mn.msf", &Assets.SweepFrames))
         Fail({"--gamepath", "cannot load cl_rk_mn.msf from " + gamePath});
     ReleaseLoadMemory();
     FillRulesDataFromArt();
@@ -175,7 +175,7 @@ void LoadPointLists(const std::string& gamePath) {
 void ResetSimulation() {
     MatchState = MatchStateRecord{};
     ComputerShot = ComputerShotRecord{};
-    GameScreen = 0;
+    Flow.GameScreen = 0;
     std::srand(1);
 }
 
@@ -212,7 +212,7 @@ ShotInput ReadShot(const json& input) {
 // Runs the shot on the laid stones (the platform started) and returns the result object.
 std::string DeliverShot(const ShotInput& shot) {
     MatchStateRecord& m = MatchState;
-    MatchClock = GetZulTime;
+    LiveMatch.Clock = GetZulTime;
     m.DeliveryNumber = (uint8_t)shot.number;
     m.DeliveryIndex = (uint8_t)(shot.number - 1);
     m.TeamToDeliver = TeamForDelivery(shot.number, m.FirstTeam);
@@ -276,7 +276,7 @@ std::string ChooseFor(const json& input) {
     m.SweepBoost = (float)Number(input, "", "sweepBoost", -1.0, 1.0, false, 0.0);
     m.SweepDrift = (float)Number(input, "", "sweepDrift", -1.0, 1.0, false, 0.0);
     // The clock does not move while the selection runs.
-    MatchClock = ChoiceClockValue;
+    LiveMatch.Clock = ChoiceClockValue;
     ChooseComputerShot();
     const ComputerShotRecord& c = ComputerShot;
     return "{\"aimX\":" + Float(c.aimX) + ",\"aimY\":" + Float(c.aimY) + ",\"spin\":" + Float(c.spin) +

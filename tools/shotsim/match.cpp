@@ -17,7 +17,6 @@
 #include "computer/computer_level.h"
 #include "computer/shot_selection.h"
 #include "match/headless_delivery.h"
-#include "match/match_clock.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
 #include "match/scoring.h"
@@ -52,7 +51,7 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
     MatchStateRecord& m = MatchState;
     m = MatchStateRecord{};
     ComputerShot = ComputerShotRecord{};
-    MatchClock = MatchTimeValue;
+    LiveMatch.Clock = MatchTimeValue;
     MatchTime = 60000 + (int64_t)(uint32_t)seed * 7919;
 
     m.GameMode = VersusComputer;

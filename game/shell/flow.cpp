@@ -1,0 +1,6 @@
+// The flow and presentation record and its reset.
+#include "shell/flow.h"
+
+FlowRecord Flow;
+
+void ResetFlow() { Flow = FlowRecord{}; }
