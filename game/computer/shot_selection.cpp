@@ -1,22 +1,28 @@
-// Shot selection by the delivery's place in the end, with random values drawn from the C
-// library's generator seeded from the match clock at the start of every routine that draws.
+// Shot selection by the delivery's place in the end, with random values drawn from the runtime's
+// generator, seeded from the match clock at the start of every routine that draws.
 #include "computer/shot_selection.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "match/match_clock.h"
 #include "match/match_state.h"
+#include "platform.h"
 #include "rules/sheet_math.h"
 
 ComputerShotRecord ComputerShot;
 
 constexpr int kDrawAttempts = 77;
 
-static void Seed() { srand((unsigned)MatchClock()); }
-static int R(int n) { return rand() % n; }
+// Each routine that draws owns its state and seeds it as it starts: a routine's draws depend on
+// the clock alone, never on what was drawn before it.
+static RandomState Seeded() {
+    RandomState random;
+    RandomSeed(&random, (UINT)MatchClock());
+    return random;
+}
+static int R(RandomState* random, int n) { return RandomNext(random) % n; }
 // A tenth-step value: float(r) * 0.1 + base, in single precision.
-static float Tenths(float base, int n) { return (float)R(n) * 0.1f + base; }
+static float Tenths(RandomState* random, float base, int n) { return (float)R(random, n) * 0.1f + base; }
 
 void SetComputerSweep(uint8_t mode, int32_t strength) {
     MatchStateRecord& m = MatchState;
@@ -32,10 +38,12 @@ void SetComputerSweep(uint8_t mode, int32_t strength) {
     }
 }
 
-static void ChooseStraightSweep() { SetComputerSweep(SweepStraight, R(70)); }
+static void ChooseStraightSweep(RandomState* random) { SetComputerSweep(SweepStraight, R(random, 70)); }
 
 // A curl played on the right side is swept to the left, and the other way round.
-static void ChooseCurlSweep(bool rightSide) { SetComputerSweep(rightSide ? SweepLeft : SweepRight, R(70)); }
+static void ChooseCurlSweep(RandomState* random, bool rightSide) {
+    SetComputerSweep(rightSide ? SweepLeft : SweepRight, R(random, 70));
+}
 
 int PathBlocked(int ignoreSlot) {
     const Stone* stones = MatchState.Stones;
@@ -56,11 +64,11 @@ int PathBlocked(int ignoreSlot) {
 }
 
 int TryTakeOut(int slot) {
-    Seed();
+    RandomState random = Seeded();
     ComputerShot.aimX = MatchState.Stones[slot].x;
     ComputerShot.aimY = MatchState.Stones[slot].y;
     ComputerShot.spin = kNoSpin;
-    ComputerShot.power = Tenths(15.7f, 33);
+    ComputerShot.power = Tenths(&random, 15.7f, 33);
     return PathBlocked(slot) == 0 ? 1 : 0;
 }
 
@@ -75,13 +83,13 @@ struct DrawKind {
 };
 
 static void Draw(const DrawKind& kind) {
-    Seed();
+    RandomState random = Seeded();
     for (int attempt = 0; attempt < kDrawAttempts; attempt++) {
-        ComputerShot.aimX = (float)(kind.xBase + R(kind.xRange));
-        ComputerShot.aimY = (float)(kind.yRange ? kind.yBase + R(kind.yRange) : kind.yBase);
+        ComputerShot.aimX = (float)(kind.xBase + R(&random, kind.xRange));
+        ComputerShot.aimY = (float)(kind.yRange ? kind.yBase + R(&random, kind.yRange) : kind.yBase);
         ComputerShot.spin = kNoSpin;
-        ComputerShot.power = Tenths(kind.powerBase, kind.powerRange);
-        if (kind.sweepBelow != 0.0f && ComputerShot.power < kind.sweepBelow) ChooseStraightSweep();
+        ComputerShot.power = Tenths(&random, kind.powerBase, kind.powerRange);
+        if (kind.sweepBelow != 0.0f && ComputerShot.power < kind.sweepBelow) ChooseStraightSweep(&random);
         if (PathBlocked(MatchState.DeliveryIndex) == 0) return;
     }
     kind.fallback();
@@ -108,18 +116,19 @@ static void SideCurl(const CurlKind& kind) {
         if (s.x > 64.0f && s.x < 120.0f) left++;
         if (s.x >= 120.0f && s.x < 176.0f) right++;
     }
-    Seed();
+    RandomState random = Seeded();
     // More stones left of the centre: play round the right side with low spin.
     bool rightSide = left > right;
     ComputerShot.aimX = rightSide ? kind.rightX : kind.leftX;
-    ComputerShot.aimY = (float)(1527 + R(74));
+    ComputerShot.aimY = (float)(1527 + R(&random, 74));
     if (kind.spinRange) {
-        ComputerShot.spin = rightSide ? (float)(5 + R(kind.spinRange)) : (float)(23 - R(kind.spinRange));
+        ComputerShot.spin =
+            rightSide ? (float)(5 + R(&random, kind.spinRange)) : (float)(23 - R(&random, kind.spinRange));
     } else {
         ComputerShot.spin = rightSide ? 5.0f : 23.0f;
     }
-    ComputerShot.power = Tenths(kind.powerBase, kind.powerRange);
-    if (kind.sweepBelow != 0.0f && ComputerShot.power < kind.sweepBelow) ChooseCurlSweep(rightSide);
+    ComputerShot.power = Tenths(&random, kind.powerBase, kind.powerRange);
+    if (kind.sweepBelow != 0.0f && ComputerShot.power < kind.sweepBelow) ChooseCurlSweep(&random, rightSide);
 }
 
 void OpeningSideCurl() { SideCurl(CurlKind{214.0f, 25.0f, 3, 7.3f, 13, 8.1f}); }

@@ -21,6 +21,7 @@
 #include "match/match_state.h"
 #include "match/scoring.h"
 #include "match/sweeping.h"
+#include "platform.h"
 #include "rules/running_phase.h"
 #include "rules/stone_motion.h"
 
@@ -37,8 +38,9 @@ int64_t MatchTimeValue() { return MatchTime; }
 
 uint8_t DrawnFirstTeam(int64_t seed) {
     // The draw's frames flip the mark until the interval, a tenth longer each frame, passes 500.
-    std::srand((unsigned)seed);
-    int32_t interval = 20 + std::rand() % 10;
+    RandomState random;
+    RandomSeed(&random, (UINT)seed);
+    int32_t interval = 20 + RandomNext(&random) % 10;
     uint8_t team = 0;
     for (;;) {
         interval += interval / 10;
