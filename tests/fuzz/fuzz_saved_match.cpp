@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(&MatchState, 0, sizeof MatchState);
     if (!ReadSavedMatch()) fuzz_game::Fail("a readable save did not resume");
     EndMarkers markers;
-    CountEndPoints(&markers);
+    CountEndPoints(MatchState, &markers);
     // Six extreme numbers make a date line longer than the screen's buffer, which must cut it.
     WCHAR text[64];
     swprintf16(text, 64, u"%d/%d/%d  %d:%d:%d", (int)r.month, (int)r.day, (int)r.year, (int)r.hour,
