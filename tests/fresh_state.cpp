@@ -2,19 +2,24 @@
 // records are put back before each one, so that the whole program runs in one process, in any order.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "computer/shot_selection.h"
 #include "files/high_scores.h"
 #include "frame.h"
 #include "harness.h"
 #include "match/delivery.h"
 #include "match/match_clock.h"
+#include "match/match_logging.h"
 #include "match/match_points.h"
 #include "match/match_state.h"
 #include "match/sweeping.h"
+#include "match/watching.h"
 #include "rules/running_phase.h"
 #include "rules/stone_motion.h"
 #include "screens/name_entry.h"
 #include "shell/assets.h"
+#include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "shot/in_match_menu.h"
 #include "training/lesson.h"
@@ -30,7 +35,11 @@ void Clear(Records&... records) {
 // The game's records, zero as at program start (the match clock is the library's clock).
 void ResetGameRecords() {
     Clear(MatchState, GameScreen, RunningScene, ReleaseScene, SweepScene, NameEntryState, NextStoneBlink,
-          DemoStep, HandX, HandY, HandStep, ComputerShot, DeliveryCapture, TickEvents);
+          DemoStep, HandX, HandY, HandStep, ComputerShot, DeliveryCapture, TickEvents, RecordedControls);
+    // Large records, cleared in place rather than through a temporary.
+    std::memset(&GameOptions, 0, sizeof GameOptions);
+    std::memset(&MatchLogging, 0, sizeof MatchLogging);
+    std::memset(&Watching, 0, sizeof Watching);
     MatchRulesData = BuiltInRulesData();
     for (ScreenTick& tick : ScreenTicks) tick = ScreenTick{};
     for (HighScoreEntry& entry : HighScoreTable) entry = HighScoreEntry{};

@@ -17,13 +17,26 @@ ReleaseSceneRecord ReleaseScene;
 RunningSceneRecord RunningScene;
 RuleEvents TickEvents;
 DeliveryCaptureRecord DeliveryCapture;
+RecordedControlsRecord RecordedControls;
+
+void UseRecordedControls(const ShotRecord* shot) { RecordedControls = RecordedControlsRecord{shot, 0, 0}; }
+
+SweepInput TickSweepInput() { return RecordedControls.shot ? kNoSweepInput : ReadSweepInput(); }
+
+// The control of this tick: the stylus's, or the recorded one of its tick number.
+static SweepControl TickControl(const SweepInput* input) {
+    RecordedControlsRecord& r = RecordedControls;
+    if (!r.shot) return SweepControlFor(input);
+    return ShotControlAt(*r.shot, r.tick++, &r.cursor);
+}
 
 void BeginDeliveryCapture(uint8_t byComputer) {
     const MatchStateRecord& m = MatchState;
     DeliveryCaptureRecord& c = DeliveryCapture;
-    // The computer's aim is its shot's; a person's is the marker's.
-    float aimX = byComputer ? ComputerShot.aimX : m.AimX;
-    float aimY = byComputer ? ComputerShot.aimY : m.AimY;
+    // The computer's aim is its shot's; a person's is the marker's; a watched delivery's, its record's.
+    const ShotRecord* watched = RecordedControls.shot;
+    float aimX = watched ? watched->aimX : byComputer ? ComputerShot.aimX : m.AimX;
+    float aimY = watched ? watched->aimY : byComputer ? ComputerShot.aimY : m.AimY;
     c.shot =
         byComputer ? ComputerShotRecordFor(m, aimX, aimY) : PlainShot(m.SpinSetting, aimX, aimY, m.ShotPower);
     c.before = m;
@@ -84,7 +97,7 @@ static void FinishLiveTick(const SweepInput* input, SweepControl control) {
 }
 
 int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
-    SweepControl control = SweepControlFor(input);
+    SweepControl control = TickControl(input);
     RulesSink sink = {&ReleaseScene, nullptr, &SweepScene, &TickEvents};
     ClearRuleEvents(&TickEvents);
     int last = AdvanceReleaseTick(MatchState, MatchRulesData, state, control, sink);
@@ -93,7 +106,7 @@ int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
 }
 
 int AdvanceRunningTick(const SweepInput* input) {
-    SweepControl control = SweepControlFor(input);
+    SweepControl control = TickControl(input);
     RulesSink sink = {nullptr, &RunningScene, &SweepScene, &TickEvents};
     ClearRuleEvents(&TickEvents);
     int still = AdvanceRunningTick(MatchState, MatchRulesData, control, sink);
@@ -103,7 +116,7 @@ int AdvanceRunningTick(const SweepInput* input) {
 
 static int ReleaseFrame(void* context) {
     ReleaseLoopState* state = (ReleaseLoopState*)context;
-    SweepInput input = ReadSweepInput();
+    SweepInput input = TickSweepInput();
     int last = AdvanceReleaseTick(state, &input);
     ApplySweepLatch();
     DrawReleaseScene();

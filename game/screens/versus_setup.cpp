@@ -5,6 +5,7 @@
 #include "computer/computer_level.h"
 #include "computer/computer_turn.h"
 #include "files/level_setting.h"
+#include "match/match_logging.h"
 #include "match/match_state.h"
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
@@ -99,7 +100,9 @@ void VersusSetupTick() {
 
 void FirstTeamDraw() {
     MatchStateRecord& m = MatchState;
-    std::srand((unsigned)GetZulTime());
+    unsigned seed = (unsigned)GetZulTime();
+    NoteFirstTeamDraw(seed, m.FirstTeam);
+    std::srand(seed);
     int32_t interval = 20 + std::rand() % 10;
     for (;;) {
         PumpResult pumped = PumpMessage();
