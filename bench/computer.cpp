@@ -124,7 +124,8 @@ static void BM_HardChoicesInMatches(benchmark::State& state) {
             options.jobs = 1;
             options.choose = TimedChoice;
             int winner = 0;
-            benchmark::DoNotOptimize(PlayMatch(options, 500 + k / 2, &winner));
+            bool logged;
+            benchmark::DoNotOptimize(PlayMatch(options, 500 + k / 2, &winner, &logged));
         }
     }
     std::vector<double> sorted = HardChoiceMs;

@@ -2,12 +2,17 @@
 // records are put back before each one, so that the whole program runs in one process, in any order.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "computer/shot_selection.h"
 #include "files/settings_and_scores.h"
 #include "frame.h"
 #include "harness.h"
+#include "match/match_logging.h"
 #include "match/match_state.h"
+#include "match/watching.h"
 #include "shell/assets.h"
+#include "shell/command_line.h"
 #include "shell/flow.h"
 #include "training/lesson.h"
 
@@ -19,6 +24,9 @@ void ResetGameRecords() {
     ResetFlow();
     ResetLessons();
     ResetSettingsAndScores();
+    ResetGameOptions();
+    ResetMatchLogging();
+    ResetWatching();
     // The asset slots point into the asset heap, which the library's reset has destroyed.
     ResetAssets();
     ComputerShot = ComputerShotRecord{};

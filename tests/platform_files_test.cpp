@@ -1,5 +1,5 @@
-// Files: whole reads, short reads at the end, and replacing writes that never leave a file
-// truncated or half-written.
+// Files: whole reads, short reads at the end, replacing writes that never leave a file
+// truncated or half-written, and appending writes (logs) that leave everything written so far.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,6 +109,40 @@ TEST(Files, DyingInTheMiddleOfAWriteLeavesTheOldFileIntact) {
     }
     EXPECT_TRUE(WriteWhole(HandheldPath(dir, "save.csd"), "C"));
     EXPECT_EQ(dir.Read("save.csd"), std::vector<unsigned char>{'C'});
+}
+
+TEST(Files, AnAppendingWriteEmptiesTheFileAndKeepsEveryWriteThroughACrash) {
+    test::ScratchDir dir;
+    dir.Write("match.jsonl", std::string("an older log\n"));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HANDLE f = CreateFileW(HandheldPath(dir, "match.jsonl").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD n;
+        bool ok = f != INVALID_HANDLE_VALUE && WriteFile(f, "one\n", 4, &n, nullptr) && FlushFileBuffers(f) &&
+                  WriteFile(f, "two\n", 4, &n, nullptr);
+        _exit(ok ? 0 : 1);  // the program dies before the handle is closed
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(dir.Read("match.jsonl"), (std::vector<unsigned char>{'o', 'n', 'e', '\n', 't', 'w', 'o', '\n'}));
+    EXPECT_EQ(RegularFiles(dir.path), 1);
+    // Only an emptying open appends; a handle opened for reading neither writes nor flushes.
+    EXPECT_EQ(CreateFileW(HandheldPath(dir, "match.jsonl").c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+    HANDLE r = CreateFileW(HandheldPath(dir, "match.jsonl").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(r, INVALID_HANDLE_VALUE);
+    DWORD n;
+    EXPECT_FALSE(WriteFile(r, "x", 1, &n, nullptr));
+    EXPECT_FALSE(FlushFileBuffers(r));
+    EXPECT_TRUE(CloseHandle(r));
+    EXPECT_EQ(CreateFileW(HandheldPath(dir, "no folder\\match.jsonl").c_str(), FILE_APPEND_DATA, 0, nullptr,
+                          CREATE_ALWAYS, 0, nullptr),
+              INVALID_HANDLE_VALUE);
 }
 
 // What a write of save.csd clears away: only temporaries of this program for that file, left by

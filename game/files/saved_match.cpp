@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/data_path.h"
+#include "match/match_logging.h"
 #include "rules/sheet_math.h"
 #include "screens/match_start.h"
 
@@ -225,5 +226,6 @@ void ResumeMatch() {
     m.SpinSetting = kNoSpin;
     ResetAimAndThrower(MatchState);
     m.BrushPhase = 0.0f;
+    BeginMatchLogging(1);
     SheetIntro();
 }

@@ -13,12 +13,25 @@
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 
+
+void UseRecordedControls(const ShotRecord* shot) { LiveMatch.RecordedControls = RecordedControlsRecord{shot, 0, 0}; }
+
+SweepInput TickSweepInput() { return LiveMatch.RecordedControls.shot ? kNoSweepInput : ReadSweepInput(); }
+
+// The control of this tick: the stylus's, or the recorded one of its tick number.
+static SweepControl TickControl(const SweepInput* input) {
+    RecordedControlsRecord& r = LiveMatch.RecordedControls;
+    if (!r.shot) return SweepControlFor(input);
+    return ShotControlAt(*r.shot, r.tick++, &r.cursor);
+}
+
 void BeginDeliveryCapture(uint8_t byComputer) {
     const MatchStateRecord& m = MatchState;
     DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
-    // The computer's aim is its shot's; a person's is the marker's.
-    float aimX = byComputer ? ComputerShot.aimX : m.AimX;
-    float aimY = byComputer ? ComputerShot.aimY : m.AimY;
+    // The computer's aim is its shot's; a person's is the marker's; a watched delivery's, its record's.
+    const ShotRecord* watched = LiveMatch.RecordedControls.shot;
+    float aimX = watched ? watched->aimX : byComputer ? ComputerShot.aimX : m.AimX;
+    float aimY = watched ? watched->aimY : byComputer ? ComputerShot.aimY : m.AimY;
     c.shot =
         byComputer ? ComputerShotRecordFor(m, aimX, aimY) : PlainShot(m.SpinSetting, aimX, aimY, m.ShotPower);
     c.before = m;
@@ -81,7 +94,7 @@ static void FinishLiveTick(const SweepInput* input, SweepControl control) {
 }
 
 int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
-    SweepControl control = SweepControlFor(input);
+    SweepControl control = TickControl(input);
     RulesSink sink = {&LiveMatch.ReleaseScene, nullptr, &LiveMatch.SweepScene, &LiveMatch.TickEvents};
     ClearRuleEvents(&LiveMatch.TickEvents);
     int last = AdvanceReleaseTick(MatchState, LiveMatch.MatchRulesData, state, control, sink);
@@ -90,7 +103,7 @@ int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
 }
 
 int AdvanceRunningTick(const SweepInput* input) {
-    SweepControl control = SweepControlFor(input);
+    SweepControl control = TickControl(input);
     RulesSink sink = {nullptr, &LiveMatch.RunningScene, &LiveMatch.SweepScene, &LiveMatch.TickEvents};
     ClearRuleEvents(&LiveMatch.TickEvents);
     int still = AdvanceRunningTick(MatchState, LiveMatch.MatchRulesData, control, sink);
@@ -100,7 +113,7 @@ int AdvanceRunningTick(const SweepInput* input) {
 
 static int ReleaseFrame(void* context) {
     ReleaseLoopState* state = (ReleaseLoopState*)context;
-    SweepInput input = ReadSweepInput();
+    SweepInput input = TickSweepInput();
     int last = AdvanceReleaseTick(state, &input);
     ApplySweepLatch();
     DrawReleaseScene();

@@ -6,10 +6,18 @@
 #include <cstdint>
 
 #include "match/sweeping.h"
+#include "rules/shot_record.h"
 #include "rules/stone_motion.h"
 
 // Starts the capture of the delivery the live match is about to release.
 void BeginDeliveryCapture(uint8_t byComputer);
+
+// The input source of a watched delivery (LiveMatch.RecordedControls): its record's sweeping
+// controls, taken by tick number in place of the stylus by the release and running ticks. The
+// ticks of the next delivery take their controls from shot (null: from the stylus again).
+void UseRecordedControls(const ShotRecord* shot);
+// The stylus as this tick's sweeping panel sees it: none while the controls are recorded ones.
+SweepInput TickSweepInput();
 
 // Plays the tick's events (the sounds of contacts, the slide and the brushes; the release
 // time), adds them to the delivery's events and clears them.

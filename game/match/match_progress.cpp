@@ -4,6 +4,7 @@
 #include "computer/computer_turn.h"
 #include "files/settings.h"
 #include "match/match_drawing.h"
+#include "match/match_logging.h"
 #include "match/match_state.h"
 #include "match/scoring.h"
 #include "ravlib.h"
@@ -19,6 +20,7 @@ int NextDelivery() {
     if (m.DeliveryNumber > kStoneCount) {
         ScoreEnd();
         if (!CloseEnd()) {
+            EndMatchLogging(EndedPlayed);
             EndMatchSequence();
             return 0;
         }

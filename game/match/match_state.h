@@ -27,6 +27,13 @@ struct DeliveryCaptureRecord {
     RuleEvents events;  // every event of the delivery, in order
 };
 
+// Where the ticks of a delivery take their controls from while a logged match is watched.
+struct RecordedControlsRecord {
+    const ShotRecord* shot;
+    int32_t tick;    // the next release or running tick
+    int32_t cursor;  // the next control of the record
+};
+
 struct LiveMatchRecord {
     // What the current frame shows, filled by the tick's rules.
     ReleaseSceneRecord ReleaseScene;
@@ -34,6 +41,7 @@ struct LiveMatchRecord {
     SweepPanelSceneRecord SweepScene;
     RuleEvents TickEvents;  // the events of the tick in progress
     DeliveryCaptureRecord DeliveryCapture;
+    RecordedControlsRecord RecordedControls;  // no shot: the stylus sweeps
     // The built-in values until FillRulesDataFromArt has read the art.
     RulesData MatchRulesData = BuiltInRulesData();
     // The source of MatchClock(): the library clock unless a tool points it at one of its own.

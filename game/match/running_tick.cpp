@@ -1,11 +1,13 @@
 // The running phase on screen: each tick's motion and frame, and the close of the delivery.
 #include "match/delivery.h"
 #include "match/match_drawing.h"
+#include "match/match_logging.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/sweeping.h"
 #include "match/view.h"
+#include "match/watching.h"
 #include "ravlib.h"
 #include "rules/contacts.h"
 #include "shell/assets.h"
@@ -68,6 +70,8 @@ static void EndDelivery() {
     StopBGSound();
     if (m.DeliveryIndex < 4) RestoreGuards();
     CloseDeliveryCapture();
+    LogDelivery();
+    if (Watching.active) CheckWatchedDelivery();
     m.HumanTurn = (uint8_t)(1 - m.HumanTurn);
     if (m.DemoDone == 1) {
         ZulSleep(1000);
@@ -85,7 +89,7 @@ static void EndDelivery() {
 }
 
 void RunningTick() {
-    SweepInput input = ReadSweepInput();
+    SweepInput input = TickSweepInput();
     int over = AdvanceRunningTick(&input);
     ApplySweepLatch();
     DrawRunningScene();

@@ -4,6 +4,7 @@
 #include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_state.h"
+#include "match/watching.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 #include "shell/assets.h"
@@ -24,9 +25,18 @@ static int ScoringPanFrame(void* context) {
     return 0;
 }
 
+// A watched match waits this long on the counted stones instead of a touch (40 ms frames).
+constexpr int kWatchedScoringFrames = 50;
+
+struct ScoringWait {
+    const EndMarkers* markers;
+    int frames;
+};
+
 static int ScoringFrame(void* context) {
-    const EndMarkers* markers = (const EndMarkers*)context;
-    if (CheckMouse()) return 1;
+    ScoringWait* wait = (ScoringWait*)context;
+    const EndMarkers* markers = wait->markers;
+    if (Watching.active ? wait->frames++ >= kWatchedScoringFrames : CheckMouse()) return 1;
     const MatchStateRecord& m = MatchState;
     DrawSheetWindow(m.ViewY);
     DrawStonesInPlay(m.ViewY);
@@ -51,6 +61,7 @@ void ScoreEnd() {
     float step = MatchState.ViewY < kScoringViewY ? 10.0f : -10.0f;
     AnimationLoop(40, ScoringPanFrame, &step);
     PlayMusic(&Assets.EndScoringChannel);
-    if (!AnimationLoop(40, ScoringFrame, &markers)) return;
+    ScoringWait wait = {&markers, 0};
+    if (!AnimationLoop(40, ScoringFrame, &wait)) return;
     StopBGSound();
 }

@@ -6,5 +6,6 @@
 
 #include "rules/end_points.h"
 
-// Points and presentation; modal, returns when the player touches the screen.
+// Points and presentation; modal, returns when the player touches the screen (a watched match
+// goes on by itself after two seconds).
 void ScoreEnd();

@@ -1,13 +1,14 @@
 // The results board of a match against the computer.
 #include "screens/match_result.h"
 
-#include "match/match_state.h"
-#include "ravlib.h"
 #include "files/high_scores.h"
+#include "match/match_state.h"
+#include "match/watching.h"
+#include "ravlib.h"
 #include "screens/match_start.h"
 #include "screens/name_entry.h"
-#include "screens/title_menu.h"
 #include "screens/results_board.h"
+#include "screens/title_menu.h"
 #include "screens/two_player_result.h"
 #include "shell/assets.h"
 
@@ -26,6 +27,12 @@ void DrawScore(int32_t score) {
     if (score >= 100000) DrawResultsNumber(score / 100000, 148, kScoreY);
     if (score >= 10000) DrawResultsNumber(score / 10000 % 10, 157, kScoreY);
     if (score >= 1000) DrawResultsNumber(score / 1000 % 10, 166, kScoreY);
+}
+
+// No name can be entered: the keyboard is shown dimmed.
+void DrawNoPlace() {
+    DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, kInactiveKeyboardFrame);
+    DrawResultsText(u"next time...", kMessageX, kMessageY);
 }
 
 }  // namespace
@@ -67,18 +74,27 @@ void MatchResult() {
             }
             int high = blueTotal > redTotal ? blueTotal : redTotal;
             int low = blueTotal > redTotal ? redTotal : blueTotal;
-            if (NameEntry(place, m.EndCount, (uint8_t)high, (uint8_t)low, score)) PresentResultsBoard();
-            return;
+            if (!Watching.active) {
+                if (NameEntry(place, m.EndCount, (uint8_t)high, (uint8_t)low, score)) PresentResultsBoard();
+                return;
+            }
+            // A watched match enters no name and writes no score: the place, the keyboard dimmed.
+            DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, kInactiveKeyboardFrame);
+        } else {
+            DrawResultsText(u"amateur", kPlaceX, kPlaceY);
+            DrawNoPlace();
         }
-        DrawResultsText(u"amateur", kPlaceX, kPlaceY);
     } else {
         DrawResultsText(u"try again", kPlaceX, kPlaceY);
+        DrawNoPlace();
     }
-    // No name can be entered: the keyboard is shown dimmed.
-    DrawBackFrameImage(&Assets.ResultsFrames, 120, 160, kInactiveKeyboardFrame);
-    DrawResultsText(u"next time...", kMessageX, kMessageY);
 
     if (ResultsOkReleased()) {
+        // The watch ends on its board.
+        if (Watching.active) {
+            PostQuitMessage(0);
+            return;
+        }
         RestoreTitleMusic();
         OpenTitle();
         SetUpMouse();

@@ -6,6 +6,7 @@
 
 #include "files/saved_match.h"
 #include "files/settings.h"
+#include "match/match_logging.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
@@ -69,6 +70,13 @@ void ResumeSavedMatch() {
 }
 
 void NewMatch() {
+    ResetForNewMatch();
+    // A lesson is no match to log.
+    if (MatchState.GameMode != Training) BeginMatchLogging(0);
+    SheetIntro();
+}
+
+void ResetForNewMatch() {
     MatchStateRecord& m = MatchState;
     m.SpinSetting = kNoSpin;
     m.DeliveryNumber = 1;
@@ -83,6 +91,25 @@ void NewMatch() {
     ResetAimAndThrower(MatchState);
     m.BrushPhase = 0.0f;
     m.CurrentEnd = 0;
+}
+
+void StartLoggedMatch(const MatchLogSetUp& s) {
+    if (!EnterMatchScreen(s.mode == LogVersus ? VersusMatch : TwoPlayerMatch)) return;
+    MatchStateRecord& m = MatchState;
+    // Computers against each other are shown on the two-player screen, which ends on its board.
+    m.GameMode = s.mode == LogVersus ? VersusComputer : TwoPlayer;
+    m.EndCount = s.ends;
+    m.HumanTeam = s.humanTeam;
+    m.FirstTeam = s.firstTeam;
+    ResetForNewMatch();
+    m.CurrentEnd = s.startEnd;
+    m.DeliveryNumber = s.startDelivery;
+    m.DeliveryIndex = (uint8_t)(s.startDelivery - 1);
+    std::memcpy(m.EndScores, s.scores, sizeof m.EndScores);
+    std::memcpy(m.Stones, s.stones, sizeof m.Stones);
+    m.TeamToDeliver = TeamForDelivery(m.DeliveryNumber, m.FirstTeam);
+    // Whose turn it is, as the computer's turn check or the resumed save leaves it.
+    m.HumanTurn = s.resumed || (m.HumanTeam == 0) == (m.FirstTeam == 0) ? 1 : 0;
     SheetIntro();
 }
 

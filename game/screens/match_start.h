@@ -2,6 +2,8 @@
 // sheet's scroll-in that opens the first shot panel; and the title music on the way back.
 #pragma once
 
+#include "files/match_log.h"
+
 void StartTwoPlayerMatch();
 // The caller then lays out the lesson.
 void StartTrainingMatch();
@@ -10,8 +12,13 @@ void StartVersusMatch();
 // Resumes the saved match; with no usable save the title opens again instead.
 void ResumeSavedMatch();
 
-// Resets the match state for its first end, then runs the sheet intro.
+// Resets the match state for its first end, begins its match log, then runs the sheet intro.
 void NewMatch();
+// The resets alone.
+void ResetForNewMatch();
+// The match a log starts (watching it): its screen, its ends, teams and starting position, the
+// sheet intro.
+void StartLoggedMatch(const MatchLogSetUp& setUp);
 // The end of the sheet slides in from the top; the first delivery's shot panel then opens.
 void SheetIntro();
 

@@ -2,6 +2,7 @@
 #include "screens/two_player_result.h"
 
 #include "match/match_state.h"
+#include "match/watching.h"
 #include "ravlib.h"
 #include "screens/results_board.h"
 #include "shell/assets.h"
@@ -47,6 +48,11 @@ void TwoPlayerResult() {
             break;
     }
     if (ResultsOkReleased()) {
+        // The watch ends on its board.
+        if (Watching.active) {
+            PostQuitMessage(0);
+            return;
+        }
         RestoreTitleMusic();
         OpenTitle();
         SetUpMouse();

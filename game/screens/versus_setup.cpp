@@ -3,6 +3,7 @@
 #include "computer/computer_level.h"
 #include "computer/computer_turn.h"
 #include "files/level_setting.h"
+#include "match/match_logging.h"
 #include "match/match_state.h"
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
@@ -98,8 +99,10 @@ void VersusSetupTick() {
 
 void FirstTeamDraw() {
     MatchStateRecord& m = MatchState;
+    unsigned seed = (unsigned)GetZulTime();
+    NoteFirstTeamDraw(seed, m.FirstTeam);
     RandomState random;
-    RandomSeed(&random, (UINT)GetZulTime());
+    RandomSeed(&random, (UINT)seed);
     int32_t interval = 20 + RandomNext(&random) % 10;
     for (;;) {
         PumpResult pumped = PumpMessage();

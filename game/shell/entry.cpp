@@ -1,11 +1,26 @@
-// The program's entry: the window class and the full-screen window, start-up, then the main loop.
+// The program's entry: the game's options, the window class and the full-screen window, start-up,
+// then the title (or the watched match) and the main loop.
+#include "match/match_logging.h"
 #include "match/match_state.h"
+#include "match/watching.h"
 #include "screens/title_menu.h"
+#include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "shell/screen_table.h"
 #include "shell/startup.h"
 
-extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR*, int showCommand) {
+// The exit status of a start refused for the game's options.
+constexpr int kBadOptions = 2;
+
+extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR* commandLine, int showCommand) {
+    if (!ReadGameCommandLine(commandLine, &GameOptions)) {
+        MessageBoxW(nullptr, u"The file named by --match-log or --watch has too long a path.", u"GLISSARA",
+                    MB_OK);
+        return kBadOptions;
+    }
+    // A log that cannot be watched is refused before anything opens.
+    if (GameOptions.watchPath[0] != 0 && !LoadWatchedLog(GameOptions.watchPath)) return kBadOptions;
+
     WNDCLASSW wc{};
     wc.style = 0;
     wc.lpfnWndProc = WindowProc;
@@ -29,6 +44,13 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR*, int showCommand) {
         return 0;
     }
     RegisterScreenTicks();
-    OpenTitle();
-    return MainLoop();
+    if (Watching.active) {
+        StartWatchedMatch();
+    } else {
+        OpenTitle();
+    }
+    int code = MainLoop();
+    // A match still under way when the window closed was left there.
+    EndMatchLogging(EndedLeft);
+    return code;
 }

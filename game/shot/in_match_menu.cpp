@@ -2,6 +2,7 @@
 #include "shot/in_match_menu.h"
 
 #include "files/saved_match.h"
+#include "match/match_logging.h"
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
@@ -204,6 +205,7 @@ static int MenuStep(void* context) {
             }
         } else if (PenIn(p.quit)) {
             if (m.GameMode == Training) m.DemoDone = 0;
+            EndMatchLogging(EndedLeft);
             RestoreTitleMusic();
             OpenTitle();
             return 1;

@@ -4,6 +4,7 @@
 #include "computer/computer_phases.h"
 #include "match/delivery.h"
 #include "match/match_state.h"
+#include "match/watching.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shot/power_phase.h"
@@ -62,10 +63,33 @@ PhaseHandler TrainingHandler(uint8_t shotPhase, uint8_t demoDone) {
     }
 }
 
+PhaseHandler WatchedHandler(uint8_t shotPhase, uint8_t gameMode) {
+    switch (shotPhase) {
+        case RunningPhase:
+            return RunningTick;
+        case SetUpPhase:
+            return WatchSetUpTick;
+        case AimPhase:
+            return WatchAimTick;
+        case PowerPhase:
+            return WatchPowerTick;
+        case ResultsPhase:
+            return gameMode == TwoPlayer ? TwoPlayerResult : MatchResult;
+        default:
+            return nullptr;
+    }
+}
+
 static void Run(PhaseHandler handler) {
     if (handler) handler();
 }
 
-void TwoPlayerMatchTick() { Run(TwoPlayerHandler(MatchState.ShotPhase)); }
-void VersusMatchTick() { Run(VersusHandler(MatchState.ShotPhase, MatchState.HumanTurn)); }
+void TwoPlayerMatchTick() {
+    Run(Watching.active ? WatchedHandler(MatchState.ShotPhase, TwoPlayer)
+                        : TwoPlayerHandler(MatchState.ShotPhase));
+}
+void VersusMatchTick() {
+    Run(Watching.active ? WatchedHandler(MatchState.ShotPhase, VersusComputer)
+                        : VersusHandler(MatchState.ShotPhase, MatchState.HumanTurn));
+}
 void TrainingMatchTick() { Run(TrainingHandler(MatchState.ShotPhase, MatchState.DemoDone)); }

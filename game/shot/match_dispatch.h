@@ -14,3 +14,5 @@ typedef void (*PhaseHandler)();
 PhaseHandler TwoPlayerHandler(uint8_t shotPhase);
 PhaseHandler VersusHandler(uint8_t shotPhase, uint8_t humanTurn);
 PhaseHandler TrainingHandler(uint8_t shotPhase, uint8_t demoDone);
+// While a match is watched, every turn's (match/watching.h).
+PhaseHandler WatchedHandler(uint8_t shotPhase, uint8_t gameMode);

@@ -3,6 +3,7 @@
 
 #include "files/settings.h"
 #include "match/match_drawing.h"
+#include "match/match_logging.h"
 #include "match/match_progress.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
@@ -109,6 +110,7 @@ void SetUpPhaseTick() {
             m.EndScores[end][1] = kMatchEndScores[end][1];
         }
         CloseShotPanel();
+        EndMatchLogging(EndedMatchEndKey);
         EndMatchSequence();
         return;
     }

@@ -1,6 +1,7 @@
 // Files: whole-file reads and writes on host paths. A file opened to be replaced is written to a
 // temporary file beside it that takes the old file's place only when it is closed after every
-// write succeeded, so the old file survives a crash or a failed write intact (replacing.cpp).
+// write succeeded, so the old file survives a crash or a failed write intact (replacing.cpp). A
+// file opened to be appended to (a log) is written in place, each write as it comes.
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 struct OpenFile {
     int fd = -1;
     bool writing = false;
+    bool appending = false;  // written in place, not through a replacement
     bool failed = false;
     plat::Replacement replacement;  // a write's temporary and the file it replaces
 };
@@ -78,8 +80,29 @@ std::string PlatformUserDataFolder() {
     return std::string();
 }
 
+// A file emptied and written in place: any path the player names (no data-file redirection). The
+// open does not wait for a FIFO's reader; the writes that follow block as usual.
+int OpenAppendedFile(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0 && fcntl(fd, F_SETFL, O_APPEND) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
     if (!path || path[0] == 0) return INVALID_HANDLE_VALUE;
+    if (access == FILE_APPEND_DATA) {
+        if (disposition != CREATE_ALWAYS) return INVALID_HANDLE_VALUE;
+        int fd = OpenAppendedFile(PlatformHostPath(path));
+        if (fd < 0) return INVALID_HANDLE_VALUE;
+        OpenFile* f = new OpenFile();
+        f->fd = fd;
+        f->writing = true;
+        f->appending = true;
+        return f;
+    }
     std::string host = DataFilePath(PlatformHostPath(path), (access & GENERIC_WRITE) != 0);
     OpenFile* f = new OpenFile();
     if (access & GENERIC_WRITE) {
@@ -144,11 +167,25 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, voi
     return TRUE;
 }
 
+BOOL FlushFileBuffers(HANDLE file) {
+    if (!file || file == INVALID_HANDLE_VALUE) return FALSE;
+    OpenFile* f = static_cast<OpenFile*>(file);
+    if (!f->writing) return FALSE;
+    // A pipe or a terminal has nothing to make durable.
+    if (fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+        f->failed = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CloseHandle(HANDLE handle) {
     if (!handle || handle == INVALID_HANDLE_VALUE) return FALSE;
     OpenFile* f = static_cast<OpenFile*>(handle);
     BOOL ok = TRUE;
-    if (f->writing) {
+    if (f->appending) {
+        ok = close(f->fd) == 0 && !f->failed;
+    } else if (f->writing) {
         if (!plat::FinishReplacement(&f->replacement, !f->failed)) {
             ok = FALSE;
         } else {

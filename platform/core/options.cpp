@@ -54,6 +54,9 @@ const char* PlatformUsage() {
            "  --screenshot-on-exit FILE  write the screen as a PNG at exit\n"
            "  --audio-out FILE         write everything played as an 11025 Hz mono WAV\n"
            "  --exit-after MS          close the window at clock time MS\n"
+           "  --match-log FILE         write each match played into FILE as JSON Lines (the second\n"
+           "                           match of a run into FILE-2, ...; see docs/match-log.md)\n"
+           "  --watch FILE             play the match logged in FILE back on screen, then end\n"
            "  --scale N                window scale (default: the largest that fits, at least 2)\n"
            "  --fullscreen             fill the desktop\n"
            "  --display-555            the display reports 5-5-5 pixels instead of 5-6-5\n"
@@ -134,6 +137,11 @@ bool PlatformParseOptions(int argc, char** argv, PlatformOptions* o, std::vector
                 return false;
             }
             o->scale = (int)s;
+        } else if (a == "--match-log" || a == "--watch") {
+            // The game's own options: they reach it on its command line.
+            if (!value(&v)) return false;
+            rest->push_back(a);
+            rest->push_back(v);
         } else if (a.rfind("--", 0) == 0) {
             *error = "unknown option " + a;
             return false;

@@ -127,6 +127,7 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
 enum : DWORD {
     GENERIC_READ = 0x80000000u,
     GENERIC_WRITE = 0x40000000u,
+    FILE_APPEND_DATA = 0x0004,
     FILE_SHARE_READ = 1,
     FILE_SHARE_WRITE = 2,
     CREATE_ALWAYS = 2,
@@ -136,11 +137,15 @@ enum : DWORD {
 };
 // Paths use backslashes; they are mapped to the host's separators. A handle opened with
 // CREATE_ALWAYS writes to a temporary file beside the target, which replaces the target only
-// when the handle is closed after every write succeeded.
+// when the handle is closed after every write succeeded. A handle opened with FILE_APPEND_DATA
+// alone (and CREATE_ALWAYS) writes straight to the file, emptied when it is opened, each write
+// added at its end as it is made, so a crash leaves everything written before it.
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD attributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, void* overlapped);
+// What was written to the file so far reaches the disk.
+BOOL FlushFileBuffers(HANDLE file);
 BOOL CloseHandle(HANDLE handle);
 
 // ---- Registry ----------------------------------------------------------------------------------
@@ -266,5 +271,8 @@ enum : UINT { SND_SYNC = 0, SND_ASYNC = 1, SND_NODEFAULT = 2 };
 BOOL sndPlaySoundW(const WCHAR* path, UINT flags);
 
 // ---- Process start -----------------------------------------------------------------------------
-// The game's entry function, called by the platform's start-up code.
+// The game's entry function, called by the platform's start-up code. The command line holds the
+// arguments the platform does not take for itself, separated by spaces; one that holds a space,
+// a tab, a double quote or a backslash, or is empty, is written in double quotes, inside which a
+// backslash stands before each double quote and backslash of the argument.
 extern "C" int WinMain(HINSTANCE instance, HINSTANCE previous, WCHAR* commandLine, int showCommand);

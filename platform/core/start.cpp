@@ -12,6 +12,17 @@ struct PlatformInstance {};
 
 namespace {
 
+// An argument as the command line holds it (platform.h, WinMain).
+std::string CommandLineArgument(const std::string& a) {
+    if (!a.empty() && a.find_first_of(" \t\"\\") == std::string::npos) return a;
+    std::string quoted = "\"";
+    for (char c : a) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 // A refusal before the game starts: on standard error, and in a box where there is a window.
 void Refuse(const char* program, const std::string& caption, const std::string& text) {
     fprintf(stderr, "%s: %s\n", program, text.c_str());
@@ -60,7 +71,7 @@ int Start(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry e
         }
     }
     std::string line;
-    for (const auto& r : rest) line += (line.empty() ? "" : " ") + r;
+    for (size_t i = 0; i < rest.size(); i++) line += (i ? " " : "") + CommandLineArgument(rest[i]);
     std::u16string commandLine = PlatformToUtf16(line);
     static PlatformInstance instance;
     int result = entry(&instance, nullptr, commandLine.data(), SW_SHOW);

@@ -1,6 +1,6 @@
 // Writes seed corpora of valid files for the fuzz targets: <kind>/ under the given folder
 // (pictures, palettes, sounds, input scripts, and the game's settings, high-score, saved-match
-// and lessons files).
+// and lessons files, match logs).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +55,48 @@ std::vector<uint8_t> SavedMatch(int endCount, int currentEnd, int firstTeam, int
     return out;
 }
 
+// The set-up line of a match log (docs/match-log.md) starting at end 1, delivery `delivery`, the
+// stones before it in the house.
+std::string LogSetUp(const std::string& mode, int ends, int delivery, bool resumed) {
+    std::string s = "{\"format\":\"glissara-match-log\",\"version\":1,\"type\":\"setUp\",\"mode\":\"" + mode +
+                    "\",\"ends\":" + std::to_string(ends);
+    if (mode == "versus") s += ",\"humanTeam\":1,\"level\":\"HARD\"";
+    s += ",\"firstTeam\":0";
+    if (!resumed) s += ",\"draw\":{\"seed\":8312,\"teamBefore\":0}";
+    s += resumed ? ",\"resumed\":true" : ",\"resumed\":false";
+    s += ",\"start\":{\"end\":1,\"delivery\":" + std::to_string(delivery) + ",\"scores\":[";
+    for (int e = 0; e < ends; e++) s += e ? ",[0,0]" : "[0,0]";
+    s += "],\"stones\":[";
+    for (int i = 0; i < 16; i++) {
+        bool in = i < delivery - 1;
+        s += i ? ",[" : "[";
+        s += std::string(in ? "1" : "0") + ",0," + std::to_string(in ? 90 + 4 * i : 0) + "," +
+             std::to_string(in ? 1600 + 9 * i : 0) + ",0.0125,0,0,0.99399996,12.5," + std::to_string(i % 2) +
+             ",0]";
+    }
+    s += "]},\"rulesData\":{\"release\":[-15,102],\"brush\":[";
+    for (int f = 0; f < 4; f++) {
+        s += f ? ",[" : "[";
+        for (int i = 0; i < 31; i++)
+            s += (i ? "," : "") + std::to_string(i % 9 - 4) + "," + std::to_string(f);
+        s += "]";
+    }
+    return s + "]}}\n";
+}
+
+std::string LogDelivery(int end, int delivery, int team, bool computer, const std::string& extra) {
+    std::string s = "{\"type\":\"delivery\",\"end\":" + std::to_string(end) +
+                    ",\"delivery\":" + std::to_string(delivery) + ",\"team\":" + std::to_string(team) +
+                    ",\"by\":\"" + (computer ? "computer" : "human") +
+                    "\",\"shot\":{\"spin\":16,\"aimX\":106.5,\"aimY\":1721,\"power\":9.9999695";
+    if (computer)
+        s += ",\"sweep\":{\"mode\":2,\"sweeperOne\":1,\"sweeperTwo\":1,\"strength\":53,\"boost\":0."
+             "00044166666,\"drift\":0}";
+    s += computer ? ",\"controls\":[]}"
+                  : ",\"controls\":[[58,\"tap\",2],[75,\"strength\",17],[97,\"tap\",1]]}";
+    return s + ",\"digest\":\"a1f50e7171529ddf\"" + extra + "}\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,5 +149,20 @@ int main(int argc, char** argv) {
     Save(root / "saved_match", "first_end.csd", SavedMatch(3, 0, 0, 1));
     Save(root / "saved_match", "third_end.csd", SavedMatch(6, 2, 1, 5));
     Save(root / "saved_match", "last_end.csd", SavedMatch(10, 9, 0, 16));
+    Save(root / "match_log", "last_stones.jsonl",
+         LogSetUp("versus", 1, 14, true) + LogDelivery(1, 14, 1, true, "") +
+             LogDelivery(1, 15, 0, false, "") + LogDelivery(1, 16, 1, true, ",\"endPoints\":[0,2]") +
+             "{\"type\":\"result\",\"ended\":\"played\",\"scores\":[[0,2]],\"totals\":[0,2],\"winner\":"
+             "\"red\"}\n");
+    Save(root / "match_log", "left.jsonl",
+         LogSetUp("twoPlayer", 2, 1, false) + LogDelivery(1, 1, 0, false, "") +
+             LogDelivery(1, 2, 1, false, "") +
+             "{\"type\":\"result\",\"ended\":\"left\",\"scores\":[[0,0],[0,0]],\"totals\":[0,0],\"winner\":"
+             "\"none\"}\n");
+    Save(root / "match_log", "match_end_key.jsonl",
+         LogSetUp("versus", 3, 1, false) + LogDelivery(1, 1, 0, true, "") +
+             "{\"type\":\"result\",\"ended\":\"matchEndKey\",\"scores\":[[0,2],[3,0],[0,2],[1,0],[0,4],[2,0],"
+             "[5,0],"
+             "[2,0],[0,3],[0,3]],\"totals\":[13,14],\"winner\":\"red\"}\n");
     return 0;
 }

@@ -4,8 +4,9 @@
 //   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]   deliveries from a layout and a shot
 //   glissara-sim choose [--batch [--jobs N]]                      the computer's shot for a layout and a
 //   clock glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S [--matches M [--jobs
-//   J]]
+//   J]] [--match-log DIR_OR_PATTERN]
 //                                                                  whole matches between two computer levels
+//   glissara-sim replay FILE                                       a match log played again and checked
 //
 // Without --batch, input is one JSON object on standard input; bad input gets a one-line error
 // naming the field and exit status 2, and nothing is simulated. With --batch, input is one object
@@ -29,6 +30,7 @@
 #include "match/match_state.h"
 #include "match/sweeping.h"
 #include "ravlib.h"
+#include "replay.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
 #include "rules/stone_motion.h"
@@ -349,7 +351,8 @@ void Usage(FILE* to) {
         "usage: glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]\n"
         "       glissara-sim choose [--batch [--jobs N]]\n"
         "       glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S\n"
-        "                          [--matches M [--jobs J]]\n"
+        "                          [--matches M [--jobs J]] [--match-log DIR_OR_PATTERN]\n"
+        "       glissara-sim replay FILE\n"
         "Without --batch: reads one JSON object on standard input and prints one result object;\n"
         "bad input prints an error naming the field and exits with status 2.\n"
         "  --batch    one JSON object a line in, one result line out per line, in input order;\n"
@@ -358,7 +361,12 @@ void Usage(FILE* to) {
         "  --jobs N   with --batch, spread the lines over N worker processes (1 to 64, default 1)\n"
         "match plays whole matches between two computer levels (EASY, NORMAL or HARD), 1 to 10\n"
         "ends, and prints one JSON line per match; with --matches M it plays the seeds S to\n"
-        "S + M - 1 (over J worker processes) in seed order, then {\"summary\":{...}}.\n",
+        "S + M - 1 (over J worker processes) in seed order, then {\"summary\":{...}}. --match-log\n"
+        "writes each match's log (docs/match-log.md) into DIR/match-<seed>.jsonl, or into the file\n"
+        "name given with {seed} in it replaced.\n"
+        "replay plays a match log again through the game's rules and checks every delivery's stones:\n"
+        "exit status 0 with a summary when all agree, 1 naming the first delivery that differs, 2 for\n"
+        "a log that cannot be read or is damaged (naming its line).\n",
         to);
 }
 
@@ -409,6 +417,9 @@ int MatchCommand(int argc, char** argv) {
         } else if (arg == "--jobs") {
             options.jobs = (int)WholeArgument("--jobs", value, 1, kMaxJobs);
             jobs = true;
+        } else if (arg == "--match-log") {
+            if (*value == '\0') Fail({"--match-log", "empty"});
+            options.matchLog = value;
         } else {
             Fail({arg, "unknown argument"});
         }
@@ -437,6 +448,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "match") return MatchCommand(argc, argv);
+    if (command == "replay") {
+        if (argc != 3) Fail({"replay", "wants one match log file"});
+        return ReplayLog(argv[2]);
+    }
     std::string gamePath;
     bool batch = false;
     int jobs = 0;
@@ -458,7 +473,7 @@ int main(int argc, char** argv) {
         }
     }
     if (command != "deliver" && command != "choose")
-        Fail({command, "unknown command (deliver, choose or match)"});
+        Fail({command, "unknown command (deliver, choose, match or replay)"});
     if (jobs && !batch) Fail({"--jobs", "only with --batch"});
     if (!batch) return command == "deliver" ? Deliver(gamePath) : Choose();
 

@@ -11,12 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "computer/computer_level.h"
 #include "computer/shot_selection.h"
+#include "files/match_log.h"
 #include "match/headless_delivery.h"
+#include "match/match_clock.h"
+#include "match/match_points.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
 #include "match/scoring.h"
@@ -34,14 +38,39 @@ constexpr int kMaxRunningTicks = 1000000;
 int64_t MatchTime;
 int64_t MatchTimeValue() { return MatchTime; }
 
+// A match's log file, written line by line as the match is played.
+struct MatchLogFile {
+    FILE* file = nullptr;
+    std::string path;
+    bool failed = false;
+    MatchLogLine line;
+};
+
+void WriteLogLine(MatchLogFile* log) {
+    if (!log->file || log->failed) return;
+    const MatchLogLine& line = log->line;
+    if (line.overflow || std::fwrite(line.text, 1, line.length, log->file) != line.length ||
+        std::fflush(log->file) != 0) {
+        std::fprintf(stderr, "glissara-sim: cannot write %s: %s\n", log->path.c_str(), std::strerror(errno));
+        log->failed = true;
+    }
+}
+
 }  // namespace
 
-uint8_t DrawnFirstTeam(int64_t seed) {
+std::string MatchLogPath(const std::string& matchLog, int64_t seed) {
+    std::string number = std::to_string(seed);
+    size_t at = matchLog.find("{seed}");
+    if (at != std::string::npos) return matchLog.substr(0, at) + number + matchLog.substr(at + 6);
+    return matchLog + (matchLog.back() == '/' ? "" : "/") + "match-" + number + ".jsonl";
+}
+
+uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore) {
     // The draw's frames flip the mark until the interval, a tenth longer each frame, passes 500.
     RandomState random;
     RandomSeed(&random, (UINT)seed);
     int32_t interval = 20 + RandomNext(&random) % 10;
-    uint8_t team = 0;
+    uint8_t team = teamBefore;
     for (;;) {
         interval += interval / 10;
         if (interval > 500) return team;
@@ -49,8 +78,10 @@ uint8_t DrawnFirstTeam(int64_t seed) {
     }
 }
 
-std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
+std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner, bool* logged) {
     MatchStateRecord& m = MatchState;
+    std::unique_ptr<MatchLogFile> log;
+    *logged = true;
     m = MatchStateRecord{};
     ComputerShot = ComputerShotRecord{};
     LiveMatch.Clock = MatchTimeValue;
@@ -58,10 +89,31 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
 
     m.GameMode = VersusComputer;
     m.EndCount = (uint8_t)options.ends;
-    m.FirstTeam = DrawnFirstTeam(seed);
+    m.FirstTeam = DrawnFirstTeam((uint32_t)seed, 0);
     m.CurrentEnd = 0;
     m.DeliveryNumber = 1;
     m.DeliveryIndex = 0;
+    if (!options.matchLog.empty()) {
+        log.reset(new MatchLogFile);
+        log->path = MatchLogPath(options.matchLog, seed);
+        log->file = std::fopen(log->path.c_str(), "w");
+        if (!log->file) {
+            std::fprintf(stderr, "glissara-sim: cannot create %s: %s\n", log->path.c_str(),
+                         std::strerror(errno));
+            log->failed = true;
+        }
+        MatchLogSetUp s{};
+        s.mode = LogComputers;
+        s.levels[0] = options.blue;
+        s.levels[1] = options.red;
+        s.drawn = 1;
+        s.drawSeed = (uint32_t)seed;
+        s.drawTeamBefore = 0;
+        FillMatchLogStart(&s, m);
+        s.rulesData = LiveMatch.MatchRulesData;
+        FormatMatchLogSetUp(s, &log->line);
+        WriteLogLine(log.get());
+    }
     for (;;) {
         for (int d = 0; d < kStoneCount; d++) {
             m.DeliveryNumber = (uint8_t)(d + 1);
@@ -72,9 +124,28 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
             MatchTime += 9000;
             (options.choose ? options.choose : ChooseLevelShot)(team == 1 ? options.red : options.blue);
             LoadComputerShot();
+            std::unique_ptr<MatchLogDelivery> logged;
+            if (log) {
+                logged.reset(new MatchLogDelivery{});
+                logged->end = m.CurrentEnd;
+                logged->delivery = m.DeliveryNumber;
+                logged->team = m.TeamToDeliver;
+                logged->byComputer = 1;
+                logged->exact = 1;
+                logged->shot = ComputerShotRecordFor(m, ComputerShot.aimX, ComputerShot.aimY);
+            }
             HeadlessDeliveryResult result;
             RunDeliveryHeadless(1, kMaxRunningTicks, &result);
             MatchTime += 12000;
+            if (log) {
+                logged->digest = StonesDigest(m);
+                if (logged->delivery == kStoneCount) {
+                    logged->closesEnd = 1;
+                    EndPointsAfter(m, logged->endPoints);
+                }
+                FormatMatchLogDelivery(*logged, &log->line);
+                WriteLogLine(log.get());
+            }
         }
         EndMarkers markers;
         CountEndPoints(m, &markers);
@@ -82,6 +153,16 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
         if (!StartNextEnd(m)) break;
     }
 
+    if (log) {
+        FormatMatchLogResult(MatchLogResultFor(m, EndedPlayed), &log->line);
+        WriteLogLine(log.get());
+        if (log->file && std::fclose(log->file) != 0 && !log->failed) {
+            std::fprintf(stderr, "glissara-sim: cannot write %s: %s\n", log->path.c_str(),
+                         std::strerror(errno));
+            log->failed = true;
+        }
+        *logged = !log->failed;
+    }
     int red = 0, blue = 0;
     std::string ends;
     for (int e = 0; e < options.ends; e++) {
@@ -113,7 +194,9 @@ struct Job {
 void Work(const MatchOptions& options, int first, int fd) {
     for (int k = first; k < options.matches; k += options.jobs) {
         int winner = 0;
-        std::string line = PlayMatch(options, options.seed + k, &winner);
+        bool logged = true;
+        std::string line = PlayMatch(options, options.seed + k, &winner, &logged);
+        if (!logged) _exit(1);
         std::string out = std::to_string(k) + " " + std::to_string(winner) + " " + line + "\n";
         const char* p = out.data();
         size_t left = out.size();
@@ -134,7 +217,9 @@ int RunMatches(const MatchOptions& options) {
     std::vector<int> winners((size_t)options.matches, -2);
     if (options.jobs <= 1) {
         for (int k = 0; k < options.matches; k++) {
-            lines[(size_t)k] = PlayMatch(options, options.seed + k, &winners[(size_t)k]);
+            bool logged = true;
+            lines[(size_t)k] = PlayMatch(options, options.seed + k, &winners[(size_t)k], &logged);
+            if (!logged) return 1;
             std::printf("%s\n", lines[(size_t)k].c_str());
             std::fflush(stdout);
         }

@@ -15,15 +15,23 @@ struct MatchOptions {
     bool summary;  // --matches was given: the summary line follows the matches
     // The chooser of every delivery; nullptr: ChooseLevelShot. The benchmarks time it here.
     void (*choose)(uint8_t level);
+    // --match-log: empty, a folder (each match into match-<seed>.jsonl there), or a file name in
+    // which {seed} stands for the match's seed.
+    std::string matchLog;
 };
 
 // The first team of a match, as the versus set-up's draw leaves it when the generator is seeded
-// with seed and the first team was Blue before the draw.
-uint8_t DrawnFirstTeam(int64_t seed);
+// with seed and teamBefore is shown first (a simulated match: Blue).
+uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore);
+
+// The file a match's log goes to for --match-log (options.matchLog not empty).
+std::string MatchLogPath(const std::string& matchLog, int64_t seed);
 
 // Plays one match (the platform started, the point lists loaded if any) and returns its line,
-// without the newline; winner gets 1 red, 0 blue, -1 a tie.
-std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner);
+// without the newline; winner gets 1 red, 0 blue, -1 a tie. With options.matchLog the match is
+// logged as it is played; *logged is false when its file could not be written (the reason is
+// on standard error).
+std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner, bool* logged);
 
 // Plays every match of options, spread over options.jobs forked workers, and prints their lines
 // in seed order, then the summary line. Returns the exit status.
