@@ -2,7 +2,7 @@
 // records are put back before each one, so that the whole program runs in one process, in any order.
 #include <gtest/gtest.h>
 
-#include "computer/shot_selection.h"
+#include "computer/computer_record.h"
 #include "files/high_scores.h"
 #include "frame.h"
 #include "harness.h"
@@ -30,7 +30,8 @@ void Clear(Records&... records) {
 // The game's records, zero as at program start (the match clock is the library's clock).
 void ResetGameRecords() {
     Clear(MatchState, GameScreen, RunningScene, ReleaseScene, SweepScene, NameEntryState, NextStoneBlink,
-          DemoStep, HandX, HandY, HandStep, ComputerShot, DeliveryCapture, TickEvents);
+          DemoStep, HandX, HandY, HandStep, DeliveryCapture, TickEvents);
+    ResetComputer(&Computer);
     MatchRulesData = BuiltInRulesData();
     for (ScreenTick& tick : ScreenTicks) tick = ScreenTick{};
     for (HighScoreEntry& entry : HighScoreTable) entry = HighScoreEntry{};

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "match/headless_delivery.h"
 #include "match_fixture.h"
@@ -152,7 +153,7 @@ TEST(MatchShotSim, ChooseIsTheSelectionForTheGivenClock) {
     PlaceStone(1, 0, 119.0f, 1692.0f);
     MatchState.DeliveryIndex = 2;
     ChooseComputerShot();
-    EXPECT_EQ(out["power"].get<float>(), ComputerShot.power);
+    EXPECT_EQ(out["power"].get<float>(), Computer.shot.power);
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "files/level_setting.h"
 #include "files/saved_match.h"
 #include "files/settings.h"
@@ -432,9 +433,9 @@ TEST(VersusSetup, LevelArrowsIncludeTheirCornersAndEndAtTheirEdges) {
             StartedGame game;
             StartAtTitle(&game);
             Tap(kVersusX, kVersusY);
-            if (GameScreen != VersusSetup || ComputerLevel != LevelNormal) return false;
+            if (GameScreen != VersusSetup || Computer.level != LevelNormal) return false;
             Tap(p.x, p.y);
-            int got = ComputerLevel == LevelHard ? Harder : ComputerLevel == LevelEasy ? Easier : Nothing;
+            int got = Computer.level == LevelHard ? Harder : Computer.level == LevelEasy ? Easier : Nothing;
             bool stayed = GameScreen == VersusSetup && MatchState.EndCount == 7 && MatchState.HumanTeam == 0;
             if (got != p.act || !stayed) fprintf(stderr, "got %d, want %d\n", got, p.act);
             return got == p.act && stayed;
@@ -450,27 +451,27 @@ TEST(VersusSetup, LevelStopsAtBothEndsAndIsWrittenAtOnce) {
     Tap(kVersusX, kVersusY);
     ASSERT_EQ(GameScreen, VersusSetup);
     EXPECT_FALSE(std::filesystem::exists(game.dir.path / "data" / "cl_lv.cgd"));
-    EXPECT_EQ(ComputerLevel, LevelNormal);
+    EXPECT_EQ(Computer.level, LevelNormal);
     Tap(104, 148);
-    EXPECT_EQ(ComputerLevel, LevelHard);
+    EXPECT_EQ(Computer.level, LevelHard);
     EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 2}));
     std::vector<uint16_t> hard = Display();
     Tap(104, 148);
-    EXPECT_EQ(ComputerLevel, LevelHard);
+    EXPECT_EQ(Computer.level, LevelHard);
     EXPECT_EQ(Display(), hard);
     Tap(104, 156);
-    EXPECT_EQ(ComputerLevel, LevelNormal);
+    EXPECT_EQ(Computer.level, LevelNormal);
     EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 1}));
     std::vector<uint16_t> normal = Display();
     EXPECT_NE(normal, hard);
     Tap(104, 156);
-    EXPECT_EQ(ComputerLevel, LevelEasy);
+    EXPECT_EQ(Computer.level, LevelEasy);
     EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 0}));
     std::vector<uint16_t> easy = Display();
     EXPECT_NE(easy, normal);
     EXPECT_NE(easy, hard);
     Tap(104, 156);
-    EXPECT_EQ(ComputerLevel, LevelEasy);
+    EXPECT_EQ(Computer.level, LevelEasy);
     EXPECT_EQ(Display(), easy);
     Tap(104, 148);
     EXPECT_EQ(Display(), normal);
@@ -507,8 +508,8 @@ TEST(VersusSetup, RememberedLevelIsReadAtStartUp) {
             int started = StartUp(game.window);
             std::string messages = testing::internal::GetCapturedStderr();
             // A missing or refused level file is no failure and shows no message.
-            bool ok = started == 1 && ComputerLevel == c.level && messages.find("cl_lv") == std::string::npos;
-            if (!ok) fprintf(stderr, "started %d, level %d, messages:\n%s\n", started, ComputerLevel, messages.c_str());
+            bool ok = started == 1 && Computer.level == c.level && messages.find("cl_lv") == std::string::npos;
+            if (!ok) fprintf(stderr, "started %d, level %d, messages:\n%s\n", started, Computer.level, messages.c_str());
             return ok;
         }));
     }

@@ -1,6 +1,7 @@
 // The release loop on screen, the live match's rule ticks and the capture of the delivery.
 #include "match/delivery.h"
 
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "files/settings.h"
 #include "match/match_clock.h"
@@ -22,8 +23,8 @@ void BeginDeliveryCapture(uint8_t byComputer) {
     const MatchStateRecord& m = MatchState;
     DeliveryCaptureRecord& c = DeliveryCapture;
     // The computer's aim is its shot's; a person's is the marker's.
-    float aimX = byComputer ? ComputerShot.aimX : m.AimX;
-    float aimY = byComputer ? ComputerShot.aimY : m.AimY;
+    float aimX = byComputer ? Computer.shot.aimX : m.AimX;
+    float aimY = byComputer ? Computer.shot.aimY : m.AimY;
     c.shot =
         byComputer ? ComputerShotRecordFor(m, aimX, aimY) : PlainShot(m.SpinSetting, aimX, aimY, m.ShotPower);
     c.before = m;

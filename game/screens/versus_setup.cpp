@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/computer_turn.h"
 #include "files/level_setting.h"
 #include "match/match_state.h"
@@ -45,7 +46,7 @@ constexpr PressedImage kPressedImages[8] = {{kMoreEnds, 9},     {kFewerEnds, 10}
 void DrawChoices() {
     DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, (uint32_t)(MatchState.EndCount - 2));
     if (MatchState.HumanTeam == 1) DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kRedTeamFrame);
-    uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
+    uint8_t level = Computer.level < kLevelCount ? Computer.level : LevelNormal;
     DrawFrameImage(&VersusSetupFrames, kDialogX, kDialogY, kLevelNameFrame + level);
 }
 
@@ -70,11 +71,11 @@ void VersusSetupTick() {
             m.HumanTeam = (uint8_t)(1 - m.HumanTeam);
         } else if (PenOn(kHarderLevel) || PenOn(kEasierLevel)) {
             // Like the ends, the level stops at either end; every change is remembered at once.
-            uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
+            uint8_t level = Computer.level < kLevelCount ? Computer.level : LevelNormal;
             if (PenOn(kHarderLevel) && level + 1 < kLevelCount) level += 1;
             if (PenOn(kEasierLevel) && level > 0) level -= 1;
-            if (level != ComputerLevel) {
-                ComputerLevel = level;
+            if (level != Computer.level) {
+                Computer.level = level;
                 WriteLevelSetting();
             }
         } else if (PenOn(kBack)) {

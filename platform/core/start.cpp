@@ -33,6 +33,7 @@ int Start(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry e
         fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), PlatformUsage());
         return 2;
     }
+    plat::g_singleThread = windowHost && windowHost->singleThread;
     if (windowHost)
         plat::g_host = options.headless ? plat::g_host : windowHost;
     else

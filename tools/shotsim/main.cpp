@@ -1,11 +1,13 @@
 // glissara-sim: runs deliveries, or choices of the computer's shot, headless through the game's
 // own simulation code and prints the outcomes as JSON.
 //
-//   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]   deliveries from a layout and a shot
-//   glissara-sim choose [--batch [--jobs N]]                      the computer's shot for a layout and a
-//   clock glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S [--matches M [--jobs
-//   J]]
-//                                                                  whole matches between two computer levels
+//   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]
+//       deliveries from a layout and a shot
+//   glissara-sim choose [--batch [--jobs N]]
+//       the computer's shot for a layout and a clock
+//   glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S
+//                      [--matches M [--jobs J]] [--threads T]
+//       whole matches between two computer levels
 //
 // Without --batch, input is one JSON object on standard input; bad input gets a one-line error
 // naming the field and exit status 2, and nothing is simulated. With --batch, input is one object
@@ -21,6 +23,7 @@
 
 #include "batch.h"
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "harness.h"
 #include "match.h"
@@ -174,7 +177,7 @@ void LoadPointLists(const std::string& gamePath) {
 // platform's clock is not among them because neither moves it.
 void ResetSimulation() {
     MatchState = MatchStateRecord{};
-    ComputerShot = ComputerShotRecord{};
+    Computer.shot = ComputerShotRecord{};
     GameScreen = 0;
     std::srand(1);
 }
@@ -278,7 +281,7 @@ std::string ChooseFor(const json& input) {
     // The clock does not move while the selection runs.
     MatchClock = ChoiceClockValue;
     ChooseComputerShot();
-    const ComputerShotRecord& c = ComputerShot;
+    const ComputerShotRecord& c = Computer.shot;
     return "{\"aimX\":" + Float(c.aimX) + ",\"aimY\":" + Float(c.aimY) + ",\"spin\":" + Float(c.spin) +
            ",\"power\":" + Float(c.power) + ",\"sweepMode\":" + std::to_string(m.SweepMode) +
            ",\"sweeperOneOn\":" + std::to_string(m.SweeperOneOn) +
@@ -349,7 +352,7 @@ void Usage(FILE* to) {
         "usage: glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]\n"
         "       glissara-sim choose [--batch [--jobs N]]\n"
         "       glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S\n"
-        "                          [--matches M [--jobs J]]\n"
+        "                          [--matches M [--jobs J]] [--threads T]\n"
         "Without --batch: reads one JSON object on standard input and prints one result object;\n"
         "bad input prints an error naming the field and exits with status 2.\n"
         "  --batch    one JSON object a line in, one result line out per line, in input order;\n"
@@ -358,7 +361,9 @@ void Usage(FILE* to) {
         "  --jobs N   with --batch, spread the lines over N worker processes (1 to 64, default 1)\n"
         "match plays whole matches between two computer levels (EASY, NORMAL or HARD), 1 to 10\n"
         "ends, and prints one JSON line per match; with --matches M it plays the seeds S to\n"
-        "S + M - 1 (over J worker processes) in seed order, then {\"summary\":{...}}.\n",
+        "S + M - 1 (over J worker processes) in seed order, then {\"summary\":{...}}.\n"
+        "  --threads T  HARD's search spreads its trials over T threads (1 to 64; default\n"
+        "               GLISSARA_THREADS, else the processors); the lines are the same for any T\n",
         to);
 }
 
@@ -383,6 +388,7 @@ int MatchCommand(int argc, char** argv) {
     MatchOptions options{};
     options.matches = 1;
     options.jobs = 1;
+    options.threads = PlatformWorkerThreads();
     std::string gamePath;
     bool red = false, blue = false, ends = false, seed = false, jobs = false;
     for (int i = 2; i < argc; i++) {
@@ -409,6 +415,8 @@ int MatchCommand(int argc, char** argv) {
         } else if (arg == "--jobs") {
             options.jobs = (int)WholeArgument("--jobs", value, 1, kMaxJobs);
             jobs = true;
+        } else if (arg == "--threads") {
+            options.threads = (int)WholeArgument("--threads", value, 1, PLATFORM_MAX_THREADS);
         } else {
             Fail({arg, "unknown argument"});
         }
@@ -421,7 +429,7 @@ int MatchCommand(int argc, char** argv) {
     ResetSimulation();
     if (!StartPlatform(gamePath)) return 1;
     if (!gamePath.empty()) LoadPointLists(gamePath);
-    return RunMatches(options);
+    return RunMatches(options, MatchRulesData);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Computer against computer: every delivery chosen by the level of the team to deliver (with the
-// other team as the chooser's opponent), thrown by RunDeliveryHeadless, every end counted and
-// closed by the game's own scoring and end rules, on a clock that the tool sets.
+// other team as the chooser's opponent) and played by the rules' PlayShot, every end counted and
+// closed by the game's own scoring and end rules, on a match record and a clock of the match's own.
 #include "match.h"
 
 #include <poll.h>
@@ -15,24 +15,15 @@
 #include <vector>
 
 #include "computer/computer_level.h"
+#include "computer/search_pool.h"
 #include "computer/shot_selection.h"
-#include "match/headless_delivery.h"
-#include "match/match_clock.h"
-#include "match/match_progress.h"
-#include "match/match_state.h"
-#include "match/scoring.h"
-#include "match/sweeping.h"
-#include "rules/running_phase.h"
-#include "rules/stone_motion.h"
+#include "rules/end_points.h"
+#include "rules/match_progress.h"
+#include "rules/play_shot.h"
 
 namespace {
 
 constexpr int kMaxRunningTicks = 1000000;
-
-// The clock of the match: each choice sees its own value, a fixed step after the last, so that
-// the NORMAL and EASY draws differ from delivery to delivery and from seed to seed.
-int64_t MatchTime;
-int64_t MatchTimeValue() { return MatchTime; }
 
 }  // namespace
 
@@ -48,12 +39,13 @@ uint8_t DrawnFirstTeam(int64_t seed) {
     }
 }
 
-std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
-    MatchStateRecord& m = MatchState;
-    m = MatchStateRecord{};
-    ComputerShot = ComputerShotRecord{};
-    MatchClock = MatchTimeValue;
-    MatchTime = 60000 + (int64_t)(uint32_t)seed * 7919;
+std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner) {
+    MatchStateRecord m{};
+    // The clock of the match: each choice sees its own value, a fixed step after the last, so
+    // that the NORMAL and EASY draws differ from delivery to delivery and from seed to seed.
+    int64_t clock = 60000 + (int64_t)(uint32_t)seed * 7919;
+    MatchChooser choose = options.choose;
+    if (!choose) choose = ChooseLevelShot;
 
     m.GameMode = VersusComputer;
     m.EndCount = (uint8_t)options.ends;
@@ -65,15 +57,15 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner) {
         for (int d = 0; d < kStoneCount; d++) {
             m.DeliveryNumber = (uint8_t)(d + 1);
             m.DeliveryIndex = (uint8_t)d;
-            PrepareDelivery(MatchState);
+            PrepareDelivery(m);
             uint8_t team = m.TeamToDeliver;
             m.HumanTeam = (uint8_t)(1 - team);
-            MatchTime += 9000;
-            (options.choose ? options.choose : ChooseLevelShot)(team == 1 ? options.red : options.blue);
-            LoadComputerShot();
+            clock += 9000;
+            ComputerChoice choice;
+            choose(team == 1 ? options.red : options.blue, m, clock, search, &choice);
             HeadlessDeliveryResult result;
-            RunDeliveryHeadless(1, kMaxRunningTicks, &result);
-            MatchTime += 12000;
+            PlayShot(m, *search.data, ChoiceShotRecord(choice), kMaxRunningTicks, &result, nullptr);
+            clock += 12000;
         }
         EndMarkers markers;
         CountEndPoints(m, &markers);
@@ -108,11 +100,25 @@ struct Job {
     std::string received;
 };
 
+// What the matches of one process search with: its pool, and the draw table when HARD plays.
+struct Search {
+    SearchPool pool;
+    DrawTable table{};
+};
+
+HardSearch StartSearch(const MatchOptions& options, const RulesData& data, Search* search) {
+    StartSearchPool(&search->pool, options.threads);
+    if (options.red == LevelHard || options.blue == LevelHard) BuildDrawTable(data, &search->pool, &search->table);
+    return HardSearch{&data, &search->table, &search->pool};
+}
+
 // A worker plays the matches k, k + jobs, ... and sends "index winner line" for each.
-void Work(const MatchOptions& options, int first, int fd) {
+void Work(const MatchOptions& options, const RulesData& data, int first, int fd) {
+    Search search;
+    HardSearch hard = StartSearch(options, data, &search);
     for (int k = first; k < options.matches; k += options.jobs) {
         int winner = 0;
-        std::string line = PlayMatch(options, options.seed + k, &winner);
+        std::string line = PlayMatch(options, options.seed + k, hard, &winner);
         std::string out = std::to_string(k) + " " + std::to_string(winner) + " " + line + "\n";
         const char* p = out.data();
         size_t left = out.size();
@@ -128,12 +134,14 @@ void Work(const MatchOptions& options, int first, int fd) {
 
 }  // namespace
 
-int RunMatches(const MatchOptions& options) {
+int RunMatches(const MatchOptions& options, const RulesData& data) {
     std::vector<std::string> lines((size_t)options.matches);
     std::vector<int> winners((size_t)options.matches, -2);
     if (options.jobs <= 1) {
+        Search search;
+        HardSearch hard = StartSearch(options, data, &search);
         for (int k = 0; k < options.matches; k++) {
-            lines[(size_t)k] = PlayMatch(options, options.seed + k, &winners[(size_t)k]);
+            lines[(size_t)k] = PlayMatch(options, options.seed + k, hard, &winners[(size_t)k]);
             std::printf("%s\n", lines[(size_t)k].c_str());
             std::fflush(stdout);
         }
@@ -155,7 +163,7 @@ int RunMatches(const MatchOptions& options) {
             if (pid == 0) {
                 close(p[0]);
                 for (int i = 0; i < j; i++) close(jobs[(size_t)i].fd);
-                Work(options, j, p[1]);
+                Work(options, data, j, p[1]);
                 _exit(0);
             }
             close(p[1]);

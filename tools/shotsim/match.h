@@ -5,26 +5,33 @@
 #include <cstdint>
 #include <string>
 
+#include "computer/hard_search.h"
+
+// A chooser of the computer's shot, as ChooseLevelShot.
+using MatchChooser = void (*)(uint8_t level, const MatchStateRecord& m, int64_t clock, const HardSearch& search,
+                              ComputerChoice* choice);
+
 struct MatchOptions {
     uint8_t red;  // the level of each team (computer/computer_level.h)
     uint8_t blue;
     int ends;      // 1 to 10
     int64_t seed;  // the first match's seed; match k plays seed + k
     int matches;   // 1 or more
-    int jobs;      // worker processes, 1 to 64
+    int jobs;      // workers playing matches side by side, 1 to 64
+    int threads;   // the threads of HARD's search, 1 to 64
     bool summary;  // --matches was given: the summary line follows the matches
     // The chooser of every delivery; nullptr: ChooseLevelShot. The benchmarks time it here.
-    void (*choose)(uint8_t level);
+    MatchChooser choose;
 };
 
 // The first team of a match, as the versus set-up's draw leaves it when the generator is seeded
 // with seed and the first team was Blue before the draw.
 uint8_t DrawnFirstTeam(int64_t seed);
 
-// Plays one match (the platform started, the point lists loaded if any) and returns its line,
-// without the newline; winner gets 1 red, 0 blue, -1 a tie.
-std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner);
+// Plays one match on a record of its own with search (its rules data, a table built for them
+// and a pool) and returns its line, without the newline; winner gets 1 red, 0 blue, -1 a tie.
+std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner);
 
-// Plays every match of options, spread over options.jobs forked workers, and prints their lines
-// in seed order, then the summary line. Returns the exit status.
-int RunMatches(const MatchOptions& options);
+// Plays every match of options on the rules data given, spread over options.jobs forked
+// workers, and prints their lines in seed order, then the summary line. Returns the exit status.
+int RunMatches(const MatchOptions& options, const RulesData& data);
