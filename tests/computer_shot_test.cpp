@@ -60,9 +60,10 @@ TEST_F(ComputerShot_, EmptySheetOpeningDrawIsClearAtOnce) {
 
 TEST_F(ComputerShot_, FirstAttemptUsesTheClockSeededSequence) {
     Choose(0, 4242);
-    srand(4242);
-    int x = rand() % 76;
-    int power = rand() % 13;
+    RandomState random;
+    RandomSeed(&random, 4242);
+    int x = RandomNext(&random) % 76;
+    int power = RandomNext(&random) % 13;
     EXPECT_EQ(Computer.shot.aimX, (float)(81 + x));
     EXPECT_EQ(Computer.shot.power, (float)power * 0.1f + 7.3f);
     ComputerShotRecord first = Computer.shot;
@@ -185,11 +186,12 @@ TEST_F(ComputerShot_, OpeningSideCurlSweepsOnlyBelowItsThreshold) {
         int64_t clock = 0;
         int strength = -1;
         for (; clock < 100000; clock++) {
-            srand((unsigned)clock);
-            rand();
-            rand();
-            if (rand() % 13 != wanted) continue;
-            strength = rand() % 70;
+            RandomState random;
+            RandomSeed(&random, (UINT)clock);
+            RandomNext(&random);
+            RandomNext(&random);
+            if (RandomNext(&random) % 13 != wanted) continue;
+            strength = RandomNext(&random) % 70;
             break;
         }
         ASSERT_GE(strength, 0) << wanted;

@@ -56,12 +56,13 @@ float Field(const std::vector<uint8_t>& bytes, int field) {
 TEST(SavedMatchFile, NoisedValuesAlwaysTruncateBack) {
     // Every field draws its own five digits; near the year a fraction above about 0.99994 would
     // round the float up to the next year, so that float is replaced by the largest below it.
-    std::srand(1);
+    RandomState random;
+    RandomSeed(&random, 1);
     const int32_t values[] = {0, 1, 16, 2001, 2025, 65535};
     for (int32_t v : values) {
         int keptBelow = 0;
         for (int i = 0; i < 200000; i++) {
-            float f = NoisedValue(v);
+            float f = NoisedValue(v, &random);
             ASSERT_GE(f, (float)v);
             ASSERT_LT(f, (float)v + 1.0f);
             ASSERT_EQ((int32_t)f, v);

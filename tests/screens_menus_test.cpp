@@ -529,8 +529,9 @@ TEST(VersusSetup, FirstTeamDrawFramesAndResult) {
         FirstTeamDraw();
         int64_t took = GetZulTime() - start;
         // The same generator, seeded with the same clock value as the draw.
-        std::srand((unsigned)start);
-        int interval = 20 + std::rand() % 10, frames = 0;
+        RandomState random;
+        RandomSeed(&random, (UINT)start);
+        int interval = 20 + RandomNext(&random) % 10, frames = 0;
         int64_t expected = 1001;  // the held picture
         for (;;) {
             frames++;

@@ -1,5 +1,5 @@
-// EASY: the NORMAL choice with errors from a small generator of its own, so that the C library's
-// generator sequence of the NORMAL choice is left exactly as it is.
+// EASY: the NORMAL choice with errors from a small generator of its own, so that the runtime
+// generator's sequence of the NORMAL choice is left exactly as it is.
 #include "computer/easy_shot.h"
 
 #include "computer/computer_record.h"

@@ -1,13 +1,13 @@
-// Shot selection by the delivery's place in the end, with random values drawn from the C
-// library's generator seeded from the match clock at the start of every routine that draws.
+// Shot selection by the delivery's place in the end, with random values drawn from the runtime's
+// generator, seeded from the match clock at the start of every routine that draws.
 #include "computer/shot_selection.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "computer/computer_record.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
+#include "platform.h"
 #include "rules/sheet_math.h"
 
 namespace {
@@ -21,23 +21,23 @@ struct Selection {
     ComputerChoice* choice;
 };
 
-// The generator as a routine seeds it at its start. The C library's generator is one for the
-// whole process: a choice that draws must not run beside another that draws.
-struct RandomDraws {};
-RandomDraws Seeded(int64_t clock) {
-    srand((unsigned)clock);
-    return RandomDraws{};
+// Each routine that draws owns its state and seeds it as it starts: a routine's draws depend on
+// the clock alone, never on what was drawn before it, so choices may run side by side.
+RandomState Seeded(int64_t clock) {
+    RandomState random;
+    RandomSeed(&random, (UINT)clock);
+    return random;
 }
-int R(RandomDraws*, int n) { return rand() % n; }
+int R(RandomState* random, int n) { return RandomNext(random) % n; }
 // A tenth-step value: float(r) * 0.1 + base, in single precision.
-float Tenths(RandomDraws* random, float base, int n) { return (float)R(random, n) * 0.1f + base; }
+float Tenths(RandomState* random, float base, int n) { return (float)R(random, n) * 0.1f + base; }
 
-void ChooseStraightSweep(const Selection& s, RandomDraws* random) {
+void ChooseStraightSweep(const Selection& s, RandomState* random) {
     SetComputerSweep(&s.choice->sweep, SweepStraight, R(random, 70));
 }
 
 // A curl played on the right side is swept to the left, and the other way round.
-void ChooseCurlSweep(const Selection& s, RandomDraws* random, bool rightSide) {
+void ChooseCurlSweep(const Selection& s, RandomState* random, bool rightSide) {
     SetComputerSweep(&s.choice->sweep, rightSide ? SweepLeft : SweepRight, R(random, 70));
 }
 
@@ -105,7 +105,7 @@ int PathBlocked(int ignoreSlot) {
 }
 
 int TryTakeOut(const MatchStateRecord& m, int64_t clock, int slot, ComputerChoice* choice) {
-    RandomDraws random = Seeded(clock);
+    RandomState random = Seeded(clock);
     ComputerShotRecord& shot = choice->shot;
     shot.aimX = m.Stones[slot].x;
     shot.aimY = m.Stones[slot].y;
@@ -127,7 +127,7 @@ struct DrawKind {
 };
 
 void Draw(const Selection& s, const DrawKind& kind) {
-    RandomDraws random = Seeded(s.clock);
+    RandomState random = Seeded(s.clock);
     ComputerShotRecord& shot = s.choice->shot;
     for (int attempt = 0; attempt < kDrawAttempts; attempt++) {
         shot.aimX = (float)(kind.xBase + R(&random, kind.xRange));
@@ -157,7 +157,7 @@ void SideCurl(const Selection& s, const CurlKind& kind) {
         if (stone.x > 64.0f && stone.x < 120.0f) left++;
         if (stone.x >= 120.0f && stone.x < 176.0f) right++;
     }
-    RandomDraws random = Seeded(s.clock);
+    RandomState random = Seeded(s.clock);
     ComputerShotRecord& shot = s.choice->shot;
     // More stones left of the centre: play round the right side with low spin.
     bool rightSide = left > right;

@@ -3,7 +3,6 @@
 #include "files/saved_match.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "files/data_path.h"
@@ -27,10 +26,10 @@ enum : int {
     kEndPointsField = 90,
 };
 
-float NoisedValue(int32_t value) {
+float NoisedValue(int32_t value, RandomState* random) {
     float fraction = 0.0f;
     const float weights[5] = {0.1f, 0.01f, 0.001f, 0.0001f, 0.00001f};
-    for (float weight : weights) fraction = fraction + (float)(std::rand() % 10) * weight;
+    for (float weight : weights) fraction = fraction + (float)(RandomNext(random) % 10) * weight;
     float noised = (float)value + fraction;
     // Near a large integer such as the year a fraction above about 0.99994 rounds the float up to
     // the next integer; the field keeps the largest float below it instead.
@@ -53,18 +52,18 @@ static float GetFloat(const uint8_t* bytes, int field) {
     return value;
 }
 
-void EncodeSavedMatch(const SavedMatchRecord& r, uint8_t* bytes) {
+void EncodeSavedMatch(const SavedMatchRecord& r, RandomState* random, uint8_t* bytes) {
     const int32_t date[6] = {r.year, r.month, r.day, r.hour, r.minute, r.second};
-    for (int i = 0; i < 6; i++) PutFloat(bytes, kDateField + i, NoisedValue(date[i]));
-    PutFloat(bytes, kEndCountField, NoisedValue(r.endCount));
-    PutFloat(bytes, kCurrentEndField, NoisedValue(r.currentEnd));
-    PutFloat(bytes, kFirstTeamField, NoisedValue(r.firstTeam));
-    PutFloat(bytes, kDeliveryField, NoisedValue(r.deliveryNumber));
-    for (int i = 0; i < kStoneCount; i++) PutFloat(bytes, kInPlayField + i, NoisedValue(r.inPlay[i]));
+    for (int i = 0; i < 6; i++) PutFloat(bytes, kDateField + i, NoisedValue(date[i], random));
+    PutFloat(bytes, kEndCountField, NoisedValue(r.endCount, random));
+    PutFloat(bytes, kCurrentEndField, NoisedValue(r.currentEnd, random));
+    PutFloat(bytes, kFirstTeamField, NoisedValue(r.firstTeam, random));
+    PutFloat(bytes, kDeliveryField, NoisedValue(r.deliveryNumber, random));
+    for (int i = 0; i < kStoneCount; i++) PutFloat(bytes, kInPlayField + i, NoisedValue(r.inPlay[i], random));
     for (int i = 0; i < kStoneCount; i++) PutFloat(bytes, kSpinFrameField + i, r.spinFrame[i]);
     for (int i = 0; i < kStoneCount; i++) PutFloat(bytes, kXField + i, r.x[i]);
     for (int i = 0; i < kStoneCount; i++) PutFloat(bytes, kYField + i, r.y[i]);
-    for (int i = 0; i < kStoneCount; i++) PutFloat(bytes, kTeamField + i, NoisedValue(r.team[i]));
+    for (int i = 0; i < kStoneCount; i++) PutFloat(bytes, kTeamField + i, NoisedValue(r.team[i], random));
     for (int e = 0; e < kMaxEnds; e++) {
         PutFloat(bytes, kEndPointsField + 2 * e, (float)r.endScores[e][0]);
         PutFloat(bytes, kEndPointsField + 2 * e + 1, (float)r.endScores[e][1]);
@@ -145,7 +144,8 @@ int ReadSavedMatchFile(SavedMatchRecord* record) {
 
 int WriteSavedMatch() {
     const MatchStateRecord& m = MatchState;
-    std::srand((unsigned)GetZulTime());
+    RandomState random;
+    RandomSeed(&random, (UINT)GetZulTime());
     SYSTEMTIME now;
     GetLocalTime(&now);
     SavedMatchRecord r;
@@ -171,7 +171,7 @@ int WriteSavedMatch() {
     }
     std::memcpy(r.endScores, m.EndScores, sizeof r.endScores);
     uint8_t bytes[kSavedMatchBytes];
-    EncodeSavedMatch(r, bytes);
+    EncodeSavedMatch(r, &random, bytes);
 
     WCHAR path[260];
     BuildDataPath(path, kSavedMatchFile);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "match/match_state.h"
+#include "platform.h"
 
 constexpr int kSavedMatchFloats = 110;
 constexpr int kSavedMatchBytes = kSavedMatchFloats * 4;
@@ -25,12 +26,12 @@ struct SavedMatchRecord {
     uint8_t endScores[kMaxEnds][2];
 };
 
-// An integer plus a fresh fraction of five decimal digits from rand(), as a float that still
-// truncates back to the integer.
-float NoisedValue(int32_t value);
+// An integer plus a fresh fraction of five decimal digits drawn from random, as a float that
+// still truncates back to the integer.
+float NoisedValue(int32_t value, RandomState* random);
 
-// The 440 bytes of a record, every integer field noised (rand() is drawn field by field).
-void EncodeSavedMatch(const SavedMatchRecord& record, uint8_t* bytes);
+// The 440 bytes of a record, every integer field noised (random is drawn field by field).
+void EncodeSavedMatch(const SavedMatchRecord& record, RandomState* random, uint8_t* bytes);
 // Reads 440 bytes back. 1 when every field is usable: 1 to 10 ends, the current end below them,
 // first team and stone teams 0 or 1, delivery 1 to 16, in-play 0 or 1, finite stone positions
 // with stones in play on the sheet and only in slots already delivered, rotation frames 0 to

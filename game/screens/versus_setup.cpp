@@ -1,7 +1,5 @@
 // The versus-computer set-up on the small panel: the number of ends, the human's team, the
 // computer's level, BACK, and OK with the animated draw of the team that delivers first.
-#include <cstdlib>
-
 #include "computer/computer_level.h"
 #include "computer/computer_record.h"
 #include "computer/computer_turn.h"
@@ -100,8 +98,9 @@ void VersusSetupTick() {
 
 void FirstTeamDraw() {
     MatchStateRecord& m = MatchState;
-    std::srand((unsigned)GetZulTime());
-    int32_t interval = 20 + std::rand() % 10;
+    RandomState random;
+    RandomSeed(&random, (UINT)GetZulTime());
+    int32_t interval = 20 + RandomNext(&random) % 10;
     for (;;) {
         PumpResult pumped = PumpMessage();
         if (pumped == PumpQuit) return;

@@ -1,7 +1,6 @@
 // Palette translation of back-buffer rectangles into the screen image: the pixel path for the
 // processor, the colour sets recently translated through, and the screen rows that changed.
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 #include "graphics.h"
@@ -296,8 +295,8 @@ void NoteTranslated(uint32_t dx, uint32_t y, uint32_t w, uint8_t tag) {
 }
 
 GfxPixelPath PathFromEnvironment() {
-    return GfxChoosePixelPath(std::getenv("GLISSARA_PORTABLE"), std::getenv("GLISSARA_PIXEL_PATH"),
-                              CpuHasAvx2(), CpuHasAvx512());
+    return GfxChoosePixelPath(PlatformEnvironmentValue("GLISSARA_PORTABLE"),
+                              PlatformEnvironmentValue("GLISSARA_PIXEL_PATH"), CpuHasAvx2(), CpuHasAvx512());
 }
 
 }  // namespace

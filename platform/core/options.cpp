@@ -40,6 +40,7 @@ void TakeDueScreenshots() {
 using namespace plat;
 
 const PlatformHost* PlatformActiveHost() { return g_host; }
+const char* PlatformEnvironmentValue(const char* name) { return getenv(name); }
 const PlatformOptions& PlatformRunOptions() { return g_options; }
 
 const char* PlatformUsage() {

@@ -179,6 +179,22 @@ void GetLocalTime(SYSTEMTIME* time);
 // "%2.2f"), %s (wide string), %c and %%. Always terminates; returns the characters written.
 int swprintf16(WCHAR* buffer, size_t count, const WCHAR* format, ...);
 
+// Random numbers: the desktop C library's rand() and srand() on a state of the caller's, so that
+// every host (the browser's C library has another generator) draws the same values from the same
+// seed. A state never seeded draws as one seeded with 1; seed 0 seeds as 1. Values 0 to RANDOM_MAX.
+struct RandomState {
+    uint32_t words[31];  // the last 31 values of the additive sequence
+    int32_t next;        // the word the next draw replaces
+    BOOL seeded;
+};
+enum : int { RANDOM_MAX = 0x7FFFFFFF };
+void RandomSeed(RandomState* state, UINT seed);
+int RandomNext(RandomState* state);
+
+// The value of a variable of the host's environment, or null. The library's run switches are read
+// through it, never from the C library, so that a host without an environment can answer too.
+const char* PlatformEnvironmentValue(const char* name);
+
 // ---- Direct display ----------------------------------------------------------------------------
 struct GXDisplayProperties {
     DWORD cxWidth;

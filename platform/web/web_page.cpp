@@ -1,6 +1,7 @@
 // The web host's page side: the display drawn into the canvas when it changed, the first pointer
 // as the stylus and the keys (queued by web_page.js and read at each clock millisecond), the
-// clock's waits as yields to the browser, and the saved files kept in IndexedDB.
+// clock's waits as yields to the browser, the saved files kept in IndexedDB, and the generator's
+// values for the page's tests.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -131,3 +132,14 @@ bool WebOpenStore(const std::string& folder) { return !folder.empty() && JsOpenS
 bool WebFileReplaced(const std::string&) { return JsSaveStore() != 0; }
 
 std::string WebGameFolder() { return "/glissara"; }
+
+// For the page's tests (GlissaraPage.randomDraws): the first count values of the runtime's
+// generator seeded with seed, so that they can be held against the desktop's.
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* WebRandomDraws(UINT seed, int count) {
+    static std::vector<int32_t> draws;
+    draws.assign(count > 0 ? (size_t)count : 0, 0);
+    RandomState random;
+    RandomSeed(&random, seed);
+    for (int32_t& value : draws) value = RandomNext(&random);
+    return draws.data();
+}

@@ -100,6 +100,11 @@ var GlissaraPage = (function () {
     ended: function () { status('The game has ended. Reload the page to play again.'); },
     samplesPlayed: 0,  // samples handed to the audio device, for the tests
     audioState: function () { return audio ? audio.state : 'none'; },
+    // The first count values of the runtime's generator seeded with seed, for the tests.
+    randomDraws: function (seed, count) {
+      var at = Module._WebRandomDraws(seed >>> 0, count) >> 2;
+      return Array.from(HEAP32.subarray(at, at + count));
+    },
     audioQueue: function (samples, count) {
       if (!audio || audio.state !== 'running') return;
       this.samplesPlayed += count;

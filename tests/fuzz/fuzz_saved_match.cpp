@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The record through the writer's encoding: the same record again (the date aside, which is
     // shown only).
     uint8_t bytes[kSavedMatchBytes];
-    EncodeSavedMatch(r, bytes);
+    RandomState noise;
+    RandomSeed(&noise, (UINT)r.year);
+    EncodeSavedMatch(r, &noise, bytes);
     SavedMatchRecord again;
     if (!DecodeSavedMatch(bytes, &again)) fuzz_game::Fail("an encoded record is refused");
     SavedMatchRecord a = r, b = again;

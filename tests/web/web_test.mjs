@@ -1,5 +1,6 @@
 // The browser build in headless chromium: the page's screen against the native program's, real
-// pointer clicks and touch taps, the settings kept across a reload, and the idle cost.
+// pointer clicks and touch taps, the settings kept across a reload, the idle cost, and the
+// runtime's generator against the desktop's numbers.
 // Usage: node web_test.mjs [SITE_FOLDER]   (default: build-web/site); prints the measured figures.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -292,6 +293,116 @@ try {
     assert.ok(share('TaskDuration') <= 0.02, `idle title: ${figures.idleTaskPercent}% of wall time in tasks`);
     assert.ok(share('ScriptDuration') <= 0.02, `idle title: ${figures.idleScriptPercent}% of wall time in script`);
     assert.ok(Math.abs(figures.tickGapMedianMs - 51) <= 3, `the program wakes every ${figures.tickGapMedianMs} ms`);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  await check("the browser's generator gives the desktop's numbers", async () => {
+    const page = await open(browser, url, phone);
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    // The desktop C library's (glibc's) values: the first four draws after srand(seed) and the 401st.
+    const desktop = [
+      [0, [1804289383, 846930886, 1681692777, 1714636915], 255789528],
+      [1, [1804289383, 846930886, 1681692777, 1714636915], 255789528],
+      [50000, [2071552491, 568002587, 800151943, 820522180], 947889332],
+      [2147483647, [1065668062, 2142264300, 1066566375, 1064012770], 438288268],
+      [2147483648, [1336741213, 1210407648, 1447044896, 337392383], 1889013214],
+      [4294967295, [254925627, 1205188300, 366127624, 1401405153], 179817834],
+    ];
+    for (const [seed, first, draw401] of desktop) {
+      const got = await page.evaluate((s) => GlissaraPage.randomDraws(s, 401), seed);
+      assert.deepEqual(got.slice(0, 4), first, `seed ${seed}`);
+      assert.equal(got[400], draw401, `seed ${seed}, the 401st draw`);
+    }
+    const digits = (await page.evaluate(() => GlissaraPage.randomDraws(50000, 6))).map((v) => v % 10);
+    assert.deepEqual(digits, [1, 7, 3, 0, 2, 5], "seed 50000, % 10 (the browser's C library gives 0 0 7 8 4 6)");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  // The game's own draws: a match saved in the page noises every integer field with five digits
+  // drawn after seeding with the clock, so its noise must be, float for float, the generator's for
+  // one clock time of the run. The browser's C library's generator matches no seed at all.
+  await check('a match saved in the page carries the noise the generator draws for a clock of the run', async () => {
+    const page = await open(browser, url, phone);
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    await tap(page, 205, 114);
+    await waitForScreen(page, expected('versus_setup-dialog.png'), { label: 'versus set-up' });
+    await tap(page, 200, 152);  // OK: the first-team draw, then the match
+    // Held Tab fast-forwards a first stone of the computer's (the clock runs four times as fast).
+    await page.keyboard.down('Tab');
+    const setUp = expected('versus_setup-match.png');
+    const outsidePanel = new Set();
+    for (let i = 0; i < 240 * 320; i++) if (i < 186 * 240 || i >= 256 * 240) outsidePanel.add(i);
+    const findSave = () => page.evaluate(() => {
+      const walk = (dir) => {
+        for (const name of FS.readdir(dir)) {
+          if (name === '.' || name === '..') continue;
+          const at = `${dir === '/' ? '' : dir}/${name}`;
+          if (name === 'save.csd') return at;
+          if (FS.isDir(FS.stat(at).mode) && !at.startsWith('/proc') && !at.startsWith('/dev')) {
+            const inside = walk(at);
+            if (inside) return inside;
+          }
+        }
+        return null;
+      };
+      const at = walk('/');
+      return at && Array.from(FS.readFile(at));
+    });
+    let bytes = null;
+    for (let attempt = 0; attempt < 5 && !bytes; attempt++) {
+      // The player's set-up panel, then MENU and its SAVE item.
+      await waitForScreen(page, setUp, { timeout: 90000, mask: outsidePanel, label: 'the set-up panel' });
+      await tap(page, 200, 228);
+      await sleep(500);
+      await tap(page, 119, 191);
+      for (let wait = 0; wait < 20 && !bytes; wait++) {
+        await sleep(100);
+        bytes = await findSave();
+      }
+    }
+    await page.keyboard.up('Tab');
+    assert.ok(bytes, 'no save.csd after five tries of MENU and SAVE');
+    assert.equal(bytes.length, 440);
+    // No clock time of the run passes four times the wall time since the page opened.
+    const bound = 4 * (Date.now() - page.started) + 1000;
+    const seeds = await page.evaluate((bytes, bound) => {
+      const file = new DataView(new Uint8Array(bytes).buffer);
+      // The noised fields in the writer's order: the date, the four counters, the in-play flags, the teams.
+      const fields = [];
+      for (let i = 0; i < 26; i++) fields.push(i);
+      for (let i = 74; i < 90; i++) fields.push(i);
+      const weights = [0.1, 0.01, 0.001, 0.0001, 0.00001].map(Math.fround);
+      const largestBelow = (v) => {
+        const f = new DataView(new ArrayBuffer(4));
+        f.setFloat32(0, v);
+        f.setUint32(0, f.getUint32(0) - 1);
+        return f.getFloat32(0);
+      };
+      // The writer's float arithmetic, step by step in single precision.
+      const noised = (value, draws, at) => {
+        let fraction = 0;
+        for (let k = 0; k < 5; k++) fraction = Math.fround(fraction + Math.fround((draws[at + k] % 10) * weights[k]));
+        const n = Math.fround(value + fraction);
+        return Math.trunc(n) === value ? n : largestBelow(value + 1);
+      };
+      const agrees = (draws, count) => {
+        for (let j = 0; j < count; j++) {
+          const stored = file.getFloat32(4 * fields[j], true);
+          if (noised(Math.trunc(stored), draws, 5 * j) !== stored) return false;
+        }
+        return true;
+      };
+      const found = [];
+      for (let seed = 0; seed <= bound; seed++) {
+        if (agrees(GlissaraPage.randomDraws(seed, 5), 1) && agrees(GlissaraPage.randomDraws(seed, 5 * fields.length), fields.length))
+          found.push(seed);
+      }
+      return found;
+    }, bytes, bound);
+    assert.ok(seeds.length > 0, `the saved noise is the generator's for no clock time from 0 to ${bound}`);
+    figures.saveClockMs = seeds[seeds.length - 1];
     assert.deepEqual(page.problems, []);
     await page.close();
   });

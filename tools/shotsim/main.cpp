@@ -174,12 +174,12 @@ void LoadPointLists(const std::string& gamePath) {
 }
 
 // Everything a delivery or a choice reads or leaves behind, as a fresh process has it; the
-// platform's clock is not among them because neither moves it.
+// platform's clock is not among them because neither moves it, nor a random state, since every
+// choice seeds one of its own.
 void ResetSimulation() {
     MatchState = MatchStateRecord{};
     Computer.shot = ComputerShotRecord{};
     GameScreen = 0;
-    std::srand(1);
 }
 
 // A delivery's shot, read from its input; the stones are laid in MatchState as it is read.

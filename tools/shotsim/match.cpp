@@ -20,6 +20,7 @@
 #include "rules/end_points.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
+#include "platform.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ constexpr int kMaxRunningTicks = 1000000;
 
 uint8_t DrawnFirstTeam(int64_t seed) {
     // The draw's frames flip the mark until the interval, a tenth longer each frame, passes 500.
-    std::srand((unsigned)seed);
-    int32_t interval = 20 + std::rand() % 10;
+    RandomState random;
+    RandomSeed(&random, (UINT)seed);
+    int32_t interval = 20 + RandomNext(&random) % 10;
     uint8_t team = 0;
     for (;;) {
         interval += interval / 10;
