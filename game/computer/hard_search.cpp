@@ -270,6 +270,21 @@ float ValueAfterReply(const MatchStateRecord& position, int64_t clock, const Har
     return 1.0f - answer;
 }
 
+// The reply searches of the best few, side by side, each into its own slot.
+struct Replies {
+    const MatchStateRecord* m;
+    int64_t clock;
+    const HardSearch* search;
+    const HardCandidate* candidates;
+    const int* chosen;
+    float values[kReplyShots];
+};
+
+void ReplyOne(void* context, int item) {
+    Replies* r = (Replies*)context;
+    r->values[item] = ValueAfterReply(*r->m, r->clock, *r->search, r->candidates[r->chosen[item]]);
+}
+
 }  // namespace
 
 void ChooseHardShot(const MatchStateRecord& m, int64_t clock, const HardSearch& search, ComputerChoice* choice) {
@@ -295,11 +310,12 @@ void ChooseHardShot(const MatchStateRecord& m, int64_t clock, const HardSearch& 
             }
             chosen[n] = top;
         }
+        Replies replies{&m, clock, &search, candidates.data(), chosen, {}};
+        RunSearchBatch(search.pool, n, ReplyOne, &replies);
         float bestValue = -1.0f;
         for (int k = 0; k < n; k++) {
-            float value = ValueAfterReply(m, clock, search, candidates[chosen[k]]);
-            if (value > bestValue) {
-                bestValue = value;
+            if (replies.values[k] > bestValue) {
+                bestValue = replies.values[k];
                 best = chosen[k];
             }
         }

@@ -361,7 +361,7 @@ void Usage(FILE* to) {
         "  --jobs N   with --batch, spread the lines over N worker processes (1 to 64, default 1)\n"
         "match plays whole matches between two computer levels (EASY, NORMAL or HARD), 1 to 10\n"
         "ends, and prints one JSON line per match; with --matches M it plays the seeds S to\n"
-        "S + M - 1 (over J worker processes) in seed order, then {\"summary\":{...}}.\n"
+        "S + M - 1 (J at a time, on threads of their own) in seed order, then {\"summary\":{...}}.\n"
         "  --threads T  HARD's search spreads its trials over T threads (1 to 64; default\n"
         "               GLISSARA_THREADS, else the processors); the lines are the same for any T\n",
         to);

@@ -3,15 +3,11 @@
 // closed by the game's own scoring and end rules, on a match record and a clock of the match's own.
 #include "match.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "computer/computer_level.h"
@@ -96,143 +92,71 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearc
 
 namespace {
 
-struct Job {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string received;
+// Matches played side by side: each worker takes the next match not yet taken; the lines are
+// printed in seed order as soon as the next one is in.
+struct Played {
+    const MatchOptions* options;
+    const HardSearch* search;
+    std::mutex lock;
+    std::condition_variable done;
+    int next = 0;
+    std::vector<std::string> lines;
+    std::vector<int> winners;  // -2 until the match is played
 };
 
-// What the matches of one process search with: its pool, and the draw table when HARD plays.
-struct Search {
-    SearchPool pool;
-    DrawTable table{};
-};
-
-HardSearch StartSearch(const MatchOptions& options, const RulesData& data, Search* search) {
-    StartSearchPool(&search->pool, options.threads);
-    if (options.red == LevelHard || options.blue == LevelHard) BuildDrawTable(data, &search->pool, &search->table);
-    return HardSearch{&data, &search->table, &search->pool};
-}
-
-// A worker plays the matches k, k + jobs, ... and sends "index winner line" for each.
-void Work(const MatchOptions& options, const RulesData& data, int first, int fd) {
-    Search search;
-    HardSearch hard = StartSearch(options, data, &search);
-    for (int k = first; k < options.matches; k += options.jobs) {
-        int winner = 0;
-        std::string line = PlayMatch(options, options.seed + k, hard, &winner);
-        std::string out = std::to_string(k) + " " + std::to_string(winner) + " " + line + "\n";
-        const char* p = out.data();
-        size_t left = out.size();
-        while (left > 0) {
-            ssize_t n = write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) _exit(1);
-            p += n;
-            left -= (size_t)n;
+void Work(Played* played) {
+    for (;;) {
+        int k;
+        {
+            std::lock_guard<std::mutex> held(played->lock);
+            k = played->next++;
         }
+        if (k >= played->options->matches) return;
+        int winner = 0;
+        std::string line = PlayMatch(*played->options, played->options->seed + k, *played->search, &winner);
+        std::lock_guard<std::mutex> held(played->lock);
+        played->lines[(size_t)k] = std::move(line);
+        played->winners[(size_t)k] = winner;
+        played->done.notify_all();
     }
 }
 
 }  // namespace
 
 int RunMatches(const MatchOptions& options, const RulesData& data) {
-    std::vector<std::string> lines((size_t)options.matches);
-    std::vector<int> winners((size_t)options.matches, -2);
+    // One pool and one table for every match: the matches share nothing else.
+    SearchPool pool;
+    StartSearchPool(&pool, options.threads);
+    DrawTable table{};
+    if (options.red == LevelHard || options.blue == LevelHard) BuildDrawTable(data, &pool, &table);
+    HardSearch search{&data, &table, &pool};
+
+    Played played;
+    played.options = &options;
+    played.search = &search;
+    played.lines.resize((size_t)options.matches);
+    played.winners.assign((size_t)options.matches, -2);
     if (options.jobs <= 1) {
-        Search search;
-        HardSearch hard = StartSearch(options, data, &search);
         for (int k = 0; k < options.matches; k++) {
-            lines[(size_t)k] = PlayMatch(options, options.seed + k, hard, &winners[(size_t)k]);
-            std::printf("%s\n", lines[(size_t)k].c_str());
+            played.lines[(size_t)k] = PlayMatch(options, options.seed + k, search, &played.winners[(size_t)k]);
+            std::printf("%s\n", played.lines[(size_t)k].c_str());
             std::fflush(stdout);
         }
     } else {
-        std::fflush(stdout);
-        std::vector<Job> jobs((size_t)options.jobs);
-        for (int j = 0; j < options.jobs; j++) {
-            int p[2];
-            if (pipe(p) != 0) {
-                std::fprintf(stderr, "glissara-sim: cannot make a pipe: %s\n", std::strerror(errno));
-                return 1;
-            }
-            pid_t pid = fork();
-            if (pid < 0) {
-                std::fprintf(stderr, "glissara-sim: cannot start a worker process: %s\n",
-                             std::strerror(errno));
-                return 1;
-            }
-            if (pid == 0) {
-                close(p[0]);
-                for (int i = 0; i < j; i++) close(jobs[(size_t)i].fd);
-                Work(options, data, j, p[1]);
-                _exit(0);
-            }
-            close(p[1]);
-            jobs[(size_t)j].pid = pid;
-            jobs[(size_t)j].fd = p[0];
-        }
-        // Gathered as they come, printed in seed order as soon as the next one is in.
-        int printed = 0, open = options.jobs;
-        while (open > 0) {
-            std::vector<pollfd> fds;
-            for (Job& job : jobs)
-                if (job.fd >= 0) fds.push_back({job.fd, POLLIN, 0});
-            if (poll(fds.data(), fds.size(), -1) < 0) {
-                if (errno == EINTR) continue;
-                return 1;
-            }
-            for (Job& job : jobs) {
-                if (job.fd < 0) continue;
-                bool ready = false;
-                for (const pollfd& f : fds) ready = ready || (f.fd == job.fd && f.revents);
-                if (!ready) continue;
-                char chunk[4096];
-                ssize_t n = read(job.fd, chunk, sizeof chunk);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    close(job.fd);
-                    job.fd = -1;
-                    open--;
-                    continue;
-                }
-                job.received.append(chunk, (size_t)n);
-                size_t start = 0, newline;
-                while ((newline = job.received.find('\n', start)) != std::string::npos) {
-                    std::string entry = job.received.substr(start, newline - start);
-                    start = newline + 1;
-                    int index = 0, winner = 0, used = 0;
-                    if (std::sscanf(entry.c_str(), "%d %d %n", &index, &winner, &used) < 2 || index < 0 ||
-                        index >= options.matches) {
-                        continue;
-                    }
-                    lines[(size_t)index] = entry.substr((size_t)used);
-                    winners[(size_t)index] = winner;
-                }
-                job.received.erase(0, start);
-            }
-            while (printed < options.matches && winners[(size_t)printed] != -2) {
-                std::printf("%s\n", lines[(size_t)printed].c_str());
-                printed++;
-            }
+        std::vector<std::thread> workers;
+        for (int j = 0; j < options.jobs && j < options.matches; j++) workers.emplace_back(Work, &played);
+        std::unique_lock<std::mutex> held(played.lock);
+        for (int printed = 0; printed < options.matches; printed++) {
+            played.done.wait(held, [&] { return played.winners[(size_t)printed] != -2; });
+            std::printf("%s\n", played.lines[(size_t)printed].c_str());
             std::fflush(stdout);
         }
-        bool clean = true;
-        for (Job& job : jobs) {
-            int status = 0;
-            while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            clean = clean && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        if (!clean || printed < options.matches) {
-            std::fprintf(stderr, "glissara-sim: a worker process failed; %d of %d matches played\n", printed,
-                         options.matches);
-            return 1;
-        }
+        held.unlock();
+        for (std::thread& worker : workers) worker.join();
     }
     if (!options.summary) return 0;
     int red = 0, blue = 0, tie = 0;
-    for (int w : winners) (w == 1 ? red : w == 0 ? blue : tie)++;
+    for (int w : played.winners) (w == 1 ? red : w == 0 ? blue : tie)++;
     std::printf("{\"summary\":{\"red\":%d,\"blue\":%d,\"tie\":%d}}\n", red, blue, tie);
     return 0;
 }

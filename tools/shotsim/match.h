@@ -17,7 +17,7 @@ struct MatchOptions {
     int ends;      // 1 to 10
     int64_t seed;  // the first match's seed; match k plays seed + k
     int matches;   // 1 or more
-    int jobs;      // workers playing matches side by side, 1 to 64
+    int jobs;      // threads playing matches side by side, 1 to 64
     int threads;   // the threads of HARD's search, 1 to 64
     bool summary;  // --matches was given: the summary line follows the matches
     // The chooser of every delivery; nullptr: ChooseLevelShot. The benchmarks time it here.
@@ -32,6 +32,7 @@ uint8_t DrawnFirstTeam(int64_t seed);
 // and a pool) and returns its line, without the newline; winner gets 1 red, 0 blue, -1 a tie.
 std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner);
 
-// Plays every match of options on the rules data given, spread over options.jobs forked
-// workers, and prints their lines in seed order, then the summary line. Returns the exit status.
+// Plays every match of options on the rules data given, spread over options.jobs threads that
+// share one pool and one draw table, and prints their lines in seed order, then the summary
+// line. Returns the exit status.
 int RunMatches(const MatchOptions& options, const RulesData& data);
