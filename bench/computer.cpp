@@ -143,7 +143,7 @@ static MatchOptions TenEnds(uint8_t red, uint8_t blue, int threads) {
 }
 
 // Every HARD choice of four ten-end matches against NORMAL (HARD Red in two, Blue in two):
-// 320 choices from real positions; the worst and the median as counters.
+// 320 choices from real positions; the quickest, the median and the worst as counters.
 static void BM_HardChoicesInMatches(benchmark::State& state) {
     BenchSearch b;
     StartBenchSearch(&b, (int)state.range(0));
@@ -164,6 +164,7 @@ static void BM_HardChoicesInMatches(benchmark::State& state) {
         return;
     }
     state.counters["choices"] = (double)sorted.size();
+    state.counters["quickest_ms"] = sorted.front();
     state.counters["worst_ms"] = sorted.back();
     state.counters["median_ms"] = sorted[sorted.size() / 2];
 }
