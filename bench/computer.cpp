@@ -16,8 +16,8 @@
 #include "match.h"
 #include "match/match_clock.h"
 #include "match/match_progress.h"
-#include "rules/rules_data.h"
 #include "match/match_state.h"
+#include "rules/rules_data.h"
 
 static int64_t FixedClock() { return 12345; }
 
@@ -150,8 +150,8 @@ static void BM_HardChoicesInMatches(benchmark::State& state) {
     for (auto _ : state) {
         HardChoiceMs.clear();
         for (int k = 0; k < 4; k++) {
-            MatchOptions options =
-                TenEnds(k % 2 ? LevelNormal : LevelHard, k % 2 ? LevelHard : LevelNormal, (int)state.range(0));
+            MatchOptions options = TenEnds(k % 2 ? LevelNormal : LevelHard, k % 2 ? LevelHard : LevelNormal,
+                                           (int)state.range(0));
             options.choose = TimedChoice;
             int winner = 0;
             benchmark::DoNotOptimize(PlayMatch(options, 500 + k / 2, b.search, &winner));
@@ -176,7 +176,8 @@ static void BM_HardAgainstHardMatch(benchmark::State& state) {
     StartBenchSearch(&b, (int)state.range(0));
     for (auto _ : state) {
         int winner = 0;
-        benchmark::DoNotOptimize(PlayMatch(TenEnds(LevelHard, LevelHard, (int)state.range(0)), 1000, b.search, &winner));
+        benchmark::DoNotOptimize(
+            PlayMatch(TenEnds(LevelHard, LevelHard, (int)state.range(0)), 1000, b.search, &winner));
     }
 }
 BENCHMARK(BM_HardAgainstHardMatch)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -32,7 +32,7 @@ struct Choice {
 
 Choice Chosen() {
     const MatchStateRecord& m = MatchState;
-    return Choice{Computer.shot,    m.SweepMode,  m.SweeperOneOn, m.SweeperTwoOn,
+    return Choice{Computer.shot,   m.SweepMode,  m.SweeperOneOn, m.SweeperTwoOn,
                   m.SweepStrength, m.SweepBoost, m.SweepDrift};
 }
 

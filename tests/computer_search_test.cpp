@@ -52,7 +52,12 @@ struct Position {
 const Position kPositions[] = {
     {"empty sheet", 0, 0, 0, 0, {}},
     {"guards", 3, 1, 2, 3, {{0, 0, 119, 1600}, {1, 1, 100, 1620}, {2, 0, 140, 1610}}},
-    {"take-out chance", 9, 0, 4, 4, {{0, 0, 119, 1730}, {3, 1, 125, 1745}, {4, 0, 90, 1640}, {6, 0, 150, 1700}}},
+    {"take-out chance",
+     9,
+     0,
+     4,
+     4,
+     {{0, 0, 119, 1730}, {3, 1, 125, 1745}, {4, 0, 90, 1640}, {6, 0, 150, 1700}}},
     {"full house",
      15,
      0,
@@ -78,7 +83,12 @@ const Position kPositions[] = {
      1,
      9,
      6,
-     {{0, 0, 119, 1742}, {1, 1, 100, 1760}, {3, 1, 140, 1720}, {5, 1, 119, 1610}, {8, 0, 96, 1700}, {10, 0, 150, 1780}}},
+     {{0, 0, 119, 1742},
+      {1, 1, 100, 1760},
+      {3, 1, 140, 1720},
+      {5, 1, 119, 1610},
+      {8, 0, 96, 1700},
+      {10, 0, 150, 1780}}},
 };
 
 void LayPosition(const Position& p, int64_t clock) {
@@ -98,7 +108,8 @@ void LayPosition(const Position& p, int64_t clock) {
     // Stale sweeping values a choice may keep: a copy must keep them exactly as the live game does.
     m.SweepStrength = 36;
     m.SweepDrift = 0.021f;
-    for (int i = 0; i < p.stoneCount; i++) PlaceStone(p.stones[i].slot, p.stones[i].team, p.stones[i].x, p.stones[i].y);
+    for (int i = 0; i < p.stoneCount; i++)
+        PlaceStone(p.stones[i].slot, p.stones[i].team, p.stones[i].x, p.stones[i].y);
 }
 
 }  // namespace
@@ -271,9 +282,9 @@ TEST(PlatformThreads, TheSettingWithinItsRangeElseTheProcessors) {
         int threads;
     };
     const Case cases[] = {
-        {nullptr, 15, 15}, {"4", 15, 4}, {"1", 15, 1},    {"64", 2, 64},  {"0", 15, 15},   {"65", 15, 15},
-        {"-2", 15, 15},    {"", 15, 15}, {"4x", 15, 15},  {"x4", 8, 8},   {nullptr, 0, 1}, {nullptr, 200, 64},
-        {"3", 0, 3},       {"2 ", 6, 6}, {"007", 6, 7},
+        {nullptr, 15, 15}, {"4", 15, 4},       {"1", 15, 1}, {"64", 2, 64},  {"0", 15, 15},
+        {"65", 15, 15},    {"-2", 15, 15},     {"", 15, 15}, {"4x", 15, 15}, {"x4", 8, 8},
+        {nullptr, 0, 1},   {nullptr, 200, 64}, {"3", 0, 3},  {"2 ", 6, 6},   {"007", 6, 7},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlatformThreadsFor(c.setting, c.processors), c.threads)

@@ -115,8 +115,8 @@ TEST(ShotSimMatch, WorkersChangeNothingAndEveryLineAddsUp) {
 
 TEST(ShotSimMatch, HardsThreadsChangeNoLine) {
     GLISSARA_REQUIRE_SIM(SimPath());
-    const std::vector<std::string> match = {"--red", "HARD", "--blue", "HARD", "--ends", "1", "--seed", "12",
-                                            "--matches", "2"};
+    const std::vector<std::string> match = {"--red", "HARD",   "--blue", "HARD",      "--ends",
+                                            "1",     "--seed", "12",     "--matches", "2"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = match;
         args.insert(args.end(), more.begin(), more.end());

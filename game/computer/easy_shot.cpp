@@ -49,7 +49,8 @@ void ChooseEasyShot(const MatchStateRecord& m, int64_t clock, ComputerChoice* ch
     shot.power = Clamp(shot.power + e.power, kEasyLowestPower, kEasyHighestPower);
     shot.aimX = Clamp(shot.aimX + e.aimX, kSideLeft, kSideRight);
     ShotSweepPreset& sweep = choice->sweep;
-    if (sweep.mode != SweepNone) SetComputerSweep(&sweep, sweep.mode, (int32_t)((float)sweep.strength * kEasySweepScale));
+    if (sweep.mode != SweepNone)
+        SetComputerSweep(&sweep, sweep.mode, (int32_t)((float)sweep.strength * kEasySweepScale));
 }
 
 void ChooseEasyShot() {

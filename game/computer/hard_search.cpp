@@ -65,7 +65,8 @@ void TableTrial(void* context, int item) {
     m.TeamToDeliver = 0;
     m.ThrowerY = kThrowerStartY;
     m.ThrowerSpeed = kThrowerStartSpeed;
-    RunTrial(m, *t->data, HardCandidate{kButtonX, kButtonY, k == 0 ? kNoSpin : 23.0f, power, SweepNone, 0, 0, {}});
+    RunTrial(m, *t->data,
+             HardCandidate{kButtonX, kButtonY, k == 0 ? kNoSpin : 23.0f, power, SweepNone, 0, 0, {}});
     const Stone& d = m.Stones[m.DeliveryIndex];
     t->x[i][k] = d.x;
     if (k == 0) t->restY[i] = d.inPlay ? d.y : 0.0f;
@@ -287,7 +288,8 @@ void ReplyOne(void* context, int item) {
 
 }  // namespace
 
-void ChooseHardShot(const MatchStateRecord& m, int64_t clock, const HardSearch& search, ComputerChoice* choice) {
+void ChooseHardShot(const MatchStateRecord& m, int64_t clock, const HardSearch& search,
+                    ComputerChoice* choice) {
     // On the heap: a browser page's stack is small.
     std::vector<HardCandidate> candidates(kMaxHardCandidates);
     std::vector<float> values(kMaxHardCandidates);
@@ -321,23 +323,10 @@ void ChooseHardShot(const MatchStateRecord& m, int64_t clock, const HardSearch& 
         }
     }
 
+    // Thrown as it was tried.
     const HardCandidate& c = candidates[best];
-    if (c.normal) {
-        choice->shot = ComputerShotRecord{c.aimX, c.aimY, c.spin, c.power};
-        choice->sweep = c.sweep;
-        return;
-    }
     choice->shot = ComputerShotRecord{c.aimX, c.aimY, c.spin, c.power};
-    choice->sweep = SweepFieldsOf(m);
-    choice->sweep.mode = SweepNone;
-    choice->sweep.sweeperOne = 0;
-    choice->sweep.sweeperTwo = 0;
-    if (c.sweepMode != SweepNone) {
-        SetComputerSweep(&choice->sweep, c.sweepMode, c.sweepStrength);
-    } else {
-        choice->sweep.boost = 0.0f;
-        choice->sweep.drift = 0.0f;
-    }
+    choice->sweep = TrialShot(m, c).sweep;
 }
 
 void ChooseHardShot() {

@@ -65,7 +65,8 @@ float TryHardCandidate(const HardCandidate& candidate);
 // (index 14) the two best are weighed again against the other side's best last stone among its
 // own candidates, and the best of those is taken. The choice depends only on m, clock and the
 // rules data, however many threads the pool has; m is only read.
-void ChooseHardShot(const MatchStateRecord& m, int64_t clock, const HardSearch& search, ComputerChoice* choice);
+void ChooseHardShot(const MatchStateRecord& m, int64_t clock, const HardSearch& search,
+                    ComputerChoice* choice);
 // The live game's: the choice for MatchState at MatchClock() with the live match's rules data
 // and the computer's table and pool, written to the computer's shot and MatchState's sweeping
 // fields.

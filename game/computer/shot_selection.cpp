@@ -44,7 +44,8 @@ void ChooseCurlSweep(const Selection& s, RandomState* random, bool rightSide) {
 }  // namespace
 
 ShotSweepPreset SweepFieldsOf(const MatchStateRecord& m) {
-    return ShotSweepPreset{m.SweepMode, m.SweeperOneOn, m.SweeperTwoOn, m.SweepStrength, m.SweepBoost, m.SweepDrift};
+    return ShotSweepPreset{m.SweepMode,     m.SweeperOneOn, m.SweeperTwoOn,
+                           m.SweepStrength, m.SweepBoost,   m.SweepDrift};
 }
 
 void PutSweepFields(MatchStateRecord& m, const ShotSweepPreset& sweep) {
@@ -164,7 +165,8 @@ void SideCurl(const Selection& s, const CurlKind& kind) {
     shot.aimX = rightSide ? kind.rightX : kind.leftX;
     shot.aimY = (float)(1527 + R(&random, 74));
     if (kind.spinRange) {
-        shot.spin = rightSide ? (float)(5 + R(&random, kind.spinRange)) : (float)(23 - R(&random, kind.spinRange));
+        shot.spin =
+            rightSide ? (float)(5 + R(&random, kind.spinRange)) : (float)(23 - R(&random, kind.spinRange));
     } else {
         shot.spin = rightSide ? 5.0f : 23.0f;
     }

@@ -13,10 +13,10 @@
 #include "computer/computer_level.h"
 #include "computer/search_pool.h"
 #include "computer/shot_selection.h"
+#include "platform.h"
 #include "rules/end_points.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
-#include "platform.h"
 
 namespace {
 
@@ -138,7 +138,8 @@ int RunMatches(const MatchOptions& options, const RulesData& data) {
     played.winners.assign((size_t)options.matches, -2);
     if (options.jobs <= 1) {
         for (int k = 0; k < options.matches; k++) {
-            played.lines[(size_t)k] = PlayMatch(options, options.seed + k, search, &played.winners[(size_t)k]);
+            played.lines[(size_t)k] =
+                PlayMatch(options, options.seed + k, search, &played.winners[(size_t)k]);
             std::printf("%s\n", played.lines[(size_t)k].c_str());
             std::fflush(stdout);
         }

@@ -8,8 +8,8 @@
 #include "computer/hard_search.h"
 
 // A chooser of the computer's shot, as ChooseLevelShot.
-using MatchChooser = void (*)(uint8_t level, const MatchStateRecord& m, int64_t clock, const HardSearch& search,
-                              ComputerChoice* choice);
+using MatchChooser = void (*)(uint8_t level, const MatchStateRecord& m, int64_t clock,
+                              const HardSearch& search, ComputerChoice* choice);
 
 struct MatchOptions {
     uint8_t red;  // the level of each team (computer/computer_level.h)
