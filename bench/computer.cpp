@@ -1,7 +1,8 @@
 // Benchmarks of the computer's shot selection: the NORMAL choice at its worst (every one of the
 // 77 draw candidates blocked at the last sample point of its path, with fifteen stones in play,
-// then the side curl); HARD's search in crowded positions; and every HARD choice of whole
-// matches against NORMAL, with the worst and the median.
+// then the side curl); HARD's search in crowded positions, every HARD choice of whole matches
+// against NORMAL with the worst and the median, and a whole match of HARD against HARD, each on
+// one thread and on four.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,11 +10,13 @@
 #include <vector>
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
 #include "match.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
+#include "rules/rules_data.h"
 
 static int64_t FixedClock() { return 12345; }
 
@@ -44,13 +47,13 @@ static void BM_ChooseComputerShotAllBlocked(benchmark::State& state) {
     BlockEveryDraw();
     ChooseComputerShot();
     // Only the fallback aims at the side curl's rows.
-    if (ComputerShot.aimY > 1600.0f || (ComputerShot.aimX != 45.0f && ComputerShot.aimX != 194.0f)) {
+    if (Computer.shot.aimY > 1600.0f || (Computer.shot.aimX != 45.0f && Computer.shot.aimX != 194.0f)) {
         state.SkipWithError("the draws were not all blocked");
         return;
     }
     for (auto _ : state) {
         ChooseComputerShot();
-        benchmark::DoNotOptimize(ComputerShot);
+        benchmark::DoNotOptimize(Computer.shot);
     }
 }
 BENCHMARK(BM_ChooseComputerShotAllBlocked)->Unit(benchmark::kMicrosecond);
@@ -86,46 +89,72 @@ static void CrowdedHouse(int deliveryIndex) {
     }
 }
 
+// What HARD searches with on a pool of the benchmark's thread count (its second argument, or the
+// only one): the built-in rules data and a table built before the timing starts.
+struct BenchSearch {
+    SearchPool pool;
+    DrawTable table{};
+    HardSearch search{};
+};
+
+static void StartBenchSearch(BenchSearch* b, int threads) {
+    static const RulesData data = BuiltInRulesData();
+    StartSearchPool(&b->pool, threads);
+    BuildDrawTable(data, &b->pool, &b->table);
+    b->search = HardSearch{&data, &b->table, &b->pool};
+}
+
 static void BM_ChooseHardShotCrowded(benchmark::State& state) {
     int index = (int)state.range(0);
+    BenchSearch b;
+    StartBenchSearch(&b, (int)state.range(1));
+    CrowdedHouse(index);
+    ComputerChoice choice;
     for (auto _ : state) {
-        state.PauseTiming();
-        CrowdedHouse(index);
-        state.ResumeTiming();
-        ChooseHardShot();
-        benchmark::DoNotOptimize(ComputerShot);
+        ChooseHardShot(MatchState, 12345, b.search, &choice);
+        benchmark::DoNotOptimize(choice);
     }
 }
-BENCHMARK(BM_ChooseHardShotCrowded)->Arg(14)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseHardShotCrowded)->ArgsProduct({{14, 15}, {1, 4}})->Unit(benchmark::kMillisecond);
 
 static std::vector<double> HardChoiceMs;
-static void TimedChoice(uint8_t level) {
+static void TimedChoice(uint8_t level, const MatchStateRecord& m, int64_t clock, const HardSearch& search,
+                        ComputerChoice* choice) {
     if (level != LevelHard) {
-        ChooseLevelShot(level);
+        ChooseLevelShot(level, m, clock, search, choice);
         return;
     }
     auto start = std::chrono::steady_clock::now();
-    ChooseLevelShot(level);
+    ChooseLevelShot(level, m, clock, search, choice);
     HardChoiceMs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
+static MatchOptions TenEnds(uint8_t red, uint8_t blue, int threads) {
+    MatchOptions options{};
+    options.red = red;
+    options.blue = blue;
+    options.ends = 10;
+    options.matches = 1;
+    options.jobs = 1;
+    options.threads = threads;
+    return options;
+}
+
 // Every HARD choice of four ten-end matches against NORMAL (HARD Red in two, Blue in two):
-// 320 choices from real positions; the worst and the median as counters.
+// 320 choices from real positions; the quickest, the median and the worst as counters.
 static void BM_HardChoicesInMatches(benchmark::State& state) {
+    BenchSearch b;
+    StartBenchSearch(&b, (int)state.range(0));
     for (auto _ : state) {
         HardChoiceMs.clear();
         for (int k = 0; k < 4; k++) {
-            MatchOptions options{};
-            options.red = k % 2 ? LevelNormal : LevelHard;
-            options.blue = k % 2 ? LevelHard : LevelNormal;
-            options.ends = 10;
-            options.matches = 1;
-            options.jobs = 1;
+            MatchOptions options = TenEnds(k % 2 ? LevelNormal : LevelHard, k % 2 ? LevelHard : LevelNormal,
+                                           (int)state.range(0));
             options.choose = TimedChoice;
             int winner = 0;
             bool logged;
-            benchmark::DoNotOptimize(PlayMatch(options, 500 + k / 2, &winner, &logged));
+            benchmark::DoNotOptimize(PlayMatch(options, 500 + k / 2, b.search, &winner, &logged));
         }
     }
     std::vector<double> sorted = HardChoiceMs;
@@ -135,9 +164,23 @@ static void BM_HardChoicesInMatches(benchmark::State& state) {
         return;
     }
     state.counters["choices"] = (double)sorted.size();
+    state.counters["quickest_ms"] = sorted.front();
     state.counters["worst_ms"] = sorted.back();
     state.counters["median_ms"] = sorted[sorted.size() / 2];
 }
-BENCHMARK(BM_HardChoicesInMatches)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HardChoicesInMatches)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A whole ten-end match of HARD against HARD.
+static void BM_HardAgainstHardMatch(benchmark::State& state) {
+    BenchSearch b;
+    StartBenchSearch(&b, (int)state.range(0));
+    for (auto _ : state) {
+        int winner = 0;
+        bool logged;
+        benchmark::DoNotOptimize(
+            PlayMatch(TenEnds(LevelHard, LevelHard, (int)state.range(0)), 1000, b.search, &winner, &logged));
+    }
+}
+BENCHMARK(BM_HardAgainstHardMatch)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/easy_shot.h"
 #include "computer/hard_search.h"
 #include "computer/position_value.h"
@@ -32,7 +33,7 @@ struct Choice {
 
 Choice Chosen() {
     const MatchStateRecord& m = MatchState;
-    return Choice{ComputerShot,    m.SweepMode,  m.SweeperOneOn, m.SweeperTwoOn,
+    return Choice{Computer.shot,   m.SweepMode,  m.SweeperOneOn, m.SweeperTwoOn,
                   m.SweepStrength, m.SweepBoost, m.SweepDrift};
 }
 
@@ -80,13 +81,13 @@ const Layout kLayouts[] = {
     {14, 1, 4, {{0, 0, 119, 1465}, {1, 1, 90, 1470}, {2, 0, 150, 1460}, {3, 1, 60, 1750}}},
 };
 
-// Throws ComputerShot from the laid position as the computer's turn would.
+// Throws Computer.shot from the laid position as the computer's turn would.
 void ThrowChosen() {
     MatchStateRecord& m = MatchState;
-    m.SpinSetting = ComputerShot.spin;
+    m.SpinSetting = Computer.shot.spin;
     m.LineEndY = kTargetLineY;
-    m.LineEndX = LineEndXForAim(ComputerShot.aimX, ComputerShot.aimY);
-    m.ShotPower = ComputerShot.power;
+    m.LineEndX = LineEndXForAim(Computer.shot.aimX, Computer.shot.aimY);
+    m.ShotPower = Computer.shot.power;
     HeadlessDeliveryResult result;
     RunDeliveryHeadless(1, 100000, &result);
     ASSERT_EQ(result.completed, 1);
@@ -95,7 +96,7 @@ void ThrowChosen() {
 }  // namespace
 
 TEST(ComputerLevel, NormalIsTheDefaultAndTheOriginalSelection) {
-    EXPECT_EQ(ComputerLevel, LevelNormal);
+    EXPECT_EQ(Computer.level, LevelNormal);
     for (const Layout& layout : kLayouts) {
         for (int64_t clock : {0, 777, 50000, 123456789}) {
             SCOPED_TRACE(testing::Message() << "index " << layout.deliveryIndex << " clock " << clock);
@@ -187,8 +188,8 @@ TEST_F(HardLevel, TakesOutTheShotStoneToScoreTwo) {
     EXPECT_EQ(StandingPoints(1), -1);
     ChooseHardShot();
     ThrowChosen();
-    EXPECT_GE(StandingPoints(1), 2) << "aim " << ComputerShot.aimX << ", " << ComputerShot.aimY << " power "
-                                    << ComputerShot.power;
+    EXPECT_GE(StandingPoints(1), 2) << "aim " << Computer.shot.aimX << ", " << Computer.shot.aimY << " power "
+                                    << Computer.shot.power;
 }
 
 TEST_F(HardLevel, DrawsTheLastStoneThatWinsTheMatch) {

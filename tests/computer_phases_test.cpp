@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/computer_turn.h"
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
@@ -80,12 +81,12 @@ TEST_F(ComputerPhases, WholeDeliveryIgnoresStylusAndKeysAndMatchesTheSimulation)
     EXPECT_EQ(m.ShotPhase, AimPhase);
     // The 500 ms pause and the shot panel's five closing frames at 50 ms.
     EXPECT_GE(GetZulTime() - start, 500 + 4 * 50);
-    EXPECT_EQ(m.SpinSetting, ComputerShot.spin);
-    EXPECT_EQ(ComputerShot.aimX, 110.0f) << "the take-out at the blue stone";
+    EXPECT_EQ(m.SpinSetting, Computer.shot.spin);
+    EXPECT_EQ(Computer.shot.aimX, 110.0f) << "the take-out at the blue stone";
     EXPECT_EQ(m.AimX, kButtonX);
     EXPECT_EQ(m.AimY, kButtonY);
     EXPECT_EQ(CheckClick(), 0) << "no button latched";
-    const ComputerShotRecord shot = ComputerShot;
+    const ComputerShotRecord shot = Computer.shot;
     const SweepChoice chosen = Sweep();
 
     VersusMatchTick();
@@ -139,7 +140,7 @@ TEST_F(ComputerPhases, HardSearchesWithinTheSamePausesAndThrowsWhatItTried) {
     const MatchStateRecord initial = MatchState;
     const uint8_t effects = GetEffectsOn();
 
-    ComputerLevel = LevelNormal;
+    Computer.level = LevelNormal;
     int64_t start = GetZulTime();
     VersusMatchTick();
     const int64_t normalTook = GetZulTime() - start;
@@ -148,7 +149,7 @@ TEST_F(ComputerPhases, HardSearchesWithinTheSamePausesAndThrowsWhatItTried) {
     // What the search finds and what its trial of that shot leaves on the sheet.
     MatchState = initial;
     ChooseHardShot();
-    const ComputerShotRecord found = ComputerShot;
+    const ComputerShotRecord found = Computer.shot;
     const SweepChoice foundSweep = Sweep();
     m.SpinSetting = found.spin;
     m.LineEndY = kTargetLineY;
@@ -160,15 +161,15 @@ TEST_F(ComputerPhases, HardSearchesWithinTheSamePausesAndThrowsWhatItTried) {
     const MatchStateRecord tried = MatchState;
 
     MatchState = initial;
-    ComputerLevel = LevelHard;
+    Computer.level = LevelHard;
     start = GetZulTime();
     VersusMatchTick();
     EXPECT_EQ(GetZulTime() - start, normalTook);
     EXPECT_EQ(m.ShotPhase, AimPhase);
     EXPECT_EQ(GetEffectsOn(), effects);
-    EXPECT_EQ(ComputerShot.aimX, found.aimX);
-    EXPECT_EQ(ComputerShot.aimY, found.aimY);
-    EXPECT_EQ(ComputerShot.power, found.power);
+    EXPECT_EQ(Computer.shot.aimX, found.aimX);
+    EXPECT_EQ(Computer.shot.aimY, found.aimY);
+    EXPECT_EQ(Computer.shot.power, found.power);
     EXPECT_EQ(m.SpinSetting, found.spin);
     EXPECT_TRUE(Sweep() == foundSweep);
     VersusMatchTick();
@@ -178,7 +179,7 @@ TEST_F(ComputerPhases, HardSearchesWithinTheSamePausesAndThrowsWhatItTried) {
         VersusMatchTick();
         ticks++;
     }
-    ComputerLevel = LevelNormal;
+    Computer.level = LevelNormal;
     ASSERT_EQ(m.ShotPhase, SetUpPhase);
     for (int slot = 0; slot < 2; slot++) {
         EXPECT_EQ(m.Stones[slot].inPlay, tried.Stones[slot].inPlay) << slot;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "computer/computer_record.h"
 #include "computer/computer_turn.h"
 #include "computer/shot_selection.h"
 #include "match/match_state.h"
@@ -38,12 +39,12 @@ TEST_F(ComputerShot_, EmptySheetOpeningDrawIsClearAtOnce) {
     for (int64_t clock = 0; clock < 400; clock += 7) {
         SetUp();
         Choose(0, clock);
-        EXPECT_GE(ComputerShot.aimX, 81.0f);
-        EXPECT_LE(ComputerShot.aimX, 156.0f);
-        EXPECT_EQ(ComputerShot.aimY, 1644.0f);
-        EXPECT_EQ(ComputerShot.spin, 14.0f);
-        EXPECT_TRUE(IsTenth(ComputerShot.power, 7.3f, 8.5f)) << ComputerShot.power;
-        if (ComputerShot.power < 8.1f) {
+        EXPECT_GE(Computer.shot.aimX, 81.0f);
+        EXPECT_LE(Computer.shot.aimX, 156.0f);
+        EXPECT_EQ(Computer.shot.aimY, 1644.0f);
+        EXPECT_EQ(Computer.shot.spin, 14.0f);
+        EXPECT_TRUE(IsTenth(Computer.shot.power, 7.3f, 8.5f)) << Computer.shot.power;
+        if (Computer.shot.power < 8.1f) {
             swept++;
             EXPECT_EQ(MatchState.SweepMode, SweepStraight);
             EXPECT_EQ(MatchState.SweeperOneOn + MatchState.SweeperTwoOn, 2);
@@ -64,21 +65,21 @@ TEST_F(ComputerShot_, FirstAttemptUsesTheClockSeededSequence) {
     RandomSeed(&random, 4242);
     int x = RandomNext(&random) % 76;
     int power = RandomNext(&random) % 13;
-    EXPECT_EQ(ComputerShot.aimX, (float)(81 + x));
-    EXPECT_EQ(ComputerShot.power, (float)power * 0.1f + 7.3f);
-    ComputerShotRecord first = ComputerShot;
+    EXPECT_EQ(Computer.shot.aimX, (float)(81 + x));
+    EXPECT_EQ(Computer.shot.power, (float)power * 0.1f + 7.3f);
+    ComputerShotRecord first = Computer.shot;
     SetUp();
     Choose(0, 4242);
-    EXPECT_EQ(std::memcmp(&first, &ComputerShot, sizeof first), 0);
+    EXPECT_EQ(std::memcmp(&first, &Computer.shot, sizeof first), 0);
 }
 
 TEST_F(ComputerShot_, TakeOutOfAHumanStoneNearTheButton) {
     PlaceStone(1, 0, 119.0f, 1692.0f);  // 50 from the button
     Choose(2, 99);
-    EXPECT_EQ(ComputerShot.aimX, 119.0f);
-    EXPECT_EQ(ComputerShot.aimY, 1692.0f);
-    EXPECT_EQ(ComputerShot.spin, 14.0f);
-    EXPECT_TRUE(IsTenth(ComputerShot.power, 15.7f, 18.9f));
+    EXPECT_EQ(Computer.shot.aimX, 119.0f);
+    EXPECT_EQ(Computer.shot.aimY, 1692.0f);
+    EXPECT_EQ(Computer.shot.spin, 14.0f);
+    EXPECT_TRUE(IsTenth(Computer.shot.power, 15.7f, 18.9f));
     EXPECT_EQ(MatchState.SweepMode, SweepNone);
 }
 
@@ -92,7 +93,7 @@ TEST_F(ComputerShot_, TakeOutLimitsAreStrict) {
         SetUp();
         PlaceStone(c.index == 0 ? 1 : 0, 0, 119.0f, 1742.0f - c.distance);
         Choose(c.index, 5);
-        EXPECT_EQ(ComputerShot.power >= 15.7f, c.takeOut == 1) << c.index << " " << c.distance;
+        EXPECT_EQ(Computer.shot.power >= 15.7f, c.takeOut == 1) << c.index << " " << c.distance;
     }
 }
 
@@ -102,14 +103,14 @@ TEST_F(ComputerShot_, MiddleAndClosingDeliveriesNeverTakeOut) {
             SetUp();
             PlaceStone(0, 0, 119.0f, 1742.0f);
             Choose(index, clock);
-            EXPECT_LT(ComputerShot.power, 10.1f) << index;
+            EXPECT_LT(Computer.shot.power, 10.1f) << index;
         }
     }
 }
 
 TEST_F(ComputerShot_, PathBlockedSamplesDownToRow1450) {
-    ComputerShot.aimX = 119.0f;
-    ComputerShot.aimY = 1700.0f;
+    Computer.shot.aimX = 119.0f;
+    Computer.shot.aimY = 1700.0f;
     PlaceStone(0, 0, 119.0f, 1700.0f);
     EXPECT_EQ(PathBlocked(0), 0);
     EXPECT_EQ(PathBlocked(5), 1);  // a stone on the aim point blocks
@@ -123,7 +124,7 @@ TEST_F(ComputerShot_, PathBlockedSamplesDownToRow1450) {
     MatchState.Stones[1].x = 134.9f;
     EXPECT_EQ(PathBlocked(0), 1);
     // Aimed at row 1690, the last sample lies on row 1450 itself: it is tested.
-    ComputerShot.aimY = 1690.0f;
+    Computer.shot.aimY = 1690.0f;
     MatchState.Stones[0].y = 1690.0f;
     MatchState.Stones[1].x = 119.0f;
     MatchState.Stones[1].y = 1435.0f;
@@ -136,8 +137,8 @@ TEST_F(ComputerShot_, BlockedTakeOutFallsBackToTheDraw) {
     PlaceStone(1, 0, 119.0f, 1700.0f);
     PlaceStone(3, 1, 119.0f, 1600.0f);  // the computer's own guard on the line
     Choose(2, 31);
-    EXPECT_LT(ComputerShot.power, 8.6f);
-    EXPECT_EQ(ComputerShot.aimY, 1644.0f);
+    EXPECT_LT(Computer.shot.power, 8.6f);
+    EXPECT_EQ(Computer.shot.aimY, 1644.0f);
 }
 
 // Three stones on row 1644 block every opening draw, so the side curl decides.
@@ -152,12 +153,12 @@ TEST_F(ComputerShot_, SideCurlGoesRightWhenTheLeftIsFuller) {
     PlaceStone(8, 1, 80.0f, 1700.0f);
     PlaceStone(9, 1, 100.0f, 1700.0f);  // left 3, right 2
     Choose(0, 1234);
-    EXPECT_EQ(ComputerShot.aimX, 214.0f);
-    EXPECT_GE(ComputerShot.spin, 5.0f);
-    EXPECT_LE(ComputerShot.spin, 7.0f);
-    EXPECT_GE(ComputerShot.aimY, 1527.0f);
-    EXPECT_LE(ComputerShot.aimY, 1600.0f);
-    if (ComputerShot.power < 8.1f) {
+    EXPECT_EQ(Computer.shot.aimX, 214.0f);
+    EXPECT_GE(Computer.shot.spin, 5.0f);
+    EXPECT_LE(Computer.shot.spin, 7.0f);
+    EXPECT_GE(Computer.shot.aimY, 1527.0f);
+    EXPECT_LE(Computer.shot.aimY, 1600.0f);
+    if (Computer.shot.power < 8.1f) {
         EXPECT_EQ(MatchState.SweepMode, SweepLeft);
         EXPECT_EQ(MatchState.SweepDrift, (float)MatchState.SweepStrength * 0.001f);
         EXPECT_EQ(MatchState.SweepBoost, (float)MatchState.SweepStrength * 5.555556e-06f);
@@ -169,9 +170,9 @@ TEST_F(ComputerShot_, SideCurlGoesLeftOnATie) {
     PlaceStone(8, 1, 80.0f, 1700.0f);  // left 2, right 2
     for (int64_t clock : {1, 2, 3, 4, 5, 6}) {
         Choose(0, clock);
-        EXPECT_EQ(ComputerShot.aimX, 25.0f);
-        EXPECT_GE(ComputerShot.spin, 21.0f);
-        if (ComputerShot.power < 8.1f) {
+        EXPECT_EQ(Computer.shot.aimX, 25.0f);
+        EXPECT_GE(Computer.shot.spin, 21.0f);
+        if (Computer.shot.power < 8.1f) {
             EXPECT_EQ(MatchState.SweepMode, SweepRight);
             EXPECT_EQ(MatchState.SweepDrift, (float)(-MatchState.SweepStrength) * 0.001f);
         }
@@ -201,8 +202,8 @@ TEST_F(ComputerShot_, OpeningSideCurlSweepsOnlyBelowItsThreshold) {
         MatchState.SweepDrift = 0.75f;
         Choose(0, clock);
         const float power = (float)wanted * 0.1f + 7.3f;
-        EXPECT_EQ(ComputerShot.aimX, 25.0f) << wanted;
-        EXPECT_EQ(ComputerShot.power, power) << wanted;
+        EXPECT_EQ(Computer.shot.aimX, 25.0f) << wanted;
+        EXPECT_EQ(Computer.shot.power, power) << wanted;
         if (wanted < 8) {
             EXPECT_EQ(MatchState.SweepMode, SweepRight) << wanted;
             EXPECT_EQ(MatchState.SweepStrength, strength) << wanted;
@@ -229,8 +230,8 @@ TEST_F(ComputerShot_, ClosingSideCurlNeverSweepsAndKeepsEarlierValues) {
     Choose(12, 8);
     // One wall stone on each side counts (rows 1730); those at 1760 lie beyond row 1743: a tie
     // plays the left side.
-    EXPECT_EQ(ComputerShot.aimX, 50.0f);
-    EXPECT_EQ(ComputerShot.spin, 23.0f);
+    EXPECT_EQ(Computer.shot.aimX, 50.0f);
+    EXPECT_EQ(Computer.shot.spin, 23.0f);
     EXPECT_EQ(MatchState.SweepMode, SweepNone);
     EXPECT_EQ(MatchState.SweepStrength, 12);
     EXPECT_EQ(MatchState.SweepBoost, 0.5f);
@@ -279,8 +280,8 @@ TEST_F(ComputerShot_, SideCurlCountsStonesInsideItsAreaAndPlaysRightOnlyWhenTheL
             MatchState.Stones[slot++].inPlay = e.inPlay;
         }
         Choose(12, 8);
-        EXPECT_EQ(ComputerShot.aimX, c.right ? 190.0f : 50.0f) << c.what;
-        EXPECT_EQ(ComputerShot.spin, c.right ? 5.0f : 23.0f) << c.what;
+        EXPECT_EQ(Computer.shot.aimX, c.right ? 190.0f : 50.0f) << c.what;
+        EXPECT_EQ(Computer.shot.spin, c.right ? 5.0f : 23.0f) << c.what;
     }
 }
 
@@ -292,9 +293,9 @@ TEST_F(ComputerShot_, TurnCheckGivesTheFirstStoneToTheFirstTeam) {
         SetUp();
         MatchState.HumanTeam = c.human;
         MatchState.FirstTeam = c.first;
-        ComputerShot = ComputerShotRecord{};
+        Computer.shot = ComputerShotRecord{};
         ComputerTurnCheck();
         EXPECT_EQ(MatchState.HumanTurn, c.humanTurn);
-        EXPECT_EQ(ComputerShot.spin != 0.0f, c.humanTurn == 0);  // a selection ran
+        EXPECT_EQ(Computer.shot.spin != 0.0f, c.humanTurn == 0);  // a selection ran
     }
 }

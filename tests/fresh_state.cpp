@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "computer/shot_selection.h"
+#include "computer/computer_record.h"
 #include "files/settings_and_scores.h"
 #include "frame.h"
 #include "harness.h"
@@ -27,9 +27,9 @@ void ResetGameRecords() {
     ResetGameOptions();
     ResetMatchLogging();
     ResetWatching();
+    ResetComputer(&Computer);
     // The asset slots point into the asset heap, which the library's reset has destroyed.
     ResetAssets();
-    ComputerShot = ComputerShotRecord{};
 }
 
 class FreshState : public testing::EmptyTestEventListener {

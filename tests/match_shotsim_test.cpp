@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "match/headless_delivery.h"
 #include "match/match_state.h"
@@ -24,7 +25,8 @@ namespace {
 std::string SimPath() { return std::string(GLISSARA_BINARY_DIR) + "/glissara-sim"; }
 
 // environment: assignments put before the program on the shell's command line.
-test::RunResult RunSim(const std::string& command, const std::string& input, const std::string& environment = "") {
+test::RunResult RunSim(const std::string& command, const std::string& input,
+                       const std::string& environment = "") {
     test::ScratchDir dir;
     dir.Write("in.json", input);
     std::string line =
@@ -56,8 +58,8 @@ TEST(MatchShotSim, DeliverMatchesTheInProcessSimulation) {
         float power, spin, aimX, aimY;
         int sweepMode, sweepStrength;
     } scenarios[] = {
-        {R"({"stones":[],"deliveryNumber":1,"firstTeam":0,"power":9.6,"spin":23,"aimX":100,"aimY":1700})", 1, 9.6f,
-         23.0f, 100.0f, 1700.0f, 0, 0},
+        {R"({"stones":[],"deliveryNumber":1,"firstTeam":0,"power":9.6,"spin":23,"aimX":100,"aimY":1700})", 1,
+         9.6f, 23.0f, 100.0f, 1700.0f, 0, 0},
         {R"({"stones":[{"slot":0,"team":0,"x":119,"y":1742,"spinFrame":3.5},{"slot":1,"team":1,"x":90,"y":1700}],
              "deliveryNumber":3,"firstTeam":0,"power":16,"spin":14,"aimX":119,"aimY":1742})",
          3, 16.0f, 14.0f, 119.0f, 1742.0f, 0, 0},
@@ -74,7 +76,8 @@ TEST(MatchShotSim, DeliverMatchesTheInProcessSimulation) {
         json in = json::parse(s.json);
         PrepareShot(s.number, (uint8_t)in["firstTeam"].get<int>(), s.power, s.spin, s.aimX, s.aimY);
         for (const json& st : in["stones"]) {
-            PlaceStone(st["slot"], (uint8_t)st["team"].get<int>(), st["x"].get<float>(), st["y"].get<float>());
+            PlaceStone(st["slot"], (uint8_t)st["team"].get<int>(), st["x"].get<float>(),
+                       st["y"].get<float>());
             MatchState.Stones[st["slot"].get<int>()].spinFrame = st.value("spinFrame", 0.0f);
         }
         if (s.sweepMode) SetComputerSweep((uint8_t)s.sweepMode, s.sweepStrength);
@@ -100,7 +103,8 @@ TEST(MatchShotSim, DeliverMatchesTheInProcessSimulation) {
 
 TEST(MatchShotSim, DeliverReportsTheRestoredGuard) {
     GLISSARA_REQUIRE_SIM(SimPath());
-    test::RunResult run = RunSim("deliver", R"({"stones":[{"slot":1,"team":0,"x":60,"y":1600}],"deliveryNumber":3,
+    test::RunResult run =
+        RunSim("deliver", R"({"stones":[{"slot":1,"team":0,"x":60,"y":1600}],"deliveryNumber":3,
         "firstTeam":1,"power":18.9,"spin":14,"aimX":64,"aimY":1600})");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     json out = json::parse(run.out);
@@ -113,7 +117,8 @@ TEST(MatchShotSim, DeliverReportsTheRestoredGuard) {
 TEST(MatchShotSim, DeliverReadsThePointListsOfAnInstallFolder) {
     GLISSARA_REQUIRE_SIM(SimPath());
     std::string folder = GLISSARA_GAMEDIR;
-    ASSERT_TRUE(std::filesystem::exists(folder + "/picture/cl_rk_mn.msf")) << "the gamedata target makes " << folder;
+    ASSERT_TRUE(std::filesystem::exists(folder + "/picture/cl_rk_mn.msf"))
+        << "the gamedata target makes " << folder;
     const std::string shot = R"({"stones":[],"deliveryNumber":1,"firstTeam":0,"power":9,"spin":14,"aimX":119,
         "aimY":1742,"sweep":{"mode":1,"strength":40}})";
     test::RunResult run = RunSim("deliver --gamepath \"" + folder + "\"", shot);
@@ -153,7 +158,7 @@ TEST(MatchShotSim, ChooseIsTheSelectionForTheGivenClock) {
     PlaceStone(1, 0, 119.0f, 1692.0f);
     MatchState.DeliveryIndex = 2;
     ChooseComputerShot();
-    EXPECT_EQ(out["power"].get<float>(), ComputerShot.power);
+    EXPECT_EQ(out["power"].get<float>(), Computer.shot.power);
 }
 #endif
 
@@ -166,12 +171,17 @@ TEST(MatchShotSim, BadInputIsRefusedNamingTheField) {
         const char* field;
     } cases[] = {
         {"deliver", "{nope", "input"},
-        {"deliver", R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"spin":14,"aimX":119,"aimY":1742})", "power"},
-        {"deliver", R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"power":19,"spin":14,"aimX":119,"aimY":1742})",
+        {"deliver", R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"spin":14,"aimX":119,"aimY":1742})",
          "power"},
-        {"deliver", "{\"stones\":[]," + std::string(R"("deliveryNumber":17,"firstTeam":0,"power":9,"spin":14,"aimX":1,"aimY":1742})"),
+        {"deliver",
+         R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"power":19,"spin":14,"aimX":119,"aimY":1742})",
+         "power"},
+        {"deliver",
+         "{\"stones\":[]," +
+             std::string(R"("deliveryNumber":17,"firstTeam":0,"power":9,"spin":14,"aimX":1,"aimY":1742})"),
          "deliveryNumber"},
-        {"deliver", R"({"stones":[{"slot":4,"team":0,"x":1,"y":2},{"slot":4,"team":1,"x":3,"y":4}],)" + shot + "}",
+        {"deliver",
+         R"({"stones":[{"slot":4,"team":0,"x":1,"y":2},{"slot":4,"team":1,"x":3,"y":4}],)" + shot + "}",
          "stones[1].slot"},
         {"deliver", R"({"stones":[{"slot":2,"team":0,"x":100,"y":1700}],)" + shot + "}", "deliveryNumber"},
         {"deliver", R"({"stones":[{"slot":1,"team":2,"x":100,"y":1700}],)" + shot + "}", "stones[0].team"},
@@ -220,7 +230,8 @@ TEST(MatchShotSim, BatchAnswersEveryLineAndNamesTheBadOnes) {
         {"{nope", "line 2: input: not JSON"},
         {"[1,2]", "line 3: input: not a JSON object"},
         {"", ""},
-        {R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"spin":14,"aimX":119,"aimY":1742})", "line 5: power: missing"},
+        {R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"spin":14,"aimX":119,"aimY":1742})",
+         "line 5: power: missing"},
         {R"({"stones":[],"deliveryNumber":3,"firstTeam":0,"power":19,"spin":14,"aimX":119,"aimY":1742})",
          "line 6: power: out of range (0 to 18.9)"},
         {"  \t", ""},
@@ -228,7 +239,8 @@ TEST(MatchShotSim, BatchAnswersEveryLineAndNamesTheBadOnes) {
          "line 8: stones[1].slot: slot 4 given twice"},
         {R"({"stones":[{"slot":2,"team":0,"x":100,"y":1700}],)" + shot + "}",
          "line 9: deliveryNumber: the delivered stone's slot is already in stones"},
-        {R"({"stones":[],)" + shot + R"(,"sweep":{"mode":4,"strength":3}})", "line 10: sweep.mode: out of range (1 to 3)"},
+        {R"({"stones":[],)" + shot + R"(,"sweep":{"mode":4,"strength":3}})",
+         "line 10: sweep.mode: out of range (1 to 3)"},
         {R"({"stones":[],"deliveryNumber":2.5,"firstTeam":0,"power":9,"spin":14,"aimX":1,"aimY":1742})",
          "line 11: deliveryNumber: not a whole number"},
         {kDeliveries[0], ""},
@@ -263,7 +275,8 @@ TEST(MatchShotSim, BatchAnswersEveryLineAndNamesTheBadOnes) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out.empty());
 
-    run = RunSim("choose --batch", std::string(kLayouts[2]) + "\n" + R"({"stones":[],"deliveryIndex":1,"humanTeam":0})");
+    run = RunSim("choose --batch",
+                 std::string(kLayouts[2]) + "\n" + R"({"stones":[],"deliveryIndex":1,"humanTeam":0})");
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(Lines(run.out).size(), 2u);
     EXPECT_EQ(json::parse(Lines(run.out)[1]), json({{"error", "line 2: clock: missing"}}));
@@ -291,14 +304,16 @@ TEST(MatchShotSim, BatchGivesWhatOneProcessPerShotGives) {
         ASSERT_EQ(batch.exitCode, 0) << batch.err;
         std::vector<std::string> out = Lines(batch.out);
         ASSERT_EQ(out.size(), 2 * inputs.size());
-        for (size_t i = 0; i < out.size(); i++) EXPECT_EQ(out[i] + "\n", single[i % inputs.size()]) << command << " " << i;
+        for (size_t i = 0; i < out.size(); i++)
+            EXPECT_EQ(out[i] + "\n", single[i % inputs.size()]) << command << " " << i;
     }
 
     std::string folder = GLISSARA_GAMEDIR;
     if (!std::filesystem::exists(folder + "/picture/cl_rk_mn.msf")) return;
     std::string gamepath = " --gamepath \"" + folder + "\"";
     test::RunResult single = RunSim("deliver" + gamepath, kDeliveries[0]);
-    test::RunResult batch = RunSim("deliver --batch" + gamepath, std::string(kDeliveries[1]) + "\n" + kDeliveries[0]);
+    test::RunResult batch =
+        RunSim("deliver --batch" + gamepath, std::string(kDeliveries[1]) + "\n" + kDeliveries[0]);
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     ASSERT_EQ(Lines(batch.out).size(), 2u);
     EXPECT_EQ(Lines(batch.out)[1] + "\n", single.out);
@@ -328,7 +343,8 @@ TEST(MatchShotSim, WorkersKeepTheInputOrder) {
     ASSERT_EQ(got.size(), want.size()) << crash.err;
     for (size_t i = 0; i < got.size(); i++) {
         if (i == 4) {
-            EXPECT_EQ(json::parse(got[i]), json({{"error", "line 5: the worker process ended by signal 6 on this line"}}));
+            EXPECT_EQ(json::parse(got[i]),
+                      json({{"error", "line 5: the worker process ended by signal 6 on this line"}}));
         } else {
             EXPECT_EQ(got[i], want[i]) << i;
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "match/delivery.h"
 #include "match/match_points.h"
@@ -211,7 +212,7 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
         m.SweeperOneOn = m.SweeperTwoOn = 1;
         m.SweepStrength = 40;
         m.SweepBoost = 40.0f * 8.333333e-06f;
-        ComputerShot = ComputerShotRecord{c.aimX, c.aimY, c.spin, c.power};
+        Computer.shot = ComputerShotRecord{c.aimX, c.aimY, c.spin, c.power};
     }
     const MatchStateRecord start = m;
 

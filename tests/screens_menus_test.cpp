@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "edge_probes.h"
 #include "files/level_setting.h"
 #include "files/saved_match.h"
@@ -123,14 +124,14 @@ TEST(TitleMenu, ModeButtonsActOnRelease) {
 // music switch's four rectangles overlap: a point outside one of them may be inside another.
 TEST(TitleMenu, EveryRectangleIncludesItsCornersAndEndsAtItsEdges) {
     enum Act { Nothing, TrainingAct, VersusAct, LoadAct, RankingAct, QuitAct, InfoAct, EffectsAct, MusicAct };
-    static const char* const kActNames[] = {"nothing", "training", "versus", "saved match", "ranking",
+    static const char* const kActNames[] = {"nothing", "training", "versus",  "saved match", "ranking",
                                             "quit",    "info",     "effects", "music"};
     const std::vector<ButtonArea> areas = {
-        {"training", 185, 92, 237, 102, TrainingAct},  {"versus", 175, 109, 236, 119, VersusAct},
-        {"saved match", 174, 130, 238, 140, LoadAct},  {"ranking", 181, 148, 229, 159, RankingAct},
-        {"quit", 0, 236, 33, 270, QuitAct},            {"info", 205, 194, 233, 212, InfoAct},
-        {"effects", 77, 117, 139, 141, EffectsAct},    {"music 1", 51, 135, 75, 154, MusicAct},
-        {"music 2", 42, 144, 64, 164, MusicAct},       {"music 3", 36, 161, 54, 175, MusicAct},
+        {"training", 185, 92, 237, 102, TrainingAct}, {"versus", 175, 109, 236, 119, VersusAct},
+        {"saved match", 174, 130, 238, 140, LoadAct}, {"ranking", 181, 148, 229, 159, RankingAct},
+        {"quit", 0, 236, 33, 270, QuitAct},           {"info", 205, 194, 233, 212, InfoAct},
+        {"effects", 77, 117, 139, 141, EffectsAct},   {"music 1", 51, 135, 75, 154, MusicAct},
+        {"music 2", 42, 144, 64, 164, MusicAct},      {"music 3", 36, 161, 54, 175, MusicAct},
         {"music 4", 29, 172, 48, 196, MusicAct},
     };
     for (const EdgeProbe& p : EdgeProbes(areas)) {
@@ -309,10 +310,17 @@ TEST(TrainingMenu, RowsAndBack) {
 TEST(TrainingMenu, EveryRowIncludesItsCornersAndEndsAtItsEdges) {
     constexpr int kTwoPlayerRow = 11, kBack = 12;
     const std::vector<ButtonArea> areas = {
-        {"row 1", 50, 106, 104, 116, 1},  {"row 2", 50, 119, 99, 130, 2},    {"row 3", 50, 133, 169, 146, 3},
-        {"row 4", 50, 147, 151, 160, 4},  {"row 5", 50, 162, 108, 175, 5},   {"row 6", 50, 176, 92, 189, 6},
-        {"row 7", 50, 190, 116, 203, 7},  {"row 8", 50, 205, 94, 217, 8},    {"row 9", 50, 220, 169, 232, 9},
-        {"row 10", 50, 234, 136, 246, 10}, {"row 11", 50, 248, 114, 260, kTwoPlayerRow},
+        {"row 1", 50, 106, 104, 116, 1},
+        {"row 2", 50, 119, 99, 130, 2},
+        {"row 3", 50, 133, 169, 146, 3},
+        {"row 4", 50, 147, 151, 160, 4},
+        {"row 5", 50, 162, 108, 175, 5},
+        {"row 6", 50, 176, 92, 189, 6},
+        {"row 7", 50, 190, 116, 203, 7},
+        {"row 8", 50, 205, 94, 217, 8},
+        {"row 9", 50, 220, 169, 232, 9},
+        {"row 10", 50, 234, 136, 246, 10},
+        {"row 11", 50, 248, 114, 260, kTwoPlayerRow},
         {"back", 150, 267, 188, 278, kBack},
     };
     for (const EdgeProbe& p : EdgeProbes(areas)) {
@@ -396,9 +404,9 @@ TEST(VersusSetup, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
     enum Act { Nothing, MoreEnds, FewerEnds, TeamFlip, Back, Ok };
     static const char* const kActNames[] = {"nothing", "more ends", "fewer ends", "team", "back", "ok"};
     const std::vector<ButtonArea> areas = {
-        {"more ends", 97, 84, 108, 91, MoreEnds},   {"fewer ends", 97, 92, 108, 98, FewerEnds},
-        {"team up", 205, 104, 216, 111, TeamFlip},  {"team down", 205, 112, 216, 118, TeamFlip},
-        {"back", 138, 148, 176, 157, Back},         {"ok", 189, 147, 213, 157, Ok},
+        {"more ends", 97, 84, 108, 91, MoreEnds},  {"fewer ends", 97, 92, 108, 98, FewerEnds},
+        {"team up", 205, 104, 216, 111, TeamFlip}, {"team down", 205, 112, 216, 118, TeamFlip},
+        {"back", 138, 148, 176, 157, Back},        {"ok", 189, 147, 213, 157, Ok},
     };
     for (const EdgeProbe& p : EdgeProbes(areas)) {
         const bool acted = InChild([&] {
@@ -430,15 +438,16 @@ TEST(VersusSetup, EveryButtonIncludesItsCornersAndEndsAtItsEdges) {
 // 152 and 153); the level starts at NORMAL, the harder arrow makes it HARD, the easier EASY.
 TEST(VersusSetup, LevelArrowsIncludeTheirCornersAndEndAtTheirEdges) {
     enum Act { Nothing, Harder, Easier };
-    const std::vector<ButtonArea> areas = {{"harder", 99, 145, 110, 152, Harder}, {"easier", 99, 153, 110, 159, Easier}};
+    const std::vector<ButtonArea> areas = {{"harder", 99, 145, 110, 152, Harder},
+                                           {"easier", 99, 153, 110, 159, Easier}};
     for (const EdgeProbe& p : EdgeProbes(areas)) {
         const bool acted = InChild([&] {
             StartedGame game;
             StartAtTitle(&game);
             Tap(kVersusX, kVersusY);
-            if (Flow.GameScreen != VersusSetup || ComputerLevel != LevelNormal) return false;
+            if (Flow.GameScreen != VersusSetup || Computer.level != LevelNormal) return false;
             Tap(p.x, p.y);
-            int got = ComputerLevel == LevelHard ? Harder : ComputerLevel == LevelEasy ? Easier : Nothing;
+            int got = Computer.level == LevelHard ? Harder : Computer.level == LevelEasy ? Easier : Nothing;
             bool stayed =
                 Flow.GameScreen == VersusSetup && MatchState.EndCount == 7 && MatchState.HumanTeam == 0;
             if (got != p.act || !stayed) fprintf(stderr, "got %d, want %d\n", got, p.act);
@@ -455,27 +464,27 @@ TEST(VersusSetup, LevelStopsAtBothEndsAndIsWrittenAtOnce) {
     Tap(kVersusX, kVersusY);
     ASSERT_EQ(Flow.GameScreen, VersusSetup);
     EXPECT_FALSE(std::filesystem::exists(game.dir.path / "data" / "cl_lv.cgd"));
-    EXPECT_EQ(ComputerLevel, LevelNormal);
+    EXPECT_EQ(Computer.level, LevelNormal);
     Tap(104, 148);
-    EXPECT_EQ(ComputerLevel, LevelHard);
+    EXPECT_EQ(Computer.level, LevelHard);
     EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 2}));
     std::vector<uint16_t> hard = Display();
     Tap(104, 148);
-    EXPECT_EQ(ComputerLevel, LevelHard);
+    EXPECT_EQ(Computer.level, LevelHard);
     EXPECT_EQ(Display(), hard);
     Tap(104, 156);
-    EXPECT_EQ(ComputerLevel, LevelNormal);
+    EXPECT_EQ(Computer.level, LevelNormal);
     EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 1}));
     std::vector<uint16_t> normal = Display();
     EXPECT_NE(normal, hard);
     Tap(104, 156);
-    EXPECT_EQ(ComputerLevel, LevelEasy);
+    EXPECT_EQ(Computer.level, LevelEasy);
     EXPECT_EQ(game.dir.Read("data/cl_lv.cgd"), (std::vector<unsigned char>{'L', 'V', 0}));
     std::vector<uint16_t> easy = Display();
     EXPECT_NE(easy, normal);
     EXPECT_NE(easy, hard);
     Tap(104, 156);
-    EXPECT_EQ(ComputerLevel, LevelEasy);
+    EXPECT_EQ(Computer.level, LevelEasy);
     EXPECT_EQ(Display(), easy);
     Tap(104, 148);
     EXPECT_EQ(Display(), normal);
@@ -512,8 +521,11 @@ TEST(VersusSetup, RememberedLevelIsReadAtStartUp) {
             int started = StartUp(game.window);
             std::string messages = testing::internal::GetCapturedStderr();
             // A missing or refused level file is no failure and shows no message.
-            bool ok = started == 1 && ComputerLevel == c.level && messages.find("cl_lv") == std::string::npos;
-            if (!ok) fprintf(stderr, "started %d, level %d, messages:\n%s\n", started, ComputerLevel, messages.c_str());
+            bool ok =
+                started == 1 && Computer.level == c.level && messages.find("cl_lv") == std::string::npos;
+            if (!ok)
+                fprintf(stderr, "started %d, level %d, messages:\n%s\n", started, Computer.level,
+                        messages.c_str());
             return ok;
         }));
     }
@@ -618,7 +630,8 @@ TEST(SavedMatchScreen, SummaryBackAndResume) {
 TEST(SavedMatchScreen, BothButtonsIncludeTheirCornersAndEndAtTheirEdges) {
     enum Act { Nothing, Back, Resume };
     static const char* const kActNames[] = {"nothing", "back", "resume"};
-    const std::vector<ButtonArea> areas = {{"back", 135, 147, 173, 163, Back}, {"ok", 177, 147, 201, 163, Resume}};
+    const std::vector<ButtonArea> areas = {{"back", 135, 147, 173, 163, Back},
+                                           {"ok", 177, 147, 201, 163, Resume}};
     for (const EdgeProbe& p : EdgeProbes(areas)) {
         const bool acted = InChild([&] {
             StartedGame game;

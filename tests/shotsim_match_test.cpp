@@ -1,6 +1,6 @@
 // glissara-sim match: whole computer-against-computer matches, their lines for fixed seeds
-// against the committed expectations, the same lines whatever the number of workers, totals and
-// winners that add up, and the refusal of bad arguments.
+// against the committed expectations, the same lines whatever the number of workers or of HARD's
+// threads, totals and winners that add up, and the refusal of bad arguments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,6 +113,26 @@ TEST(ShotSimMatch, WorkersChangeNothingAndEveryLineAddsUp) {
 #endif
 }
 
+TEST(ShotSimMatch, HardsThreadsChangeNoLine) {
+    GLISSARA_REQUIRE_SIM(SimPath());
+    const std::vector<std::string> match = {"--red", "HARD",   "--blue", "HARD",      "--ends",
+                                            "1",     "--seed", "12",     "--matches", "2"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = match;
+        args.insert(args.end(), more.begin(), more.end());
+        return Match(args);
+    };
+    test::RunResult one = with({"--threads", "1"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(Lines(one.out).size(), 3u) << one.out;
+    for (const std::vector<std::string>& more : {std::vector<std::string>{"--threads", "4"},
+                                                 std::vector<std::string>{"--threads", "4", "--jobs", "2"}}) {
+        test::RunResult r = with(more);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, one.out) << more[1] << (more.size() > 2 ? " with jobs" : "");
+    }
+}
+
 TEST(ShotSimMatch, BadArgumentsAreRefused) {
     GLISSARA_REQUIRE_SIM(SimPath());
     struct Case {
@@ -127,6 +147,8 @@ TEST(ShotSimMatch, BadArgumentsAreRefused) {
         {{"--red", "HARD", "--blue", "EASY", "--ends", "3"}, "--seed"},
         {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--jobs", "2"}, "--jobs"},
         {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--speed", "2"}, "--speed"},
+        {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--threads", "0"}, "--threads"},
+        {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--threads", "65"}, "--threads"},
     };
     for (const Case& c : cases) {
         test::RunResult r = Match(c.arguments);

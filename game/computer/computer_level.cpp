@@ -1,13 +1,12 @@
-// The level record and the dispatch from a level to its chooser.
+// The dispatch from a level to its chooser.
 #include "computer/computer_level.h"
 
+#include "computer/computer_record.h"
 #include "computer/easy_shot.h"
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
 #include "match/match_state.h"
 #include "rules/sheet_math.h"
-
-uint8_t ComputerLevel = LevelNormal;
 
 const char* LevelName(uint8_t level) {
     switch (level) {
@@ -19,6 +18,17 @@ const char* LevelName(uint8_t level) {
             return "HARD";
         default:
             return nullptr;
+    }
+}
+
+void ChooseLevelShot(uint8_t level, const MatchStateRecord& m, int64_t clock, const HardSearch& search,
+                     ComputerChoice* choice) {
+    if (level == LevelEasy) {
+        ChooseEasyShot(m, clock, choice);
+    } else if (level == LevelHard) {
+        ChooseHardShot(m, clock, search, choice);
+    } else {
+        ChooseComputerShot(m, clock, choice);
     }
 }
 
@@ -34,8 +44,8 @@ void ChooseLevelShot(uint8_t level) {
 
 void LoadComputerShot() {
     MatchStateRecord& m = MatchState;
-    m.SpinSetting = ComputerShot.spin;
+    m.SpinSetting = Computer.shot.spin;
     m.LineEndY = kTargetLineY;
-    m.LineEndX = LineEndXForAim(ComputerShot.aimX, ComputerShot.aimY);
-    m.ShotPower = ComputerShot.power;
+    m.LineEndX = LineEndXForAim(Computer.shot.aimX, Computer.shot.aimY);
+    m.ShotPower = Computer.shot.power;
 }

@@ -3,21 +3,26 @@
 
 #include <cstdint>
 
+#include "rules/match_record.h"
+
+struct ComputerChoice;
+struct HardSearch;
+
 enum ComputerLevelValue : uint8_t { LevelEasy = 0, LevelNormal = 1, LevelHard = 2 };
 constexpr uint8_t kLevelCount = 3;
-
-// The level of the computer in a match against it: NORMAL at start-up, then the remembered
-// level (files/level_setting.h) or the versus set-up's choice.
-extern uint8_t ComputerLevel;
 
 // "EASY", "NORMAL" or "HARD"; nullptr for a value that names no level.
 const char* LevelName(uint8_t level);
 
-// Writes ComputerShot and the sweeping choice for the stone of DeliveryIndex, thrown by the
-// team that is not HumanTeam: NORMAL is ChooseComputerShot itself, EASY adds its errors to that
-// shot, HARD searches. A value that names no level plays as NORMAL.
+// The choice for the stone of DeliveryIndex of m, thrown by the team that is not HumanTeam:
+// NORMAL is ChooseComputerShot itself, EASY adds its errors to that shot, HARD searches with
+// search. A value that names no level plays as NORMAL.
+void ChooseLevelShot(uint8_t level, const MatchStateRecord& m, int64_t clock, const HardSearch& search,
+                     ComputerChoice* choice);
+// The live game's: the level's choice for MatchState at MatchClock(), written to the computer's
+// shot and MatchState's sweeping fields.
 void ChooseLevelShot(uint8_t level);
 
-// Puts ComputerShot into the match as the computer's delivery phases do one by one (the spin, the
-// line to the aim point, the power), for a stone thrown at once: a trial or a headless match.
+// Puts the computer's shot into the match as the computer's delivery phases do one by one (the
+// spin, the line to the aim point, the power), for a stone thrown at once.
 void LoadComputerShot();

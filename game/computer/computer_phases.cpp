@@ -5,6 +5,7 @@
 #include "computer/computer_phases.h"
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "match/delivery.h"
 #include "match/match_state.h"
@@ -20,8 +21,8 @@ void ComputerSetUpTick() {
     // The open shot panel stays on screen while messages keep flowing.
     ZulSleep(kComputerPauseMs);
     // HARD's search runs here, inside the tick: the clock stands still while it works.
-    ChooseLevelShot(ComputerLevel);
-    MatchState.SpinSetting = ComputerShot.spin;
+    ChooseLevelShot(Computer.level);
+    MatchState.SpinSetting = Computer.shot.spin;
     CloseShotPanel();
     EnterAimPhase();
 }
@@ -30,7 +31,7 @@ void ComputerAimTick() {
     MatchStateRecord& m = MatchState;
     // The aim marker is left where the delivery reset put it; only the line is set.
     m.LineEndY = kTargetLineY;
-    m.LineEndX = LineEndXForAim(ComputerShot.aimX, ComputerShot.aimY);
+    m.LineEndX = LineEndXForAim(Computer.shot.aimX, Computer.shot.aimY);
     PanView(-70, -15);
     OpenPowerPanel();
 }
@@ -38,7 +39,7 @@ void ComputerAimTick() {
 void ComputerPowerTick() {
     // The gauge panel stays on its open frame: the computer's gauge does not swing.
     ZulSleep(kComputerPauseMs);
-    MatchState.ShotPower = ComputerShot.power;
+    MatchState.ShotPower = Computer.shot.power;
     ClosePowerPanel();
     DeliverStone(1);
 }

@@ -2,6 +2,7 @@
 // generator's sequence of the NORMAL choice is left exactly as it is.
 #include "computer/easy_shot.h"
 
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
@@ -41,12 +42,20 @@ EasyError EasyErrorFor(int64_t clock) {
     return e;
 }
 
+void ChooseEasyShot(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    ChooseComputerShot(m, clock, choice);
+    EasyError e = EasyErrorFor(clock);
+    ComputerShotRecord& shot = choice->shot;
+    shot.power = Clamp(shot.power + e.power, kEasyLowestPower, kEasyHighestPower);
+    shot.aimX = Clamp(shot.aimX + e.aimX, kSideLeft, kSideRight);
+    ShotSweepPreset& sweep = choice->sweep;
+    if (sweep.mode != SweepNone)
+        SetComputerSweep(&sweep, sweep.mode, (int32_t)((float)sweep.strength * kEasySweepScale));
+}
+
 void ChooseEasyShot() {
-    ChooseComputerShot();
-    EasyError e = EasyErrorFor(MatchClock());
-    ComputerShot.power = Clamp(ComputerShot.power + e.power, kEasyLowestPower, kEasyHighestPower);
-    ComputerShot.aimX = Clamp(ComputerShot.aimX + e.aimX, kSideLeft, kSideRight);
-    MatchStateRecord& m = MatchState;
-    if (m.SweepMode != SweepNone)
-        SetComputerSweep(m.SweepMode, (int32_t)((float)m.SweepStrength * kEasySweepScale));
+    ComputerChoice choice;
+    ChooseEasyShot(MatchState, MatchClock(), &choice);
+    Computer.shot = choice.shot;
+    PutSweepFields(MatchState, choice.sweep);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "computer/shot_selection.h"
+
 // The spread: the power error and the aim error across the sheet are each the sum of two
 // uniform draws, so triangular, within plus or minus these bounds; the sweeping strength is
 // scaled down. The power is then kept within kEasyLowestPower to 18.9 (a stone at 7.0 still
@@ -23,6 +25,9 @@ struct EasyError {
 // The errors drawn from a generator seeded with clock: the same clock, the same errors.
 EasyError EasyErrorFor(int64_t clock);
 
-// ChooseComputerShot, then the errors of EasyErrorFor(MatchClock()) on its power and aim x and
-// the scaled sweeping strength.
+// ChooseComputerShot for m and clock, then the errors of EasyErrorFor(clock) on its power and
+// aim x and the scaled sweeping strength.
+void ChooseEasyShot(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);
+// The same for MatchState at MatchClock(), written to the computer's shot and MatchState's
+// sweeping fields.
 void ChooseEasyShot();

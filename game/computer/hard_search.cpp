@@ -1,108 +1,84 @@
-// The search: every candidate runs through RunDeliveryHeadless on a copy of the position, with
-// the effects switch off so that the trial stones make no sound, and the state put back after.
+// The search: every candidate is played by the rules on a copy of the position of its own, so
+// the trials touch nothing shared and run on the pool's threads in any order; their worths are
+// then compared in candidate order, which makes the choice the same on any number of threads.
 #include "computer/hard_search.h"
 
 #include <cmath>
+#include <vector>
 
-#include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/position_value.h"
-#include "computer/shot_selection.h"
-#include "files/settings.h"
-#include "match/headless_delivery.h"
+#include "match/match_clock.h"
 #include "match/match_points.h"
-#include "match/match_progress.h"
 #include "match/match_state.h"
-#include "match/sweeping.h"
-#include "rules/running_phase.h"
+#include "rules/match_progress.h"
+#include "rules/play_shot.h"
 #include "rules/sheet_math.h"
-#include "rules/stone_motion.h"
 
 namespace {
 
 // A trial delivery that has not come to rest by then is not a shot worth taking.
 constexpr int kTrialTicks = 4000;
 
-// Everything a trial delivery changes.
-struct Snapshot {
-    MatchStateRecord match;
-};
-
-void Take(Snapshot* s) { s->match = MatchState; }
-
-void Restore(const Snapshot& s) { MatchState = s.match; }
-
-// How an unswept stone travels on a clear sheet: for powers from kDrawPowerLow in steps of
-// kDrawPowerStep, where it comes to rest when aimed down the centre line with no spin, and how
-// far across one step of spin carries it by then. Found once by trial deliveries on an empty
-// sheet, so it follows the release point the game has loaded.
-constexpr float kDrawPowerLow = 7.0f;
-constexpr float kDrawPowerStep = 0.1f;
-constexpr int kDrawPowers = 36;  // 7.0 to 10.5
-struct DrawTable {
-    int ready;
-    float restY[kDrawPowers];
-    float straightX[kDrawPowers];
-    float curlPerStep[kDrawPowers];  // x moved per unit of spin setting above 14.0
-};
-DrawTable Table;
-
-void RunTrial(const HardCandidate& c) {
-    MatchStateRecord& m = MatchState;
+// The record a candidate is played from m as the set-up phases would leave it: the NORMAL shot
+// with the sweeping state its selection left, any other with its own sweeping or none.
+ShotRecord TrialShot(const MatchStateRecord& m, const HardCandidate& c) {
+    ShotRecord shot = PlainShot(c.spin, c.aimX, c.aimY, c.power);
+    shot.presetSweep = 1;
     if (c.normal) {
-        // Its sweeping fields as the selection leaves them, stale ones included.
-        ChooseComputerShot();
-        LoadComputerShot();
-    } else {
-        m.SpinSetting = c.spin;
-        m.LineEndY = kTargetLineY;
-        m.LineEndX = LineEndXForAim(c.aimX, c.aimY);
-        m.ShotPower = c.power;
-        if (c.sweepMode != SweepNone) {
-            SetComputerSweep(c.sweepMode, c.sweepStrength);
-        } else {
-            m.SweepMode = SweepNone;
-            m.SweeperOneOn = 0;
-            m.SweeperTwoOn = 0;
-            m.SweepBoost = 0.0f;
-            m.SweepDrift = 0.0f;
-        }
+        shot.sweep = c.sweep;
+        return shot;
     }
-    HeadlessDeliveryResult result;
-    RunDeliveryHeadless(1, kTrialTicks, &result);
+    shot.sweep = SweepFieldsOf(m);
+    if (c.sweepMode != SweepNone) {
+        SetComputerSweep(&shot.sweep, c.sweepMode, c.sweepStrength);
+    } else {
+        shot.sweep.mode = SweepNone;
+        shot.sweep.sweeperOne = 0;
+        shot.sweep.sweeperTwo = 0;
+        shot.sweep.boost = 0.0f;
+        shot.sweep.drift = 0.0f;
+    }
+    return shot;
 }
 
-void BuildTable(const Snapshot& position) {
-    for (int i = 0; i < kDrawPowers; i++) {
-        float power = (float)i * kDrawPowerStep + kDrawPowerLow;
-        float x[2];
-        for (int k = 0; k < 2; k++) {
-            // A clear sheet and the first stone of an end, whatever the position it is built in.
-            Restore(position);
-            MatchStateRecord& m = MatchState;
-            for (Stone& s : m.Stones) s = Stone{};
-            m.DeliveryIndex = 0;
-            m.DeliveryNumber = 1;
-            m.TeamToDeliver = 0;
-            m.ThrowerY = kThrowerStartY;
-            m.ThrowerSpeed = kThrowerStartSpeed;
-            RunTrial(HardCandidate{kButtonX, kButtonY, k == 0 ? kNoSpin : 23.0f, power, SweepNone, 0, 0});
-            const Stone& d = MatchState.Stones[MatchState.DeliveryIndex];
-            x[k] = d.x;
-            if (k == 0) Table.restY[i] = d.inPlay ? d.y : 0.0f;
-        }
-        Table.straightX[i] = x[0];
-        Table.curlPerStep[i] = (x[1] - x[0]) / 9.0f;
-    }
-    Table.ready = 1;
+void RunTrial(MatchStateRecord& m, const RulesData& data, const HardCandidate& c) {
+    HeadlessDeliveryResult result;
+    PlayShot(m, data, TrialShot(m, c), kTrialTicks, &result, nullptr);
+}
+
+// The table's trials: power i with no spin (k 0) or full spin (k 1), from the first stone of an
+// end on a clear sheet.
+struct TableTrials {
+    const RulesData* data;
+    float x[kDrawPowers][2];
+    float restY[kDrawPowers];
+};
+
+void TableTrial(void* context, int item) {
+    TableTrials* t = (TableTrials*)context;
+    int i = item / 2, k = item % 2;
+    float power = (float)i * kDrawPowerStep + kDrawPowerLow;
+    MatchStateRecord m{};
+    m.DeliveryIndex = 0;
+    m.DeliveryNumber = 1;
+    m.TeamToDeliver = 0;
+    m.ThrowerY = kThrowerStartY;
+    m.ThrowerSpeed = kThrowerStartSpeed;
+    RunTrial(m, *t->data,
+             HardCandidate{kButtonX, kButtonY, k == 0 ? kNoSpin : 23.0f, power, SweepNone, 0, 0, {}});
+    const Stone& d = m.Stones[m.DeliveryIndex];
+    t->x[i][k] = d.x;
+    if (k == 0) t->restY[i] = d.inPlay ? d.y : 0.0f;
 }
 
 // The table entry whose unswept draw comes to rest nearest row y; -1 when none reaches it.
-int PowerFor(float y) {
+int PowerFor(const DrawTable& table, float y) {
     int best = -1;
     float bestGap = 0.0f;
     for (int i = 0; i < kDrawPowers; i++) {
-        if (Table.restY[i] == 0.0f) continue;
-        float gap = std::fabs(Table.restY[i] - y);
+        if (table.restY[i] == 0.0f) continue;
+        float gap = std::fabs(table.restY[i] - y);
         if (best < 0 || gap < bestGap) {
             best = i;
             bestGap = gap;
@@ -112,6 +88,7 @@ int PowerFor(float y) {
 }
 
 struct CandidateList {
+    const DrawTable& table;
     HardCandidate* out;
     int count;
 };
@@ -125,14 +102,15 @@ void Add(CandidateList* list, const HardCandidate& c) {
 // A draw to come to rest at (x, y) with the given spin: the power of the table row for y, the
 // aim moved across by what the spin will curl; with a straight sweep, a little less weight.
 void AddDraw(CandidateList* list, float x, float y, float spin, bool sweep) {
-    int i = PowerFor(y);
+    const DrawTable& table = list->table;
+    int i = PowerFor(table, y);
     if (i < 0) return;
     float power = (float)i * kDrawPowerStep + kDrawPowerLow;
-    float aimX = x - (Table.straightX[i] - kButtonX) - Table.curlPerStep[i] * (spin - kNoSpin);
+    float aimX = x - (table.straightX[i] - kButtonX) - table.curlPerStep[i] * (spin - kNoSpin);
     if (sweep) {
-        Add(list, HardCandidate{aimX, y, spin, power - 0.2f, SweepStraight, 60, 0});
+        Add(list, HardCandidate{aimX, y, spin, power - 0.2f, SweepStraight, 60, 0, {}});
     } else {
-        Add(list, HardCandidate{aimX, y, spin, power, SweepNone, 0, 0});
+        Add(list, HardCandidate{aimX, y, spin, power, SweepNone, 0, 0, {}});
     }
 }
 
@@ -146,8 +124,7 @@ void AddDrawSpins(CandidateList* list, float x, float y) {
 float ButtonDistance(const Stone& s) { return Distance(kButtonX - s.x, kButtonY - s.y); }
 
 // Stones worth aiming at or beside: in play, past the hog line, nearest the button first.
-int StonesInReach(int* slots, int most) {
-    const MatchStateRecord& m = MatchState;
+int StonesInReach(const MatchStateRecord& m, int* slots, int most) {
     int n = 0;
     for (int i = 0; i < kStoneCount; i++) {
         const Stone& s = m.Stones[i];
@@ -170,28 +147,32 @@ int StonesInReach(int* slots, int most) {
 
 }  // namespace
 
-int HardCandidates(HardCandidate* out) {
-    CandidateList list{out, 0};
-    MatchStateRecord& m = MatchState;
+void BuildDrawTable(const RulesData& data, SearchPool* pool, DrawTable* table) {
+    TableTrials trials{&data, {}, {}};
+    RunSearchBatch(pool, kDrawPowers * 2, TableTrial, &trials);
+    table->builtFor = data;
+    for (int i = 0; i < kDrawPowers; i++) {
+        table->restY[i] = trials.restY[i];
+        table->straightX[i] = trials.x[i][0];
+        table->curlPerStep[i] = (trials.x[i][1] - trials.x[i][0]) / 9.0f;
+    }
+    table->ready = 1;
+}
+
+int HardCandidates(const MatchStateRecord& m, int64_t clock, const DrawTable& table, HardCandidate* out) {
+    CandidateList list{table, out, 0};
 
     // The normal computer's own shot, with the sweeping it chose.
-    Snapshot before;
-    Take(&before);
-    ChooseComputerShot();
-    HardCandidate normal{ComputerShot.aimX,
-                         ComputerShot.aimY,
-                         ComputerShot.spin,
-                         ComputerShot.power,
-                         m.SweepMode,
-                         m.SweepStrength,
-                         1};
-    Restore(before);
-    list.out[list.count++] = normal;
-
-    if (!Table.ready) {
-        BuildTable(before);
-        Restore(before);
-    }
+    ComputerChoice normal;
+    ChooseComputerShot(m, clock, &normal);
+    list.out[list.count++] = HardCandidate{normal.shot.aimX,
+                                           normal.shot.aimY,
+                                           normal.shot.spin,
+                                           normal.shot.power,
+                                           normal.sweep.mode,
+                                           normal.sweep.strength,
+                                           1,
+                                           normal.sweep};
 
     // Draws round the button, and guards in front of the house.
     static const float kHouseSpots[][2] = {{119, 1742}, {119, 1717}, {119, 1767}, {96, 1742}, {142, 1742},
@@ -204,7 +185,7 @@ int HardCandidates(HardCandidate* out) {
     for (const auto& p : kGuardSpots) AddDrawSpins(&list, p[0], p[1]);
 
     int slots[kStoneCount];
-    int n = StonesInReach(slots, 8);
+    int n = StonesInReach(m, slots, 8);
     // Freezes, draws beside and come-arounds behind the stones in play.
     for (int k = 0; k < n; k++) {
         const Stone& s = m.Stones[slots[k]];
@@ -215,32 +196,35 @@ int HardCandidates(HardCandidate* out) {
         AddDraw(&list, s.x + 8.0f, s.y + 30.0f, 6.0f, false);
     }
     // Taps, hits and angled hits (the angles can take out two).
-    n = StonesInReach(slots, 10);
+    n = StonesInReach(m, slots, 10);
     static const float kHitOffsets[3] = {0.0f, -7.0f, 7.0f};
     static const float kHitPowers[3] = {12.0f, 15.0f, 18.9f};
     for (int k = 0; k < n; k++) {
         const Stone& s = m.Stones[slots[k]];
         for (float power : kHitPowers)
             for (float offset : kHitOffsets)
-                Add(&list, HardCandidate{s.x + offset, s.y, kNoSpin, power, SweepNone, 0, 0});
-        Add(&list, HardCandidate{s.x, s.y, 11.0f, 16.0f, SweepNone, 0, 0});
-        Add(&list, HardCandidate{s.x, s.y, 17.0f, 16.0f, SweepNone, 0, 0});
+                Add(&list, HardCandidate{s.x + offset, s.y, kNoSpin, power, SweepNone, 0, 0, {}});
+        Add(&list, HardCandidate{s.x, s.y, 11.0f, 16.0f, SweepNone, 0, 0, {}});
+        Add(&list, HardCandidate{s.x, s.y, 17.0f, 16.0f, SweepNone, 0, 0, {}});
     }
     return list.count;
 }
 
+int HardCandidates(HardCandidate* out) {
+    return HardCandidates(MatchState, MatchClock(), ComputerDrawTable(&Computer, LiveMatch.MatchRulesData),
+                          out);
+}
+
+float TryHardCandidate(const MatchStateRecord& m, const RulesData& data, const HardCandidate& candidate) {
+    uint8_t us = (uint8_t)(1 - (m.HumanTeam != 0 ? 1 : 0));
+    int delivered = m.DeliveryIndex;
+    MatchStateRecord trial = m;
+    RunTrial(trial, data, candidate);
+    return PositionValue(trial, us, delivered);
+}
+
 float TryHardCandidate(const HardCandidate& candidate) {
-    Snapshot before;
-    Take(&before);
-    uint8_t us = (uint8_t)(1 - (MatchState.HumanTeam != 0 ? 1 : 0));
-    int delivered = MatchState.DeliveryIndex;
-    uint8_t effects = GetEffectsOn();
-    SetEffectsOn(0);
-    RunTrial(candidate);
-    float value = PositionValue(us, delivered);
-    SetEffectsOn(effects);
-    Restore(before);
-    return value;
+    return TryHardCandidate(MatchState, LiveMatch.MatchRulesData, candidate);
 }
 
 namespace {
@@ -250,39 +234,73 @@ namespace {
 constexpr int kReplyIndex = 14;
 constexpr int kReplyShots = 2;
 
+// Every candidate of a list tried from one position, each into its own slot.
+struct Trials {
+    const MatchStateRecord* m;
+    const RulesData* data;
+    const HardCandidate* candidates;
+    float* values;
+};
+
+void TryOne(void* context, int item) {
+    Trials* t = (Trials*)context;
+    t->values[item] = TryHardCandidate(*t->m, *t->data, t->candidates[item]);
+}
+
+void TryAll(const MatchStateRecord& m, const HardSearch& search, const HardCandidate* candidates, int count,
+            float* values) {
+    Trials trials{&m, search.data, candidates, values};
+    RunSearchBatch(search.pool, count, TryOne, &trials);
+}
+
 // The thrower's chance after candidate and the other side's best last stone.
-float ValueAfterReply(const HardCandidate& candidate) {
-    static HardCandidate replies[kMaxHardCandidates];
-    Snapshot before;
-    Take(&before);
-    MatchStateRecord& m = MatchState;
-    RunTrial(candidate);
+float ValueAfterReply(const MatchStateRecord& position, int64_t clock, const HardSearch& search,
+                      const HardCandidate& candidate) {
+    std::vector<HardCandidate> replies(kMaxHardCandidates);
+    std::vector<float> values(kMaxHardCandidates);
+    MatchStateRecord m = position;
+    RunTrial(m, *search.data, candidate);
     // The next delivery as the match would prepare it, thrown by the other side.
     m.DeliveryNumber += 1;
     m.DeliveryIndex += 1;
     PrepareDelivery(m);
     m.HumanTeam = (uint8_t)(1 - (m.HumanTeam != 0 ? 1 : 0));
-    int count = HardCandidates(replies);
+    int count = HardCandidates(m, clock, *search.table, replies.data());
+    TryAll(m, search, replies.data(), count, values.data());
     float answer = 0.0f;
-    for (int i = 0; i < count; i++) answer = std::fmax(answer, TryHardCandidate(replies[i]));
-    Restore(before);
+    for (int i = 0; i < count; i++) answer = std::fmax(answer, values[i]);
     return 1.0f - answer;
+}
+
+// The reply searches of the best few, side by side, each into its own slot.
+struct Replies {
+    const MatchStateRecord* m;
+    int64_t clock;
+    const HardSearch* search;
+    const HardCandidate* candidates;
+    const int* chosen;
+    float values[kReplyShots];
+};
+
+void ReplyOne(void* context, int item) {
+    Replies* r = (Replies*)context;
+    r->values[item] = ValueAfterReply(*r->m, r->clock, *r->search, r->candidates[r->chosen[item]]);
 }
 
 }  // namespace
 
-void ChooseHardShot() {
-    static HardCandidate candidates[kMaxHardCandidates];
-    static float values[kMaxHardCandidates];
-    uint8_t effects = GetEffectsOn();
-    SetEffectsOn(0);
-    int count = HardCandidates(candidates);
+void ChooseHardShot(const MatchStateRecord& m, int64_t clock, const HardSearch& search,
+                    ComputerChoice* choice) {
+    // On the heap: a browser page's stack is small.
+    std::vector<HardCandidate> candidates(kMaxHardCandidates);
+    std::vector<float> values(kMaxHardCandidates);
+    int count = HardCandidates(m, clock, *search.table, candidates.data());
+    TryAll(m, search, candidates.data(), count, values.data());
     int best = 0;
     for (int i = 0; i < count; i++) {
-        values[i] = TryHardCandidate(candidates[i]);
         if (values[i] > values[best]) best = i;
     }
-    if (MatchState.DeliveryIndex == kReplyIndex) {
+    if (m.DeliveryIndex == kReplyIndex) {
         // The best few in order of worth (the earlier of equals first), each against its answer.
         int chosen[kReplyShots];
         int n = 0;
@@ -295,32 +313,29 @@ void ChooseHardShot() {
             }
             chosen[n] = top;
         }
+        Replies replies{&m, clock, &search, candidates.data(), chosen, {}};
+        RunSearchBatch(search.pool, n, ReplyOne, &replies);
         float bestValue = -1.0f;
         for (int k = 0; k < n; k++) {
-            float value = ValueAfterReply(candidates[chosen[k]]);
-            if (value > bestValue) {
-                bestValue = value;
+            if (replies.values[k] > bestValue) {
+                bestValue = replies.values[k];
                 best = chosen[k];
             }
         }
     }
-    SetEffectsOn(effects);
 
-    // The normal computer's choice again, for its sweeping values when it is the one taken.
-    MatchStateRecord& m = MatchState;
-    m.SweepMode = SweepNone;
-    m.SweeperOneOn = 0;
-    m.SweeperTwoOn = 0;
+    // Thrown as it was tried.
     const HardCandidate& c = candidates[best];
-    if (c.normal) {
-        ChooseComputerShot();
-        return;
-    }
-    ComputerShot = ComputerShotRecord{c.aimX, c.aimY, c.spin, c.power};
-    if (c.sweepMode != SweepNone) {
-        SetComputerSweep(c.sweepMode, c.sweepStrength);
-    } else {
-        m.SweepBoost = 0.0f;
-        m.SweepDrift = 0.0f;
-    }
+    choice->shot = ComputerShotRecord{c.aimX, c.aimY, c.spin, c.power};
+    choice->sweep = TrialShot(m, c).sweep;
+}
+
+void ChooseHardShot() {
+    SearchPool* pool = ComputerPool(&Computer);
+    HardSearch search{&LiveMatch.MatchRulesData, &ComputerDrawTable(&Computer, LiveMatch.MatchRulesData),
+                      pool};
+    ComputerChoice choice;
+    ChooseHardShot(MatchState, MatchClock(), search, &choice);
+    Computer.shot = choice.shot;
+    PutSweepFields(MatchState, choice.sweep);
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "match/match_state.h"
-#include "match/scoring.h"
+#include "rules/end_points.h"
 #include "rules/sheet_math.h"
 
 namespace {
@@ -33,20 +33,18 @@ float Chance(float x, float spread) {
 
 }  // namespace
 
-int StandingPoints(uint8_t us) {
-    MatchStateRecord& m = MatchState;
+int StandingPoints(const MatchStateRecord& m, uint8_t us) {
     if (m.CurrentEnd >= kMaxEnds) return 0;
-    uint8_t kept[2] = {m.EndScores[m.CurrentEnd][0], m.EndScores[m.CurrentEnd][1]};
+    // The rule writes the end's points into the record it counts: a copy of it.
+    MatchStateRecord counted = m;
     EndMarkers markers;
-    CountEndPoints(MatchState, &markers);
-    int points = (int)m.EndScores[m.CurrentEnd][us] - (int)m.EndScores[m.CurrentEnd][1 - us];
-    m.EndScores[m.CurrentEnd][0] = kept[0];
-    m.EndScores[m.CurrentEnd][1] = kept[1];
-    return points;
+    CountEndPoints(counted, &markers);
+    return (int)counted.EndScores[m.CurrentEnd][us] - (int)counted.EndScores[m.CurrentEnd][1 - us];
 }
 
-float PositionValue(uint8_t us, int delivered) {
-    const MatchStateRecord& m = MatchState;
+int StandingPoints(uint8_t us) { return StandingPoints(MatchState, us); }
+
+float PositionValue(const MatchStateRecord& m, uint8_t us, int delivered) {
     int lead = 0;
     for (int e = 0; e < m.CurrentEnd && e < kMaxEnds; e++)
         lead += (int)m.EndScores[e][us] - (int)m.EndScores[e][1 - us];
@@ -56,7 +54,7 @@ float PositionValue(uint8_t us, int delivered) {
     int stonesLeft = kStoneCount - 1 - delivered;
     // The first team throws the even slots, so the other team has the last stone.
     bool lastStoneOurs = (m.FirstTeam != 0 ? 1 : 0) != us;
-    int points = StandingPoints(us);
+    int points = StandingPoints(m, us);
 
     if (stonesLeft <= 0) {
         int diff = lead + points;
@@ -92,3 +90,5 @@ float PositionValue(uint8_t us, int delivered) {
     float spread = std::sqrt(endSpread * endSpread + kEndSpread * kEndSpread * (float)endsAfter);
     return Chance((float)lead + expected, spread) + 0.001f * (float)points;
 }
+
+float PositionValue(uint8_t us, int delivered) { return PositionValue(MatchState, us, delivered); }

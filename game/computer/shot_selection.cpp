@@ -4,51 +4,89 @@
 
 #include <cmath>
 
+#include "computer/computer_record.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
 #include "platform.h"
 #include "rules/sheet_math.h"
 
-ComputerShotRecord ComputerShot;
+namespace {
 
 constexpr int kDrawAttempts = 77;
 
+// What every routine of one choice reads and writes.
+struct Selection {
+    const MatchStateRecord& m;
+    int64_t clock;
+    ComputerChoice* choice;
+};
+
 // Each routine that draws owns its state and seeds it as it starts: a routine's draws depend on
-// the clock alone, never on what was drawn before it.
-static RandomState Seeded() {
+// the clock alone, never on what was drawn before it, so choices may run side by side.
+RandomState Seeded(int64_t clock) {
     RandomState random;
-    RandomSeed(&random, (UINT)MatchClock());
+    RandomSeed(&random, (UINT)clock);
     return random;
 }
-static int R(RandomState* random, int n) { return RandomNext(random) % n; }
+int R(RandomState* random, int n) { return RandomNext(random) % n; }
 // A tenth-step value: float(r) * 0.1 + base, in single precision.
-static float Tenths(RandomState* random, float base, int n) { return (float)R(random, n) * 0.1f + base; }
+float Tenths(RandomState* random, float base, int n) { return (float)R(random, n) * 0.1f + base; }
 
-void SetComputerSweep(uint8_t mode, int32_t strength) {
-    MatchStateRecord& m = MatchState;
-    m.SweepMode = mode;
-    m.SweeperOneOn = 1;
-    m.SweeperTwoOn = 1;
-    m.SweepStrength = strength;
+void ChooseStraightSweep(const Selection& s, RandomState* random) {
+    SetComputerSweep(&s.choice->sweep, SweepStraight, R(random, 70));
+}
+
+// A curl played on the right side is swept to the left, and the other way round.
+void ChooseCurlSweep(const Selection& s, RandomState* random, bool rightSide) {
+    SetComputerSweep(&s.choice->sweep, rightSide ? SweepLeft : SweepRight, R(random, 70));
+}
+
+}  // namespace
+
+ShotSweepPreset SweepFieldsOf(const MatchStateRecord& m) {
+    return ShotSweepPreset{m.SweepMode,     m.SweeperOneOn, m.SweeperTwoOn,
+                           m.SweepStrength, m.SweepBoost,   m.SweepDrift};
+}
+
+void PutSweepFields(MatchStateRecord& m, const ShotSweepPreset& sweep) {
+    m.SweepMode = sweep.mode;
+    m.SweeperOneOn = sweep.sweeperOne;
+    m.SweeperTwoOn = sweep.sweeperTwo;
+    m.SweepStrength = sweep.strength;
+    m.SweepBoost = sweep.boost;
+    m.SweepDrift = sweep.drift;
+}
+
+ShotRecord ChoiceShotRecord(const ComputerChoice& choice) {
+    ShotRecord shot = PlainShot(choice.shot.spin, choice.shot.aimX, choice.shot.aimY, choice.shot.power);
+    shot.presetSweep = 1;
+    shot.sweep = choice.sweep;
+    return shot;
+}
+
+void SetComputerSweep(ShotSweepPreset* sweep, uint8_t mode, int32_t strength) {
+    sweep->mode = mode;
+    sweep->sweeperOne = 1;
+    sweep->sweeperTwo = 1;
+    sweep->strength = strength;
     if (mode == SweepStraight) {
-        m.SweepBoost = (float)strength * 8.333333e-06f;
+        sweep->boost = (float)strength * 8.333333e-06f;
     } else {
-        m.SweepBoost = (float)strength * 5.555556e-06f;
-        m.SweepDrift = mode == SweepLeft ? (float)strength * 0.001f : (float)(-strength) * 0.001f;
+        sweep->boost = (float)strength * 5.555556e-06f;
+        sweep->drift = mode == SweepLeft ? (float)strength * 0.001f : (float)(-strength) * 0.001f;
     }
 }
 
-static void ChooseStraightSweep(RandomState* random) { SetComputerSweep(SweepStraight, R(random, 70)); }
-
-// A curl played on the right side is swept to the left, and the other way round.
-static void ChooseCurlSweep(RandomState* random, bool rightSide) {
-    SetComputerSweep(rightSide ? SweepLeft : SweepRight, R(random, 70));
+void SetComputerSweep(uint8_t mode, int32_t strength) {
+    ShotSweepPreset sweep = SweepFieldsOf(MatchState);
+    SetComputerSweep(&sweep, mode, strength);
+    PutSweepFields(MatchState, sweep);
 }
 
-int PathBlocked(int ignoreSlot) {
-    const Stone* stones = MatchState.Stones;
-    float x = ComputerShot.aimX;
-    float y = ComputerShot.aimY;
+int PathBlocked(const MatchStateRecord& m, float aimX, float aimY, int ignoreSlot) {
+    const Stone* stones = m.Stones;
+    float x = aimX;
+    float y = aimY;
     for (;;) {
         for (int i = 0; i < kStoneCount; i++) {
             if (i == ignoreSlot || !stones[i].inPlay) continue;
@@ -63,14 +101,21 @@ int PathBlocked(int ignoreSlot) {
     }
 }
 
-int TryTakeOut(int slot) {
-    RandomState random = Seeded();
-    ComputerShot.aimX = MatchState.Stones[slot].x;
-    ComputerShot.aimY = MatchState.Stones[slot].y;
-    ComputerShot.spin = kNoSpin;
-    ComputerShot.power = Tenths(&random, 15.7f, 33);
-    return PathBlocked(slot) == 0 ? 1 : 0;
+int PathBlocked(int ignoreSlot) {
+    return PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, ignoreSlot);
 }
+
+int TryTakeOut(const MatchStateRecord& m, int64_t clock, int slot, ComputerChoice* choice) {
+    RandomState random = Seeded(clock);
+    ComputerShotRecord& shot = choice->shot;
+    shot.aimX = m.Stones[slot].x;
+    shot.aimY = m.Stones[slot].y;
+    shot.spin = kNoSpin;
+    shot.power = Tenths(&random, 15.7f, 33);
+    return PathBlocked(m, shot.aimX, shot.aimY, slot) == 0 ? 1 : 0;
+}
+
+namespace {
 
 // The three draws: their ranges, threshold and fallback.
 struct DrawKind {
@@ -79,25 +124,22 @@ struct DrawKind {
     float powerBase;
     int powerRange;
     float sweepBelow;  // 0: the draw never sweeps
-    void (*fallback)();
+    void (*fallback)(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);
 };
 
-static void Draw(const DrawKind& kind) {
-    RandomState random = Seeded();
+void Draw(const Selection& s, const DrawKind& kind) {
+    RandomState random = Seeded(s.clock);
+    ComputerShotRecord& shot = s.choice->shot;
     for (int attempt = 0; attempt < kDrawAttempts; attempt++) {
-        ComputerShot.aimX = (float)(kind.xBase + R(&random, kind.xRange));
-        ComputerShot.aimY = (float)(kind.yRange ? kind.yBase + R(&random, kind.yRange) : kind.yBase);
-        ComputerShot.spin = kNoSpin;
-        ComputerShot.power = Tenths(&random, kind.powerBase, kind.powerRange);
-        if (kind.sweepBelow != 0.0f && ComputerShot.power < kind.sweepBelow) ChooseStraightSweep(&random);
-        if (PathBlocked(MatchState.DeliveryIndex) == 0) return;
+        shot.aimX = (float)(kind.xBase + R(&random, kind.xRange));
+        shot.aimY = (float)(kind.yRange ? kind.yBase + R(&random, kind.yRange) : kind.yBase);
+        shot.spin = kNoSpin;
+        shot.power = Tenths(&random, kind.powerBase, kind.powerRange);
+        if (kind.sweepBelow != 0.0f && shot.power < kind.sweepBelow) ChooseStraightSweep(s, &random);
+        if (PathBlocked(s.m, shot.aimX, shot.aimY, s.m.DeliveryIndex) == 0) return;
     }
-    kind.fallback();
+    kind.fallback(s.m, s.clock, s.choice);
 }
-
-void OpeningDraw() { Draw(DrawKind{81, 76, 1644, 0, 7.3f, 13, 8.1f, OpeningSideCurl}); }
-void MiddleDraw() { Draw(DrawKind{77, 83, 1699, 71, 9.1f, 7, 9.6f, MiddleSideCurl}); }
-void ClosingDraw() { Draw(DrawKind{96, 45, 1719, 49, 9.4f, 5, 0.0f, ClosingSideCurl}); }
 
 // The three side curls: the aim column of each side, the spin range, power and threshold.
 struct CurlKind {
@@ -108,59 +150,91 @@ struct CurlKind {
     float sweepBelow;
 };
 
-static void SideCurl(const CurlKind& kind) {
+void SideCurl(const Selection& s, const CurlKind& kind) {
     int left = 0, right = 0;
     for (int i = 0; i < kStoneCount; i++) {
-        const Stone& s = MatchState.Stones[i];
-        if (!s.inPlay || !(s.y > 1548.0f && s.y < 1743.0f)) continue;
-        if (s.x > 64.0f && s.x < 120.0f) left++;
-        if (s.x >= 120.0f && s.x < 176.0f) right++;
+        const Stone& stone = s.m.Stones[i];
+        if (!stone.inPlay || !(stone.y > 1548.0f && stone.y < 1743.0f)) continue;
+        if (stone.x > 64.0f && stone.x < 120.0f) left++;
+        if (stone.x >= 120.0f && stone.x < 176.0f) right++;
     }
-    RandomState random = Seeded();
+    RandomState random = Seeded(s.clock);
+    ComputerShotRecord& shot = s.choice->shot;
     // More stones left of the centre: play round the right side with low spin.
     bool rightSide = left > right;
-    ComputerShot.aimX = rightSide ? kind.rightX : kind.leftX;
-    ComputerShot.aimY = (float)(1527 + R(&random, 74));
+    shot.aimX = rightSide ? kind.rightX : kind.leftX;
+    shot.aimY = (float)(1527 + R(&random, 74));
     if (kind.spinRange) {
-        ComputerShot.spin =
+        shot.spin =
             rightSide ? (float)(5 + R(&random, kind.spinRange)) : (float)(23 - R(&random, kind.spinRange));
     } else {
-        ComputerShot.spin = rightSide ? 5.0f : 23.0f;
+        shot.spin = rightSide ? 5.0f : 23.0f;
     }
-    ComputerShot.power = Tenths(&random, kind.powerBase, kind.powerRange);
-    if (kind.sweepBelow != 0.0f && ComputerShot.power < kind.sweepBelow) ChooseCurlSweep(&random, rightSide);
+    shot.power = Tenths(&random, kind.powerBase, kind.powerRange);
+    if (kind.sweepBelow != 0.0f && shot.power < kind.sweepBelow) ChooseCurlSweep(s, &random, rightSide);
 }
 
-void OpeningSideCurl() { SideCurl(CurlKind{214.0f, 25.0f, 3, 7.3f, 13, 8.1f}); }
-void MiddleSideCurl() { SideCurl(CurlKind{194.0f, 45.0f, 2, 9.1f, 10, 9.6f}); }
-void ClosingSideCurl() { SideCurl(CurlKind{190.0f, 50.0f, 0, 9.4f, 5, 0.0f}); }
+}  // namespace
 
-static float ButtonDistance(const Stone& s) { return Distance(kButtonX - s.x, kButtonY - s.y); }
+void OpeningDraw(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    Draw(Selection{m, clock, choice}, DrawKind{81, 76, 1644, 0, 7.3f, 13, 8.1f, OpeningSideCurl});
+}
+void MiddleDraw(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    Draw(Selection{m, clock, choice}, DrawKind{77, 83, 1699, 71, 9.1f, 7, 9.6f, MiddleSideCurl});
+}
+void ClosingDraw(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    Draw(Selection{m, clock, choice}, DrawKind{96, 45, 1719, 49, 9.4f, 5, 0.0f, ClosingSideCurl});
+}
+
+void OpeningSideCurl(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    SideCurl(Selection{m, clock, choice}, CurlKind{214.0f, 25.0f, 3, 7.3f, 13, 8.1f});
+}
+void MiddleSideCurl(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    SideCurl(Selection{m, clock, choice}, CurlKind{194.0f, 45.0f, 2, 9.1f, 10, 9.6f});
+}
+void ClosingSideCurl(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    SideCurl(Selection{m, clock, choice}, CurlKind{190.0f, 50.0f, 0, 9.4f, 5, 0.0f});
+}
+
+namespace {
+
+float ButtonDistance(const Stone& s) { return Distance(kButtonX - s.x, kButtonY - s.y); }
 
 // Tries a take-out at each human stone of slots first to last closer than limit; 1 on success.
-static int TakeOutAny(int first, int last, float limit) {
-    const MatchStateRecord& m = MatchState;
+int TakeOutAny(const Selection& s, int first, int last, float limit) {
     for (int slot = first; slot <= last; slot++) {
-        const Stone& s = m.Stones[slot];
-        if (!s.inPlay || s.team != m.HumanTeam || !(ButtonDistance(s) < limit)) continue;
-        if (TryTakeOut(slot)) return 1;
+        const Stone& stone = s.m.Stones[slot];
+        if (!stone.inPlay || stone.team != s.m.HumanTeam || !(ButtonDistance(stone) < limit)) continue;
+        if (TryTakeOut(s.m, s.clock, slot, s.choice)) return 1;
     }
     return 0;
 }
 
-void ChooseComputerShot() {
-    MatchStateRecord& m = MatchState;
-    m.SweepMode = SweepNone;
-    m.SweeperOneOn = 0;
-    m.SweeperTwoOn = 0;
+}  // namespace
+
+void ChooseComputerShot(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    // Every way through writes all four values of the shot.
+    choice->shot = ComputerShotRecord{};
+    choice->sweep = SweepFieldsOf(m);
+    choice->sweep.mode = SweepNone;
+    choice->sweep.sweeperOne = 0;
+    choice->sweep.sweeperTwo = 0;
+    Selection s{m, clock, choice};
     uint8_t d = m.DeliveryIndex;
     if (d <= 3) {
-        if (!TakeOutAny(0, 3, 88.0f)) OpeningDraw();
+        if (!TakeOutAny(s, 0, 3, 88.0f)) OpeningDraw(m, clock, choice);
     } else if (d <= 7) {
-        MiddleDraw();
+        MiddleDraw(m, clock, choice);
     } else if (d <= 11) {
-        if (!TakeOutAny(0, 15, 44.0f)) MiddleDraw();
+        if (!TakeOutAny(s, 0, 15, 44.0f)) MiddleDraw(m, clock, choice);
     } else {
-        ClosingDraw();
+        ClosingDraw(m, clock, choice);
     }
+}
+
+void ChooseComputerShot() {
+    ComputerChoice choice;
+    ChooseComputerShot(MatchState, MatchClock(), &choice);
+    Computer.shot = choice.shot;
+    PutSweepFields(MatchState, choice.sweep);
 }

@@ -4,32 +4,57 @@
 
 #include <cstdint>
 
+#include "rules/match_record.h"
+#include "rules/shot_record.h"
+
 struct ComputerShotRecord {
     float aimX;
     float aimY;
     float spin;   // spin setting 5.0 to 23.0, 14.0 none
     float power;  // release power, 0 to 18.9
 };
-extern ComputerShotRecord ComputerShot;
+
+// A choice of the computer: the shot, and the six sweeping fields of the match as the choice
+// leaves them. A choice starts from the match's own fields and changes only what the original
+// selection changed, so stale values it never writes stay as they were.
+struct ComputerChoice {
+    ComputerShotRecord shot;
+    ShotSweepPreset sweep;
+};
+
+// The sweeping fields of m, and m with the sweeping fields of a choice.
+ShotSweepPreset SweepFieldsOf(const MatchStateRecord& m);
+void PutSweepFields(MatchStateRecord& m, const ShotSweepPreset& sweep);
+
+// The choice as a shot record to play from m (the computer's way: the sweeping preset).
+ShotRecord ChoiceShotRecord(const ComputerChoice& choice);
 
 // The computer's sweeping choice for a pattern (straight, left or right) and strength 0 to 69:
 // both sweepers on, boost and drift by the computer's own constants (straight keeps the drift).
+void SetComputerSweep(ShotSweepPreset* sweep, uint8_t mode, int32_t strength);
+// The same on the live match's sweeping fields.
 void SetComputerSweep(uint8_t mode, int32_t strength);
 
-// Writes ComputerShot and the sweeping choice for delivery DeliveryIndex.
+// The choice for delivery DeliveryIndex of m, every drawing routine seeded from clock.
+void ChooseComputerShot(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);
+// The live game's: the choice for MatchState at MatchClock(), written to the computer's shot
+// and MatchState's sweeping fields.
 void ChooseComputerShot();
 
-// 1 when a stone other than ignoreSlot lies within 16 pixels (in both directions) of the
+// 1 when a stone of m other than ignoreSlot lies within 16 pixels (in both directions) of the
 // straight line from the aim point back toward the release point, tested every 30 rows from the
 // aim point down to row 1450.
+int PathBlocked(const MatchStateRecord& m, float aimX, float aimY, int ignoreSlot);
+// The same for the computer's shot on MatchState.
 int PathBlocked(int ignoreSlot);
 
-// Aims at the stone of slot with full take-out weight; 1 when its path is clear.
-int TryTakeOut(int slot);
+// Aims choice at the stone of slot with full take-out weight; 1 when its path is clear.
+int TryTakeOut(const MatchStateRecord& m, int64_t clock, int slot, ComputerChoice* choice);
 
-void OpeningDraw();
-void MiddleDraw();
-void ClosingDraw();
-void OpeningSideCurl();
-void MiddleSideCurl();
-void ClosingSideCurl();
+// The draws and side curls of the opening, middle and closing stones.
+void OpeningDraw(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);
+void MiddleDraw(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);
+void ClosingDraw(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);
+void OpeningSideCurl(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);
+void MiddleSideCurl(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);
+void ClosingSideCurl(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);

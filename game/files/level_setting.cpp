@@ -2,6 +2,7 @@
 #include "files/level_setting.h"
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "files/data_path.h"
 #include "ravlib.h"
 
@@ -12,7 +13,7 @@ uint8_t DecodeLevelSetting(const uint8_t* bytes, uint32_t size) {
 }
 
 void ReadLevelSetting() {
-    ComputerLevel = LevelNormal;
+    Computer.level = LevelNormal;
     WCHAR path[260];
     BuildDataPath(path, u"cl_lv.cgd");
     if (path[0] == 0) return;
@@ -25,7 +26,7 @@ void ReadLevelSetting() {
     int read = ReadFile(file, bytes, sizeof bytes, &got, nullptr);
     CloseHandle(file);
     if (!read) return;
-    ComputerLevel = DecodeLevelSetting(bytes, got);
+    Computer.level = DecodeLevelSetting(bytes, got);
 }
 
 void WriteLevelSetting() {
@@ -38,7 +39,7 @@ void WriteLevelSetting() {
         ReportFailedWrite(path);
         return;
     }
-    uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
+    uint8_t level = Computer.level < kLevelCount ? Computer.level : LevelNormal;
     uint8_t bytes[kLevelSettingBytes] = {'L', 'V', level};
     DWORD written = 0;
     bool ok = WriteFile(file, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes;

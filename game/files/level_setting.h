@@ -10,9 +10,9 @@ constexpr int kLevelSettingBytes = 3;
 // mark, a level out of range).
 uint8_t DecodeLevelSetting(const uint8_t* bytes, uint32_t size);
 
-// Sets ComputerLevel from the file; a missing, short, long or damaged file gives NORMAL, without
+// Sets Computer.level from the file; a missing, short, long or damaged file gives NORMAL, without
 // a message (a fresh install has none).
 void ReadLevelSetting();
 
-// Writes ComputerLevel to the file in one go; a failure is silent.
+// Writes Computer.level to the file in one go; a failure is silent.
 void WriteLevelSetting();

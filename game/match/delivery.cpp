@@ -1,6 +1,7 @@
 // The release loop on screen, the live match's rule ticks and the capture of the delivery.
 #include "match/delivery.h"
 
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "files/settings.h"
 #include "match/match_clock.h"
@@ -13,8 +14,9 @@
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 
-
-void UseRecordedControls(const ShotRecord* shot) { LiveMatch.RecordedControls = RecordedControlsRecord{shot, 0, 0}; }
+void UseRecordedControls(const ShotRecord* shot) {
+    LiveMatch.RecordedControls = RecordedControlsRecord{shot, 0, 0};
+}
 
 SweepInput TickSweepInput() { return LiveMatch.RecordedControls.shot ? kNoSweepInput : ReadSweepInput(); }
 
@@ -30,8 +32,8 @@ void BeginDeliveryCapture(uint8_t byComputer) {
     DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
     // The computer's aim is its shot's; a person's is the marker's; a watched delivery's, its record's.
     const ShotRecord* watched = LiveMatch.RecordedControls.shot;
-    float aimX = watched ? watched->aimX : byComputer ? ComputerShot.aimX : m.AimX;
-    float aimY = watched ? watched->aimY : byComputer ? ComputerShot.aimY : m.AimY;
+    float aimX = watched ? watched->aimX : byComputer ? Computer.shot.aimX : m.AimX;
+    float aimY = watched ? watched->aimY : byComputer ? Computer.shot.aimY : m.AimY;
     c.shot =
         byComputer ? ComputerShotRecordFor(m, aimX, aimY) : PlainShot(m.SpinSetting, aimX, aimY, m.ShotPower);
     c.before = m;

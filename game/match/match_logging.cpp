@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "files/data_path.h"
 #include "match/delivery.h"
 #include "match/match_points.h"
@@ -90,7 +91,7 @@ void BeginMatchLogging(uint8_t resumed) {
     MatchLogSetUp s{};
     s.mode = m.GameMode == TwoPlayer ? LogTwoPlayer : LogVersus;
     s.humanTeam = m.HumanTeam != 0 ? 1 : 0;
-    s.level = ComputerLevel < kLevelCount ? ComputerLevel : (uint8_t)LevelNormal;
+    s.level = Computer.level < kLevelCount ? Computer.level : (uint8_t)LevelNormal;
     s.resumed = resumed;
     // Only a new match against the computer had its first team drawn, just before it started.
     if (!resumed && s.mode == LogVersus && drawn) {

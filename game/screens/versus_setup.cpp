@@ -1,6 +1,7 @@
 // The versus-computer set-up on the small panel: the number of ends, the human's team, the
 // computer's level, BACK, and OK with the animated draw of the team that delivers first.
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/computer_turn.h"
 #include "files/level_setting.h"
 #include "match/match_logging.h"
@@ -36,8 +37,9 @@ constexpr ButtonRect kOk = {189, 147, 213, 157};
 // (40, 145)-(96, 159).
 constexpr ButtonRect kHarderLevel = {99, 145, 110, 152};
 constexpr ButtonRect kEasierLevel = {99, 153, 110, 159};
-constexpr PressedImage kPressedImages[8] = {{kMoreEnds, 9},     {kFewerEnds, 10},  {kTeamUp, 11}, {kTeamDown, 12},
-                                            {kHarderLevel, 21}, {kEasierLevel, 22}, {kBack, 16},   {kOk, 17}};
+constexpr PressedImage kPressedImages[8] = {{kMoreEnds, 9},  {kFewerEnds, 10},   {kTeamUp, 11},
+                                            {kTeamDown, 12}, {kHarderLevel, 21}, {kEasierLevel, 22},
+                                            {kBack, 16},     {kOk, 17}};
 
 // The ends, for Red the team mark, and the level's name; drawn over the dialog after any
 // pressed arrow.
@@ -45,7 +47,7 @@ void DrawChoices() {
     DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, (uint32_t)(MatchState.EndCount - 2));
     if (MatchState.HumanTeam == 1)
         DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, kRedTeamFrame);
-    uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
+    uint8_t level = Computer.level < kLevelCount ? Computer.level : LevelNormal;
     DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, kLevelNameFrame + level);
 }
 
@@ -70,11 +72,11 @@ void VersusSetupTick() {
             m.HumanTeam = (uint8_t)(1 - m.HumanTeam);
         } else if (PenOn(kHarderLevel) || PenOn(kEasierLevel)) {
             // Like the ends, the level stops at either end; every change is remembered at once.
-            uint8_t level = ComputerLevel < kLevelCount ? ComputerLevel : LevelNormal;
+            uint8_t level = Computer.level < kLevelCount ? Computer.level : LevelNormal;
             if (PenOn(kHarderLevel) && level + 1 < kLevelCount) level += 1;
             if (PenOn(kEasierLevel) && level > 0) level -= 1;
-            if (level != ComputerLevel) {
-                ComputerLevel = level;
+            if (level != Computer.level) {
+                Computer.level = level;
                 WriteLevelSetting();
             }
         } else if (PenOn(kBack)) {

@@ -43,6 +43,9 @@ struct PlatformHost {
     // The installed game folder, for a host that packages it at a fixed place. Null: beside the
     // program, as PlatformInstalledGameFolder describes.
     std::string (*installedGameFolder)() = nullptr;
+    // 1: the program runs on a single thread and may start no other (a browser page without
+    // workers). 0: as many threads as PlatformWorkerThreads allows.
+    int singleThread = 0;
 };
 
 // The host of this run: the one given to PlatformMain, or none (headless) when the run asked for

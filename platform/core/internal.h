@@ -22,6 +22,8 @@ extern PlatformOptions g_options;
 extern const PlatformHost* g_host;  // the run's host; never null (the headless host has no operations)
 extern std::deque<MSG> g_queue;
 extern PlatformWindow* g_window;  // the one window, once created
+// The program's window host runs on a single thread (even when this run is headless).
+extern bool g_singleThread;
 
 // Clock: milliseconds, advanced only by an empty poll of the message queue.
 extern int64_t g_clockMs;

@@ -270,6 +270,15 @@ MMRESULT waveOutWrite(HWAVEOUT out, WAVEHDR* header, UINT size);
 enum : UINT { SND_SYNC = 0, SND_ASYNC = 1, SND_NODEFAULT = 2 };
 BOOL sndPlaySoundW(const WCHAR* path, UINT flags);
 
+// ---- Threads -----------------------------------------------------------------------------------
+// How many threads a program may spread a search over, its own included: GLISSARA_THREADS when
+// it holds a whole number from 1 to 64, else the machine's processors (at most 64); always 1 on
+// a host whose program has a single thread (the browser page).
+enum : int { PLATFORM_MAX_THREADS = 64 };
+int PlatformWorkerThreads();
+// The same choice from a value of GLISSARA_THREADS (null: not set) and a processor count.
+int PlatformThreadsFor(const char* setting, unsigned processors);
+
 // ---- Process start -----------------------------------------------------------------------------
 // The game's entry function, called by the platform's start-up code. The command line holds the
 // arguments the platform does not take for itself, separated by spaces; one that holds a space,

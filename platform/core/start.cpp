@@ -44,6 +44,7 @@ int Start(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry e
         fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), PlatformUsage());
         return 2;
     }
+    plat::g_singleThread = windowHost && windowHost->singleThread;
     if (windowHost)
         plat::g_host = options.headless ? plat::g_host : windowHost;
     else
@@ -65,7 +66,8 @@ int Start(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry e
         const std::string data = PlatformDataFolder();
         if (!PlatformLockDataFolder(data)) {
             Refuse(argv[0], "GLISSARA",
-                   "The game is already running on the data folder " + data + ".\nClose it before starting another.");
+                   "The game is already running on the data folder " + data +
+                       ".\nClose it before starting another.");
             PlatformShutdown();
             return 1;
         }

@@ -9,11 +9,13 @@ namespace {
 // Every wake-up of a page costs the browser a task: the clock runs ahead in longer strides.
 constexpr int kLeadMs = 60;
 
+// The page is built without threads (the last 1): the computer's search runs on the page's own.
 // clang-format off
 const PlatformHost kWebHost = {"web",         WebCreateWindow, WebShowWindow,    WebDestroyWindow,
                                WebPresent,    WebPumpEvents,   WebMessageBox,    WebAudioOpen,
                                WebAudioQueue, WebAudioClose,   WebSoundFilePlay, WebSoundFileStop,
-                               WebWaitUntil,  kLeadMs,         WebFileReplaced,  WebGameFolder};
+                               WebWaitUntil,  kLeadMs,         WebFileReplaced,  WebGameFolder,
+                               1};
 // clang-format on
 
 }  // namespace

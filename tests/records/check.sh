@@ -6,11 +6,12 @@ set -eu
 objdump=$1 library=$2 records=$3 fresh=$4
 
 # Objects in .data, .bss and the thread-local sections; .data.rel.ro holds constants that only the
-# loader writes. The sanitizers' own objects are theirs.
+# loader writes. The sanitizers' own objects are theirs, and so are the compiler's references to
+# the exception-handling runtime (DW.ref.*).
 found=$("$objdump" -t "$library" |
     sed -nE 's/^[0-9a-f]+ .{6}O ([^ 	]+)[ 	]+[0-9a-f]+ (.*)$/\1 \2/p' |
     grep -E '^\.(data|bss|tdata|tbss)' | grep -vE '^\.data\.rel\.ro' |
-    cut -d' ' -f2- | grep -vE 'asan|ubsan|sancov' | c++filt | sort -u)
+    cut -d' ' -f2- | grep -vE 'asan|ubsan|sancov|DW\.ref\.' | c++filt | sort -u)
 [ -n "$found" ] || { echo "no data objects found in $library: the listing is broken"; exit 1; }
 listed=$(grep -v '^#' "$records" | cut -d' ' -f2- | sort -u)
 
@@ -28,7 +29,7 @@ if [ -n "$gone" ]; then
     status=1
 fi
 for reset in $(grep -v '^#' "$records" | cut -d' ' -f1 | grep -vx -- - | sort -u); do
-    if ! grep -qE "^[[:space:]]*$reset\(\);" "$fresh"; then
+    if ! grep -qE "^[[:space:]]*$reset\([^;]*\);" "$fresh"; then
         echo "$fresh does not call $reset()"
         status=1
     fi

@@ -1,12 +1,15 @@
 // glissara-sim: runs deliveries, or choices of the computer's shot, headless through the game's
 // own simulation code and prints the outcomes as JSON.
 //
-//   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]   deliveries from a layout and a shot
-//   glissara-sim choose [--batch [--jobs N]]                      the computer's shot for a layout and a
-//   clock glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S [--matches M [--jobs
-//   J]] [--match-log DIR_OR_PATTERN]
-//                                                                  whole matches between two computer levels
-//   glissara-sim replay FILE                                       a match log played again and checked
+//   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]
+//       deliveries from a layout and a shot
+//   glissara-sim choose [--batch [--jobs N]]
+//       the computer's shot for a layout and a clock
+//   glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S
+//                      [--matches M [--jobs J]] [--threads T] [--match-log DIR_OR_PATTERN]
+//       whole matches between two computer levels
+//   glissara-sim replay FILE
+//       a match log played again and checked
 //
 // Without --batch, input is one JSON object on standard input; bad input gets a one-line error
 // naming the field and exit status 2, and nothing is simulated. With --batch, input is one object
@@ -22,6 +25,7 @@
 
 #include "batch.h"
 #include "computer/computer_level.h"
+#include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "harness.h"
 #include "match.h"
@@ -177,7 +181,7 @@ void LoadPointLists(const std::string& gamePath) {
 // choice seeds one of its own.
 void ResetSimulation() {
     MatchState = MatchStateRecord{};
-    ComputerShot = ComputerShotRecord{};
+    Computer.shot = ComputerShotRecord{};
     Flow.GameScreen = 0;
 }
 
@@ -280,7 +284,7 @@ std::string ChooseFor(const json& input) {
     // The clock does not move while the selection runs.
     LiveMatch.Clock = ChoiceClockValue;
     ChooseComputerShot();
-    const ComputerShotRecord& c = ComputerShot;
+    const ComputerShotRecord& c = Computer.shot;
     return "{\"aimX\":" + Float(c.aimX) + ",\"aimY\":" + Float(c.aimY) + ",\"spin\":" + Float(c.spin) +
            ",\"power\":" + Float(c.power) + ",\"sweepMode\":" + std::to_string(m.SweepMode) +
            ",\"sweeperOneOn\":" + std::to_string(m.SweeperOneOn) +
@@ -351,7 +355,7 @@ void Usage(FILE* to) {
         "usage: glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]\n"
         "       glissara-sim choose [--batch [--jobs N]]\n"
         "       glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S\n"
-        "                          [--matches M [--jobs J]] [--match-log DIR_OR_PATTERN]\n"
+        "                          [--matches M [--jobs J]] [--threads T] [--match-log DIR_OR_PATTERN]\n"
         "       glissara-sim replay FILE\n"
         "Without --batch: reads one JSON object on standard input and prints one result object;\n"
         "bad input prints an error naming the field and exits with status 2.\n"
@@ -361,9 +365,11 @@ void Usage(FILE* to) {
         "  --jobs N   with --batch, spread the lines over N worker processes (1 to 64, default 1)\n"
         "match plays whole matches between two computer levels (EASY, NORMAL or HARD), 1 to 10\n"
         "ends, and prints one JSON line per match; with --matches M it plays the seeds S to\n"
-        "S + M - 1 (over J worker processes) in seed order, then {\"summary\":{...}}. --match-log\n"
-        "writes each match's log (docs/match-log.md) into DIR/match-<seed>.jsonl, or into the file\n"
-        "name given with {seed} in it replaced.\n"
+        "S + M - 1 (J at a time, on threads of their own) in seed order, then {\"summary\":{...}}.\n"
+        "  --threads T  HARD's search spreads its trials over T threads (1 to 64; default\n"
+        "               GLISSARA_THREADS, else the processors); the lines are the same for any T\n"
+        "--match-log writes each match's log (docs/match-log.md) into DIR/match-<seed>.jsonl, or into\n"
+        "the file name given with {seed} in it replaced.\n"
         "replay plays a match log again through the game's rules and checks every delivery's stones:\n"
         "exit status 0 with a summary when all agree, 1 naming the first delivery that differs, 2 for\n"
         "a log that cannot be read or is damaged (naming its line).\n",
@@ -391,6 +397,7 @@ int MatchCommand(int argc, char** argv) {
     MatchOptions options{};
     options.matches = 1;
     options.jobs = 1;
+    options.threads = PlatformWorkerThreads();
     std::string gamePath;
     bool red = false, blue = false, ends = false, seed = false, jobs = false;
     for (int i = 2; i < argc; i++) {
@@ -420,6 +427,8 @@ int MatchCommand(int argc, char** argv) {
         } else if (arg == "--match-log") {
             if (*value == '\0') Fail({"--match-log", "empty"});
             options.matchLog = value;
+        } else if (arg == "--threads") {
+            options.threads = (int)WholeArgument("--threads", value, 1, PLATFORM_MAX_THREADS);
         } else {
             Fail({arg, "unknown argument"});
         }
@@ -432,7 +441,7 @@ int MatchCommand(int argc, char** argv) {
     ResetSimulation();
     if (!StartPlatform(gamePath)) return 1;
     if (!gamePath.empty()) LoadPointLists(gamePath);
-    return RunMatches(options);
+    return RunMatches(options, LiveMatch.MatchRulesData);
 }
 
 }  // namespace

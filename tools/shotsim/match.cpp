@@ -1,42 +1,32 @@
 // Computer against computer: every delivery chosen by the level of the team to deliver (with the
-// other team as the chooser's opponent), thrown by RunDeliveryHeadless, every end counted and
-// closed by the game's own scoring and end rules, on a clock that the tool sets.
+// other team as the chooser's opponent) and played by the rules' PlayShot, every end counted and
+// closed by the game's own scoring and end rules, on a match record and a clock of the match's own;
+// with --match-log each match written as a match log while it is played.
 #include "match.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "computer/computer_level.h"
+#include "computer/search_pool.h"
 #include "computer/shot_selection.h"
 #include "files/match_log.h"
-#include "match/headless_delivery.h"
-#include "match/match_clock.h"
-#include "match/match_points.h"
-#include "match/match_progress.h"
-#include "match/match_state.h"
-#include "match/scoring.h"
-#include "match/sweeping.h"
 #include "platform.h"
-#include "rules/running_phase.h"
-#include "rules/stone_motion.h"
+#include "rules/end_points.h"
+#include "rules/match_progress.h"
+#include "rules/play_shot.h"
+#include "rules/shot_record.h"
 
 namespace {
 
 constexpr int kMaxRunningTicks = 1000000;
-
-// The clock of the match: each choice sees its own value, a fixed step after the last, so that
-// the NORMAL and EASY draws differ from delivery to delivery and from seed to seed.
-int64_t MatchTime;
-int64_t MatchTimeValue() { return MatchTime; }
 
 // A match's log file, written line by line as the match is played.
 struct MatchLogFile {
@@ -78,14 +68,16 @@ uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore) {
     }
 }
 
-std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner, bool* logged) {
-    MatchStateRecord& m = MatchState;
+std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner,
+                      bool* logged) {
+    MatchStateRecord m{};
     std::unique_ptr<MatchLogFile> log;
     *logged = true;
-    m = MatchStateRecord{};
-    ComputerShot = ComputerShotRecord{};
-    LiveMatch.Clock = MatchTimeValue;
-    MatchTime = 60000 + (int64_t)(uint32_t)seed * 7919;
+    // The clock of the match: each choice sees its own value, a fixed step after the last, so
+    // that the NORMAL and EASY draws differ from delivery to delivery and from seed to seed.
+    int64_t clock = 60000 + (int64_t)(uint32_t)seed * 7919;
+    MatchChooser choose = options.choose;
+    if (!choose) choose = ChooseLevelShot;
 
     m.GameMode = VersusComputer;
     m.EndCount = (uint8_t)options.ends;
@@ -110,7 +102,7 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner, bo
         s.drawSeed = (uint32_t)seed;
         s.drawTeamBefore = 0;
         FillMatchLogStart(&s, m);
-        s.rulesData = LiveMatch.MatchRulesData;
+        s.rulesData = *search.data;
         FormatMatchLogSetUp(s, &log->line);
         WriteLogLine(log.get());
     }
@@ -118,32 +110,33 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner, bo
         for (int d = 0; d < kStoneCount; d++) {
             m.DeliveryNumber = (uint8_t)(d + 1);
             m.DeliveryIndex = (uint8_t)d;
-            PrepareDelivery(MatchState);
+            PrepareDelivery(m);
             uint8_t team = m.TeamToDeliver;
             m.HumanTeam = (uint8_t)(1 - team);
-            MatchTime += 9000;
-            (options.choose ? options.choose : ChooseLevelShot)(team == 1 ? options.red : options.blue);
-            LoadComputerShot();
-            std::unique_ptr<MatchLogDelivery> logged;
+            clock += 9000;
+            ComputerChoice choice;
+            choose(team == 1 ? options.red : options.blue, m, clock, search, &choice);
+            const ShotRecord shot = ChoiceShotRecord(choice);
+            std::unique_ptr<MatchLogDelivery> delivery;
             if (log) {
-                logged.reset(new MatchLogDelivery{});
-                logged->end = m.CurrentEnd;
-                logged->delivery = m.DeliveryNumber;
-                logged->team = m.TeamToDeliver;
-                logged->byComputer = 1;
-                logged->exact = 1;
-                logged->shot = ComputerShotRecordFor(m, ComputerShot.aimX, ComputerShot.aimY);
+                delivery.reset(new MatchLogDelivery{});
+                delivery->end = m.CurrentEnd;
+                delivery->delivery = m.DeliveryNumber;
+                delivery->team = m.TeamToDeliver;
+                delivery->byComputer = 1;
+                delivery->exact = 1;
+                delivery->shot = shot;
             }
             HeadlessDeliveryResult result;
-            RunDeliveryHeadless(1, kMaxRunningTicks, &result);
-            MatchTime += 12000;
+            PlayShot(m, *search.data, shot, kMaxRunningTicks, &result, nullptr);
+            clock += 12000;
             if (log) {
-                logged->digest = StonesDigest(m);
-                if (logged->delivery == kStoneCount) {
-                    logged->closesEnd = 1;
-                    EndPointsAfter(m, logged->endPoints);
+                delivery->digest = StonesDigest(m);
+                if (delivery->delivery == kStoneCount) {
+                    delivery->closesEnd = 1;
+                    EndPointsAfter(m, delivery->endPoints);
                 }
-                FormatMatchLogDelivery(*logged, &log->line);
+                FormatMatchLogDelivery(*delivery, &log->line);
                 WriteLogLine(log.get());
             }
         }
@@ -184,131 +177,83 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner, bo
 
 namespace {
 
-struct Job {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string received;
+// Matches played side by side: each worker takes the next match not yet taken; the lines are
+// printed in seed order as soon as the next one is in.
+struct Played {
+    const MatchOptions* options;
+    const HardSearch* search;
+    std::mutex lock;
+    std::condition_variable done;
+    int next = 0;
+    std::vector<std::string> lines;
+    std::vector<int> winners;  // -2 until the match is played
+    int unlogged = 0;          // matches whose log could not be written
 };
 
-// A worker plays the matches k, k + jobs, ... and sends "index winner line" for each.
-void Work(const MatchOptions& options, int first, int fd) {
-    for (int k = first; k < options.matches; k += options.jobs) {
+void Work(Played* played) {
+    for (;;) {
+        int k;
+        {
+            std::lock_guard<std::mutex> held(played->lock);
+            k = played->next++;
+        }
+        if (k >= played->options->matches) return;
         int winner = 0;
         bool logged = true;
-        std::string line = PlayMatch(options, options.seed + k, &winner, &logged);
-        if (!logged) _exit(1);
-        std::string out = std::to_string(k) + " " + std::to_string(winner) + " " + line + "\n";
-        const char* p = out.data();
-        size_t left = out.size();
-        while (left > 0) {
-            ssize_t n = write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) _exit(1);
-            p += n;
-            left -= (size_t)n;
-        }
+        std::string line =
+            PlayMatch(*played->options, played->options->seed + k, *played->search, &winner, &logged);
+        std::lock_guard<std::mutex> held(played->lock);
+        if (!logged) played->unlogged++;
+        played->lines[(size_t)k] = std::move(line);
+        played->winners[(size_t)k] = winner;
+        played->done.notify_all();
     }
 }
 
 }  // namespace
 
-int RunMatches(const MatchOptions& options) {
-    std::vector<std::string> lines((size_t)options.matches);
-    std::vector<int> winners((size_t)options.matches, -2);
+int RunMatches(const MatchOptions& options, const RulesData& data) {
+    // One pool and one table for every match: the matches share nothing else.
+    SearchPool pool;
+    StartSearchPool(&pool, options.threads);
+    DrawTable table{};
+    if (options.red == LevelHard || options.blue == LevelHard) BuildDrawTable(data, &pool, &table);
+    HardSearch search{&data, &table, &pool};
+
+    Played played;
+    played.options = &options;
+    played.search = &search;
+    played.lines.resize((size_t)options.matches);
+    played.winners.assign((size_t)options.matches, -2);
     if (options.jobs <= 1) {
         for (int k = 0; k < options.matches; k++) {
             bool logged = true;
-            lines[(size_t)k] = PlayMatch(options, options.seed + k, &winners[(size_t)k], &logged);
+            played.lines[(size_t)k] =
+                PlayMatch(options, options.seed + k, search, &played.winners[(size_t)k], &logged);
             if (!logged) return 1;
-            std::printf("%s\n", lines[(size_t)k].c_str());
+            std::printf("%s\n", played.lines[(size_t)k].c_str());
             std::fflush(stdout);
         }
     } else {
-        std::fflush(stdout);
-        std::vector<Job> jobs((size_t)options.jobs);
-        for (int j = 0; j < options.jobs; j++) {
-            int p[2];
-            if (pipe(p) != 0) {
-                std::fprintf(stderr, "glissara-sim: cannot make a pipe: %s\n", std::strerror(errno));
-                return 1;
-            }
-            pid_t pid = fork();
-            if (pid < 0) {
-                std::fprintf(stderr, "glissara-sim: cannot start a worker process: %s\n",
-                             std::strerror(errno));
-                return 1;
-            }
-            if (pid == 0) {
-                close(p[0]);
-                for (int i = 0; i < j; i++) close(jobs[(size_t)i].fd);
-                Work(options, j, p[1]);
-                _exit(0);
-            }
-            close(p[1]);
-            jobs[(size_t)j].pid = pid;
-            jobs[(size_t)j].fd = p[0];
-        }
-        // Gathered as they come, printed in seed order as soon as the next one is in.
-        int printed = 0, open = options.jobs;
-        while (open > 0) {
-            std::vector<pollfd> fds;
-            for (Job& job : jobs)
-                if (job.fd >= 0) fds.push_back({job.fd, POLLIN, 0});
-            if (poll(fds.data(), fds.size(), -1) < 0) {
-                if (errno == EINTR) continue;
-                return 1;
-            }
-            for (Job& job : jobs) {
-                if (job.fd < 0) continue;
-                bool ready = false;
-                for (const pollfd& f : fds) ready = ready || (f.fd == job.fd && f.revents);
-                if (!ready) continue;
-                char chunk[4096];
-                ssize_t n = read(job.fd, chunk, sizeof chunk);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    close(job.fd);
-                    job.fd = -1;
-                    open--;
-                    continue;
-                }
-                job.received.append(chunk, (size_t)n);
-                size_t start = 0, newline;
-                while ((newline = job.received.find('\n', start)) != std::string::npos) {
-                    std::string entry = job.received.substr(start, newline - start);
-                    start = newline + 1;
-                    int index = 0, winner = 0, used = 0;
-                    if (std::sscanf(entry.c_str(), "%d %d %n", &index, &winner, &used) < 2 || index < 0 ||
-                        index >= options.matches) {
-                        continue;
-                    }
-                    lines[(size_t)index] = entry.substr((size_t)used);
-                    winners[(size_t)index] = winner;
-                }
-                job.received.erase(0, start);
-            }
-            while (printed < options.matches && winners[(size_t)printed] != -2) {
-                std::printf("%s\n", lines[(size_t)printed].c_str());
-                printed++;
-            }
+        std::vector<std::thread> workers;
+        for (int j = 0; j < options.jobs && j < options.matches; j++) workers.emplace_back(Work, &played);
+        std::unique_lock<std::mutex> held(played.lock);
+        for (int printed = 0; printed < options.matches; printed++) {
+            played.done.wait(held, [&] { return played.winners[(size_t)printed] != -2; });
+            std::printf("%s\n", played.lines[(size_t)printed].c_str());
             std::fflush(stdout);
         }
-        bool clean = true;
-        for (Job& job : jobs) {
-            int status = 0;
-            while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            clean = clean && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        if (!clean || printed < options.matches) {
-            std::fprintf(stderr, "glissara-sim: a worker process failed; %d of %d matches played\n", printed,
+        held.unlock();
+        for (std::thread& worker : workers) worker.join();
+        if (played.unlogged) {
+            std::fprintf(stderr, "glissara-sim: %d of %d match logs could not be written\n", played.unlogged,
                          options.matches);
             return 1;
         }
     }
     if (!options.summary) return 0;
     int red = 0, blue = 0, tie = 0;
-    for (int w : winners) (w == 1 ? red : w == 0 ? blue : tie)++;
+    for (int w : played.winners) (w == 1 ? red : w == 0 ? blue : tie)++;
     std::printf("{\"summary\":{\"red\":%d,\"blue\":%d,\"tie\":%d}}\n", red, blue, tie);
     return 0;
 }

@@ -5,16 +5,23 @@
 #include <cstdint>
 #include <string>
 
+#include "computer/hard_search.h"
+
+// A chooser of the computer's shot, as ChooseLevelShot.
+using MatchChooser = void (*)(uint8_t level, const MatchStateRecord& m, int64_t clock,
+                              const HardSearch& search, ComputerChoice* choice);
+
 struct MatchOptions {
     uint8_t red;  // the level of each team (computer/computer_level.h)
     uint8_t blue;
     int ends;      // 1 to 10
     int64_t seed;  // the first match's seed; match k plays seed + k
     int matches;   // 1 or more
-    int jobs;      // worker processes, 1 to 64
+    int jobs;      // threads playing matches side by side, 1 to 64
+    int threads;   // the threads of HARD's search, 1 to 64
     bool summary;  // --matches was given: the summary line follows the matches
     // The chooser of every delivery; nullptr: ChooseLevelShot. The benchmarks time it here.
-    void (*choose)(uint8_t level);
+    MatchChooser choose;
     // --match-log: empty, a folder (each match into match-<seed>.jsonl there), or a file name in
     // which {seed} stands for the match's seed.
     std::string matchLog;
@@ -27,12 +34,14 @@ uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore);
 // The file a match's log goes to for --match-log (options.matchLog not empty).
 std::string MatchLogPath(const std::string& matchLog, int64_t seed);
 
-// Plays one match (the platform started, the point lists loaded if any) and returns its line,
-// without the newline; winner gets 1 red, 0 blue, -1 a tie. With options.matchLog the match is
-// logged as it is played; *logged is false when its file could not be written (the reason is
-// on standard error).
-std::string PlayMatch(const MatchOptions& options, int64_t seed, int* winner, bool* logged);
+// Plays one match on a record of its own with search (its rules data, a table built for them
+// and a pool) and returns its line, without the newline; winner gets 1 red, 0 blue, -1 a tie.
+// With options.matchLog the match is logged as it is played; *logged is false when its file
+// could not be written (the reason is on standard error).
+std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner,
+                      bool* logged);
 
-// Plays every match of options, spread over options.jobs forked workers, and prints their lines
-// in seed order, then the summary line. Returns the exit status.
-int RunMatches(const MatchOptions& options);
+// Plays every match of options on the rules data given, spread over options.jobs threads that
+// share one pool and one draw table, and prints their lines in seed order, then the summary
+// line. Returns the exit status.
+int RunMatches(const MatchOptions& options, const RulesData& data);
