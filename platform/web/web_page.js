@@ -105,6 +105,19 @@ var GlissaraPage = (function () {
       var at = Module._WebRandomDraws(seed >>> 0, count) >> 2;
       return Array.from(HEAP32.subarray(at, at + count));
     },
+    // The computer's choice of level (0 EASY, 1 NORMAL, 2 HARD) at clock for stones
+    // [{slot, team, x, y}], by the game's own chooser, for the tests: [aimX, aimY, spin, power,
+    // sweepMode, sweeperOne, sweeperTwo, strength, boost, drift], or null for a refused layout.
+    computerChoice: function (level, clock, deliveryIndex, humanTeam, stones) {
+      var input = Module._malloc(64 * 4), output = Module._malloc(10 * 4);
+      HEAPF32.fill(0, input >> 2, (input >> 2) + 64);
+      stones.forEach(function (s) { HEAPF32.set([1, s.team, s.x, s.y], (input >> 2) + 4 * s.slot); });
+      var ok = Module._ComputerChoiceProbe(level, clock, deliveryIndex, humanTeam, input, output);
+      var out = ok ? Array.from(HEAPF32.subarray(output >> 2, (output >> 2) + 10)) : null;
+      Module._free(input);
+      Module._free(output);
+      return out;
+    },
     audioQueue: function (samples, count) {
       if (!audio || audio.state !== 'running') return;
       this.samplesPlayed += count;

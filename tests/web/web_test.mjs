@@ -320,6 +320,44 @@ try {
     await page.close();
   });
 
+  // The computer's turn: the web build's chooser against the desktop's (glissara-sim choose) on the
+  // same layouts and clocks, every value bit for bit, at every level.
+  await check("the browser's computer chooses the desktop's shot for the same position and clock", async () => {
+    const sim = process.env.GLISSARA_SIM || path.join(repo, 'build-test/glissara-sim');
+    assert.ok(fs.existsSync(sim), `no native glissara-sim at ${sim} (build build-test first, or set GLISSARA_SIM)`);
+    const page = await open(browser, url, phone);
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    const layouts = [
+      { deliveryIndex: 0, humanTeam: 1, stones: [] },
+      { deliveryIndex: 3, humanTeam: 0, stones: [{ slot: 0, team: 1, x: 119, y: 1742 }, { slot: 1, team: 0, x: 100.5, y: 1600 },
+        { slot: 2, team: 1, x: 140, y: 1790 }] },
+      { deliveryIndex: 14, humanTeam: 1, stones: [{ slot: 0, team: 0, x: 119, y: 1730 }, { slot: 1, team: 1, x: 104, y: 1752 },
+        { slot: 2, team: 0, x: 130, y: 1610 }, { slot: 3, team: 1, x: 150, y: 1780 }, { slot: 5, team: 1, x: 90, y: 1700 },
+        { slot: 8, team: 0, x: 119, y: 1800 }, { slot: 11, team: 1, x: 125, y: 1690 }] },
+    ];
+    const levels = ['EASY', 'NORMAL', 'HARD'];
+    let compared = 0;
+    for (const layout of layouts) {
+      for (const clock of [60000, 123457, 2147480000]) {
+        for (let level = 0; level < 3; level++) {
+          if (level === 2 && clock !== 123457) continue;  // HARD searches: one clock a layout
+          const input = { ...layout, clock, level: levels[level] };
+          const native = JSON.parse(execFileSync(sim, ['choose'], { input: JSON.stringify(input) }).toString());
+          const got = await page.evaluate((l, c, d, h, s) => GlissaraPage.computerChoice(l, c, d, h, s),
+            level, clock, layout.deliveryIndex, layout.humanTeam, layout.stones);
+          assert.ok(got, `the page refused ${JSON.stringify(input)}`);
+          const want = [native.aimX, native.aimY, native.spin, native.power, native.sweepMode, native.sweeperOneOn,
+            native.sweeperTwoOn, native.sweepStrength, native.sweepBoost, native.sweepDrift].map(Math.fround);
+          assert.deepEqual(got, want, `${levels[level]} at clock ${clock}, delivery ${layout.deliveryIndex + 1}`);
+          compared++;
+        }
+      }
+    }
+    figures.computerChoicesCompared = compared;
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   // The game's own draws: a match saved in the page noises every integer field with five digits
   // drawn after seeding with the clock, so its noise must be, float for float, the generator's for
   // one clock time of the run. The browser's C library's generator matches no seed at all.

@@ -281,9 +281,18 @@ std::string ChooseFor(const json& input) {
     m.SweepStrength = (int32_t)Integer(input, "", "sweepStrength", 0, 69, false, 36);
     m.SweepBoost = (float)Number(input, "", "sweepBoost", -1.0, 1.0, false, 0.0);
     m.SweepDrift = (float)Number(input, "", "sweepDrift", -1.0, 1.0, false, 0.0);
+    uint8_t level = LevelNormal;
+    auto named = input.find("level");
+    if (named != input.end()) {
+        if (!named->is_string()) throw InputError{"level", "not a string"};
+        level = kLevelCount;
+        for (uint8_t l = 0; l < kLevelCount; l++)
+            if (named->get<std::string>() == LevelName(l)) level = l;
+        if (level == kLevelCount) throw InputError{"level", "not a level (EASY, NORMAL or HARD)"};
+    }
     // The clock does not move while the selection runs.
     LiveMatch.Clock = ChoiceClockValue;
-    ChooseComputerShot();
+    ChooseLevelShot(level);
     const ComputerShotRecord& c = Computer.shot;
     return "{\"aimX\":" + Float(c.aimX) + ",\"aimY\":" + Float(c.aimY) + ",\"spin\":" + Float(c.spin) +
            ",\"power\":" + Float(c.power) + ",\"sweepMode\":" + std::to_string(m.SweepMode) +
