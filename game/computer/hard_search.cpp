@@ -260,10 +260,9 @@ float ValueAfterReply(const MatchStateRecord& position, int64_t clock, const Har
     std::vector<float> values(kMaxHardCandidates);
     MatchStateRecord m = position;
     RunTrial(m, *search.data, candidate);
-    // The next delivery as the match would prepare it, thrown by the other side.
-    m.DeliveryNumber += 1;
-    m.DeliveryIndex += 1;
-    PrepareDelivery(m);
+    // The next delivery as the match would prepare it (never the end's close: this is the
+    // second-last stone), thrown by the other side.
+    AdvanceMatch(m);
     m.HumanTeam = (uint8_t)(1 - (m.HumanTeam != 0 ? 1 : 0));
     int count = HardCandidates(m, clock, *search.table, replies.data());
     TryAll(m, search, replies.data(), count, values.data());

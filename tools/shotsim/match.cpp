@@ -106,44 +106,37 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearc
         FormatMatchLogSetUp(s, &log->line);
         WriteLogLine(log.get());
     }
+    PrepareDelivery(m);
     for (;;) {
-        for (int d = 0; d < kStoneCount; d++) {
-            m.DeliveryNumber = (uint8_t)(d + 1);
-            m.DeliveryIndex = (uint8_t)d;
-            PrepareDelivery(m);
-            uint8_t team = m.TeamToDeliver;
-            m.HumanTeam = (uint8_t)(1 - team);
-            clock += 9000;
-            ComputerChoice choice;
-            choose(team == 1 ? options.red : options.blue, m, clock, search, &choice);
-            const ShotRecord shot = ChoiceShotRecord(choice);
-            std::unique_ptr<MatchLogDelivery> delivery;
-            if (log) {
-                delivery.reset(new MatchLogDelivery{});
-                delivery->end = m.CurrentEnd;
-                delivery->delivery = m.DeliveryNumber;
-                delivery->team = m.TeamToDeliver;
-                delivery->byComputer = 1;
-                delivery->exact = 1;
-                delivery->shot = shot;
-            }
-            HeadlessDeliveryResult result;
-            PlayShot(m, *search.data, shot, kMaxRunningTicks, &result, nullptr);
-            clock += 12000;
-            if (log) {
-                delivery->digest = StonesDigest(m);
-                if (delivery->delivery == kStoneCount) {
-                    delivery->closesEnd = 1;
-                    EndPointsAfter(m, delivery->endPoints);
-                }
-                FormatMatchLogDelivery(*delivery, &log->line);
-                WriteLogLine(log.get());
-            }
+        uint8_t team = m.TeamToDeliver;
+        m.HumanTeam = (uint8_t)(1 - team);
+        clock += 9000;
+        ComputerChoice choice;
+        choose(team == 1 ? options.red : options.blue, m, clock, search, &choice);
+        const ShotRecord shot = ChoiceShotRecord(choice);
+        std::unique_ptr<MatchLogDelivery> delivery;
+        if (log) {
+            delivery.reset(new MatchLogDelivery{});
+            delivery->end = m.CurrentEnd;
+            delivery->delivery = m.DeliveryNumber;
+            delivery->team = m.TeamToDeliver;
+            delivery->byComputer = 1;
+            delivery->exact = 1;
+            delivery->shot = shot;
         }
-        EndMarkers markers;
-        CountEndPoints(m, &markers);
-        ClearEnd(m);
-        if (!StartNextEnd(m)) break;
+        HeadlessDeliveryResult result;
+        PlayShot(m, *search.data, shot, kMaxRunningTicks, &result, nullptr);
+        clock += 12000;
+        if (log) {
+            delivery->digest = StonesDigest(m);
+            if (delivery->delivery == kStoneCount) {
+                delivery->closesEnd = 1;
+                EndPointsAfter(m, delivery->endPoints);
+            }
+            FormatMatchLogDelivery(*delivery, &log->line);
+            WriteLogLine(log.get());
+        }
+        if (AdvanceMatch(m) == MatchOver) break;
     }
 
     if (log) {
