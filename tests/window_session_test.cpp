@@ -240,6 +240,16 @@ TEST(WindowSession, TheSoundDeviceBoxIsCentredOverTheWindow) {
         std::ifstream in(treeFile);
         tree.assign((std::istreambuf_iterator<char>(in)), {});
     }
+    // The box is placed once it is shown: measured when two looks in a row agree, on a loaded
+    // machine the first look can come before the move.
+    std::string settled;
+    for (int i = 0; i < 20 && FindWindow(tree, "Error", &box) && tree != settled; i++) {
+        settled = tree;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::system(("xwininfo -root -tree -display " + x.display + " > " + treeFile + " 2>/dev/null").c_str());
+        std::ifstream in(treeFile);
+        tree.assign((std::istreambuf_iterator<char>(in)), {});
+    }
     kill(game, SIGKILL);  // the box waits for its OK
     waitpid(game, nullptr, 0);
     ASSERT_TRUE(FindWindow(tree, "Error", &box)) << "no \"Check your sound device!!\" box:\n" << tree;
