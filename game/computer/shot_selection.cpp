@@ -43,20 +43,6 @@ void ChooseCurlSweep(const Selection& s, RandomState* random, bool rightSide) {
 
 }  // namespace
 
-ShotSweepPreset SweepFieldsOf(const MatchStateRecord& m) {
-    return ShotSweepPreset{m.SweepMode,     m.SweeperOneOn, m.SweeperTwoOn,
-                           m.SweepStrength, m.SweepBoost,   m.SweepDrift};
-}
-
-void PutSweepFields(MatchStateRecord& m, const ShotSweepPreset& sweep) {
-    m.SweepMode = sweep.mode;
-    m.SweeperOneOn = sweep.sweeperOne;
-    m.SweeperTwoOn = sweep.sweeperTwo;
-    m.SweepStrength = sweep.strength;
-    m.SweepBoost = sweep.boost;
-    m.SweepDrift = sweep.drift;
-}
-
 ShotRecord ChoiceShotRecord(const ComputerChoice& choice) {
     ShotRecord shot = PlainShot(choice.shot.spin, choice.shot.aimX, choice.shot.aimY, choice.shot.power);
     shot.presetSweep = 1;

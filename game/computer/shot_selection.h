@@ -22,10 +22,6 @@ struct ComputerChoice {
     ShotSweepPreset sweep;
 };
 
-// The sweeping fields of m, and m with the sweeping fields of a choice.
-ShotSweepPreset SweepFieldsOf(const MatchStateRecord& m);
-void PutSweepFields(MatchStateRecord& m, const ShotSweepPreset& sweep);
-
 // The choice as a shot record to play from m (the computer's way: the sweeping preset).
 ShotRecord ChoiceShotRecord(const ComputerChoice& choice);
 

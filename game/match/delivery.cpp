@@ -44,15 +44,6 @@ void BeginDeliveryCapture(uint8_t byComputer) {
     ClearRuleEvents(&c.events);
 }
 
-static void AddDeliveryEvent(const RuleEvent& e) {
-    RuleEvents& all = LiveMatch.DeliveryCapture.events;
-    if (all.count < kMaxRuleEvents) {
-        all.list[all.count++] = e;
-    } else {
-        all.dropped++;
-    }
-}
-
 void PlayTickEvents() {
     for (int32_t i = 0; i < LiveMatch.TickEvents.count; i++) {
         const RuleEvent& e = LiveMatch.TickEvents.list[i];
@@ -75,7 +66,8 @@ void PlayTickEvents() {
             default:
                 break;
         }
-        if (LiveMatch.DeliveryCapture.active) AddDeliveryEvent(e);
+        if (LiveMatch.DeliveryCapture.active)
+            ReportEvent(&LiveMatch.DeliveryCapture.events, e.kind, e.stone, e.other, e.detail);
     }
     if (LiveMatch.DeliveryCapture.active)
         LiveMatch.DeliveryCapture.events.dropped += LiveMatch.TickEvents.dropped;

@@ -6,6 +6,20 @@
 
 #include "rules/sheet_math.h"
 
+ShotSweepPreset SweepFieldsOf(const MatchStateRecord& m) {
+    return ShotSweepPreset{m.SweepMode,     m.SweeperOneOn, m.SweeperTwoOn,
+                           m.SweepStrength, m.SweepBoost,   m.SweepDrift};
+}
+
+void PutSweepFields(MatchStateRecord& m, const ShotSweepPreset& sweep) {
+    m.SweepMode = sweep.mode;
+    m.SweeperOneOn = sweep.sweeperOne;
+    m.SweeperTwoOn = sweep.sweeperTwo;
+    m.SweepStrength = sweep.strength;
+    m.SweepBoost = sweep.boost;
+    m.SweepDrift = sweep.drift;
+}
+
 ShotRecord PlainShot(float spin, float aimX, float aimY, float power) {
     ShotRecord shot{};
     shot.spin = spin;
@@ -20,21 +34,13 @@ void LoadShot(MatchStateRecord& m, const ShotRecord& shot) {
     m.LineEndY = kTargetLineY;
     m.LineEndX = LineEndXForAim(shot.aimX, shot.aimY);
     m.ShotPower = shot.power;
-    if (shot.presetSweep) {
-        m.SweepMode = shot.sweep.mode;
-        m.SweeperOneOn = shot.sweep.sweeperOne;
-        m.SweeperTwoOn = shot.sweep.sweeperTwo;
-        m.SweepStrength = shot.sweep.strength;
-        m.SweepBoost = shot.sweep.boost;
-        m.SweepDrift = shot.sweep.drift;
-    }
+    if (shot.presetSweep) PutSweepFields(m, shot.sweep);
 }
 
 ShotRecord ComputerShotRecordFor(const MatchStateRecord& m, float aimX, float aimY) {
     ShotRecord shot = PlainShot(m.SpinSetting, aimX, aimY, m.ShotPower);
     shot.presetSweep = 1;
-    shot.sweep = ShotSweepPreset{m.SweepMode,     m.SweeperOneOn, m.SweeperTwoOn,
-                                 m.SweepStrength, m.SweepBoost,   m.SweepDrift};
+    shot.sweep = SweepFieldsOf(m);
     return shot;
 }
 

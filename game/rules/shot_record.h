@@ -42,6 +42,10 @@ struct ShotRecord {
     ShotControl controls[kMaxShotControls];  // in tick order, at most one a tick
 };
 
+// The sweeping fields of m, and m with the given sweeping fields.
+ShotSweepPreset SweepFieldsOf(const MatchStateRecord& m);
+void PutSweepFields(MatchStateRecord& m, const ShotSweepPreset& sweep);
+
 // A record of the shot parameters alone, swept by nobody.
 ShotRecord PlainShot(float spin, float aimX, float aimY, float power);
 
