@@ -63,7 +63,7 @@ const MatchLogDelivery* NextLoggedDelivery() {
 
 // The watch cannot go on: the box, then the program ends with status 1. The watch stays active,
 // so that no turn is played by anyone else before the end.
-void Part(const Message& m) {
+void StopWatch(const Message& m) {
     UseRecordedControls(nullptr);
     Show(m);
     PostQuitMessage(1);
@@ -97,7 +97,7 @@ void EndOfLog() {
     }
     Message message{};
     Add(&message, "The watched match goes on after the log's last delivery.");
-    Part(message);
+    StopWatch(message);
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ void WatchSetUpTick() {
         Add(&message, ", delivery ");
         AddNumber(&message, m.DeliveryNumber);
         Add(&message, ".");
-        Part(message);
+        StopWatch(message);
         return;
     }
     ZulSleep(kWatchPauseMs);
@@ -211,5 +211,5 @@ void CheckWatchedDelivery() {
     Add(&message, ", the log has ");
     AddHex16(&message, d->digest);
     Add(&message, ".");
-    Part(message);
+    StopWatch(message);
 }
