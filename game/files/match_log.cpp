@@ -87,6 +87,47 @@ void PutScores(Text* t, const uint8_t scores[][2], int count) {
     Put(t, "]");
 }
 
+// A shot record as an object: the set-up, the preset sweeping when it has one, the controls.
+void PutShot(Text* t, const ShotRecord& shot) {
+    Put(t, "{\"spin\":");
+    PutFloat(t, shot.spin);
+    Put(t, ",\"aimX\":");
+    PutFloat(t, shot.aimX);
+    Put(t, ",\"aimY\":");
+    PutFloat(t, shot.aimY);
+    Put(t, ",\"power\":");
+    PutFloat(t, shot.power);
+    if (shot.presetSweep) {
+        const ShotSweepPreset& p = shot.sweep;
+        Put(t, ",\"sweep\":{\"mode\":");
+        PutWhole(t, p.mode);
+        Put(t, ",\"sweeperOne\":");
+        PutWhole(t, p.sweeperOne);
+        Put(t, ",\"sweeperTwo\":");
+        PutWhole(t, p.sweeperTwo);
+        Put(t, ",\"strength\":");
+        PutWhole(t, p.strength);
+        Put(t, ",\"boost\":");
+        PutFloat(t, p.boost);
+        Put(t, ",\"drift\":");
+        PutFloat(t, p.drift);
+        Put(t, "}");
+    }
+    Put(t, ",\"controls\":[");
+    int32_t count = shot.controlCount < 0                  ? 0
+                    : shot.controlCount > kMaxShotControls ? kMaxShotControls
+                                                           : shot.controlCount;
+    for (int32_t i = 0; i < count; i++) {
+        const ShotControl& c = shot.controls[i];
+        Put(t, i ? ",[" : "[");
+        PutWhole(t, c.tick);
+        Put(t, c.control.kind == ControlTap ? ",\"tap\"," : ",\"strength\",");
+        PutWhole(t, c.control.value);
+        Put(t, "]");
+    }
+    Put(t, "]}");
+}
+
 Text LineText(MatchLogLine* out) {
     out->length = 0;
     out->overflow = 0;
@@ -113,6 +154,7 @@ const char* Winner(const int32_t totals[2]) {
 }
 
 const char* LevelText(uint8_t level) {
+    if (level == kLogEngineSide) return "ENGINE";
     const char* name = LevelName(level);
     return name ? name : "NORMAL";
 }
@@ -202,43 +244,9 @@ void FormatMatchLogDelivery(const MatchLogDelivery& d, MatchLogLine* out) {
     Put(&t, ",\"team\":");
     PutWhole(&t, d.team);
     Put(&t, d.byComputer ? ",\"by\":\"computer\"" : ",\"by\":\"human\"");
-    Put(&t, ",\"shot\":{\"spin\":");
-    PutFloat(&t, shot.spin);
-    Put(&t, ",\"aimX\":");
-    PutFloat(&t, shot.aimX);
-    Put(&t, ",\"aimY\":");
-    PutFloat(&t, shot.aimY);
-    Put(&t, ",\"power\":");
-    PutFloat(&t, shot.power);
-    if (shot.presetSweep) {
-        const ShotSweepPreset& p = shot.sweep;
-        Put(&t, ",\"sweep\":{\"mode\":");
-        PutWhole(&t, p.mode);
-        Put(&t, ",\"sweeperOne\":");
-        PutWhole(&t, p.sweeperOne);
-        Put(&t, ",\"sweeperTwo\":");
-        PutWhole(&t, p.sweeperTwo);
-        Put(&t, ",\"strength\":");
-        PutWhole(&t, p.strength);
-        Put(&t, ",\"boost\":");
-        PutFloat(&t, p.boost);
-        Put(&t, ",\"drift\":");
-        PutFloat(&t, p.drift);
-        Put(&t, "}");
-    }
-    Put(&t, ",\"controls\":[");
-    int32_t count = shot.controlCount < 0                  ? 0
-                    : shot.controlCount > kMaxShotControls ? kMaxShotControls
-                                                           : shot.controlCount;
-    for (int32_t i = 0; i < count; i++) {
-        const ShotControl& c = shot.controls[i];
-        Put(&t, i ? ",[" : "[");
-        PutWhole(&t, c.tick);
-        Put(&t, c.control.kind == ControlTap ? ",\"tap\"," : ",\"strength\",");
-        PutWhole(&t, c.control.value);
-        Put(&t, "]");
-    }
-    Put(&t, "]},\"digest\":\"");
+    Put(&t, ",\"shot\":");
+    PutShot(&t, shot);
+    Put(&t, ",\"digest\":\"");
     PutHex16(&t, d.digest);
     Put(&t, "\"");
     if (!d.exact) Put(&t, ",\"exact\":false");
@@ -325,10 +333,12 @@ struct Ctx {
 
 Text DamageText(Ctx* c) {
     Text t{c->error->text, sizeof c->error->text - 1, 0, false};
-    c->error->line = c->reader->line;
-    Put(&t, "line ");
-    PutWhole(&t, c->reader->line);
-    Put(&t, ": ");
+    c->error->line = c->reader ? c->reader->line : 0;
+    if (c->reader) {
+        Put(&t, "line ");
+        PutWhole(&t, c->reader->line);
+        Put(&t, ": ");
+    }
     return t;
 }
 
@@ -508,15 +518,16 @@ bool ScoresValue(Ctx* c, const JsonValue& v, const char* name, int count, uint8_
 }
 
 const char* const kModes[] = {"versus", "twoPlayer", "computers"};
-const char* const kLevels[] = {"EASY", "NORMAL", "HARD"};
+const char* const kLevels[] = {"EASY", "NORMAL", "HARD", "ENGINE"};
 const char* const kThrowers[] = {"human", "computer"};
 const char* const kEndings[] = {"played", "matchEndKey", "left"};
 const char* const kControlKinds[] = {"tap", "strength"};
 
-bool LevelField(Ctx* c, const JsonValue& object, const char* name, const char* key, uint8_t* out) {
-    int level = NamedField(c, object, name, key, kLevels, 3);
+// A computer level; with engine, also ENGINE, a side played by an outside program.
+bool LevelField(Ctx* c, const JsonValue& object, const char* name, const char* key, bool engine, uint8_t* out) {
+    int level = NamedField(c, object, name, key, kLevels, engine ? 4 : 3);
     if (level < 0) return false;
-    // The names are the levels' own, in the levels' order.
+    // The names are the levels' own, in the levels' order, then the engine's.
     *out = (uint8_t)level;
     return true;
 }
@@ -609,13 +620,13 @@ bool ReadSetUp(Ctx* c, const JsonValue& root) {
     if (!SmallField(c, root, "ends", "ends", 1, kMaxEnds, &s.ends)) return false;
     if (s.mode == LogVersus) {
         if (!SmallField(c, root, "humanTeam", "humanTeam", 0, 1, &s.humanTeam) ||
-            !LevelField(c, root, "level", "level", &s.level))
+            !LevelField(c, root, "level", "level", false, &s.level))
             return false;
     } else if (s.mode == LogComputers) {
         const JsonValue* levels;
         if (!Required(c, root, "levels", "levels", JsonObject, &levels) ||
-            !LevelField(c, *levels, "levels.blue", "blue", &s.levels[0]) ||
-            !LevelField(c, *levels, "levels.red", "red", &s.levels[1]))
+            !LevelField(c, *levels, "levels.blue", "blue", true, &s.levels[0]) ||
+            !LevelField(c, *levels, "levels.red", "red", true, &s.levels[1]))
             return false;
     }
     if (!SmallField(c, root, "firstTeam", "firstTeam", 0, 1, &s.firstTeam)) return false;
@@ -667,7 +678,7 @@ bool ReadSetUp(Ctx* c, const JsonValue& root) {
     return true;
 }
 
-bool ReadShot(Ctx* c, const JsonValue& v, ShotRecord* shot) {
+bool ReadShot(Ctx* c, const JsonValue& v, bool controlsRequired, ShotRecord* shot) {
     *shot = ShotRecord{};
     if (!FloatField(c, v, "shot.spin", "spin", kShotSpinMin, kShotSpinMax, &shot->spin) ||
         !FloatField(c, v, "shot.aimX", "aimX", kShotAimXMin, kShotAimXMax, &shot->aimX) ||
@@ -689,7 +700,9 @@ bool ReadShot(Ctx* c, const JsonValue& v, ShotRecord* shot) {
             return false;
     }
     const JsonValue* controls;
-    if (!Required(c, v, "shot.controls", "controls", JsonArray, &controls)) return false;
+    int hasControls = Field(c, v, "shot.controls", "controls", JsonArray, controlsRequired, &controls);
+    if (hasControls < 0) return false;
+    if (!hasControls) return ShotRecordValid(*shot) ? true : Damage(c, "shot: not a valid shot record");
     if (controls->count > kMaxShotControls) return Damage(c, "shot.controls: more than 1024 controls");
     char name[48], part[64];
     int32_t i = 0;
@@ -771,7 +784,7 @@ bool ReadDelivery(Ctx* c, const JsonValue& root) {
     if (by < 0) return false;
     d.byComputer = (uint8_t)by;
     const JsonValue *shot, *exact;
-    if (!Required(c, root, "shot", "shot", JsonObject, &shot) || !ReadShot(c, *shot, &d.shot) ||
+    if (!Required(c, root, "shot", "shot", JsonObject, &shot) || !ReadShot(c, *shot, true, &d.shot) ||
         !ReadDigest(c, root, &d.digest))
         return false;
     int hasExact = Field(c, root, "exact", "exact", kAnyBool, false, &exact);
@@ -994,4 +1007,34 @@ int FinishMatchLogReading(MatchLogReader* r, MatchLog* log, MatchLogError* error
         Damage(&c, "the log ends before its result line");
     }
     return Refuse(r);
+}
+
+// ---- The shot record alone ----
+
+size_t FormatShotRecordText(const ShotRecord& shot, char* out, size_t size) {
+    if (size == 0) return 0;
+    Text t{out, size - 1, 0, false};
+    PutShot(&t, shot);
+    if (t.overflow) {
+        out[0] = 0;
+        return 0;
+    }
+    out[t.length] = 0;
+    return t.length;
+}
+
+int ReadShotRecordJson(const JsonLineRecord& json, const JsonValue& object, bool controlsRequired, ShotRecord* shot,
+                       char* error, size_t size) {
+    MatchLogError damage{};
+    Ctx c{nullptr, nullptr, &damage, json};
+    if (object.kind != JsonObject) {
+        Damage(&c, "shot is not an object");
+    } else if (ReadShot(&c, object, controlsRequired, shot)) {
+        return 1;
+    }
+    if (size > 0) {
+        std::strncpy(error, damage.text, size - 1);
+        error[size - 1] = 0;
+    }
+    return 0;
 }

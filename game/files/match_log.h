@@ -17,6 +17,10 @@ constexpr size_t kMaxMatchLogLine = 32768;  // bytes of one line, without its ne
 constexpr int kMaxLoggedDeliveries = kMaxEnds * kStoneCount;
 constexpr int kRulesDataBrushValues = 62;  // 31 (x, y) pairs of each sweeper frame
 
+// computers only: the side an outside program played (through glissara-sim's engine protocol),
+// in place of a level; written and read as ENGINE.
+constexpr uint8_t kLogEngineSide = 3;
+
 enum MatchLogMode : uint8_t { LogVersus = 0, LogTwoPlayer = 1, LogComputers = 2 };
 enum MatchLogEnding : uint8_t { EndedPlayed = 0, EndedMatchEndKey = 1, EndedLeft = 2 };
 
@@ -25,7 +29,7 @@ struct MatchLogSetUp {
     uint8_t ends;       // 1 to 10
     uint8_t humanTeam;  // versus only
     uint8_t level;      // versus only: the computer's level
-    uint8_t levels[2];  // computers only: Blue's and Red's level
+    uint8_t levels[2];  // computers only: Blue's and Red's level, or kLogEngineSide
     uint8_t firstTeam;  // the team that delivers first in the starting end
     uint8_t drawn;      // the first team was drawn, from drawSeed with drawTeamBefore shown first
     uint32_t drawSeed;
@@ -121,3 +125,14 @@ int FinishMatchLogReading(MatchLogReader* reader, MatchLog* log, MatchLogError* 
 // rules play it (BeginMatch, the counters, the points, the stones).
 void LayOutLoggedStart(MatchStateRecord& m, const MatchLogSetUp& setUp);
 uint8_t GameModeForLog(uint8_t mode);
+
+// ---- The shot record alone ----
+
+// A shot record as the log writes it in a delivery's "shot" (also the outside engines' answer):
+// its length without the terminator, 0 (and an empty text) when size is too small.
+size_t FormatShotRecordText(const ShotRecord& shot, char* out, size_t size);
+// A shot record read from an object of that form, every field and range checked as the log's
+// reader checks them; without controlsRequired the controls may be left out. 0 with what is
+// wrong in error ("shot.power is out of range (0 to 23.9)").
+int ReadShotRecordJson(const JsonLineRecord& json, const JsonValue& object, bool controlsRequired, ShotRecord* shot,
+                       char* error, size_t size);

@@ -1,13 +1,15 @@
-// glissara-sim: runs deliveries, or choices of the computer's shot, headless through the game's
-// own simulation code and prints the outcomes as JSON.
+// glissara-sim: runs deliveries, or choices of the computer's shot, or whole matches between the
+// computer's levels and outside engines, headless through the game's own rules, and prints the
+// outcomes as JSON.
 //
 //   glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]
 //       deliveries from a layout and a shot
 //   glissara-sim choose [--batch [--jobs N]]
 //       the computer's shot for a layout and a clock
-//   glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S
+//   glissara-sim match [--gamepath DIR] --red SIDE --blue SIDE --ends N --seed S
 //                      [--matches M [--jobs J]] [--threads T] [--match-log DIR_OR_PATTERN]
-//       whole matches between two computer levels
+//                      [--shot-time MS] [--match-time MS] [--engine-log DIR]
+//       whole matches between computer levels and outside engines (engine:COMMAND)
 //   glissara-sim replay FILE
 //       a match log played again and checked
 //
@@ -22,11 +24,14 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 
 #include "batch.h"
 #include "computer/computer_level.h"
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
+#include "engine_process.h"
+#include "files/match_log.h"
 #include "harness.h"
 #include "match.h"
 #include "match/headless_delivery.h"
@@ -161,17 +166,24 @@ bool StartPlatform(const std::string& gamePath) {
     return true;
 }
 
-// The release point and the sweepers' point lists from the install folder's frame sets.
+// The room the two frame sets take in the asset heap, with a wide margin: the game sizes its heap
+// by reading each file's header first, which would open every file twice.
+constexpr uint32_t kFrameSetsHeap = 1u << 20;
+
+// The release point and the sweepers' point lists from the install folder's frame sets, each
+// file opened once.
 void LoadPointLists(const std::string& gamePath) {
+    struct stat folder;
+    if (stat(gamePath.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        Fail({"--gamepath", "not a folder: " + gamePath});
     if (!OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA")) Fail({"--gamepath", "no install folder"});
-    CheckMSF(u"cl_pl.msf");
-    CheckMSF(u"cl_rk_mn.msf");
+    PlusHeapMemory(kFrameSetsHeap);
     if (!CreateHeapMemory(0) || !CreateLoadMemory(204800))
         Fail({"--gamepath", "no memory for the frame sets"});
     if (!LoadMSF(u"cl_pl.msf", &Assets.ThrowerFrames))
-        Fail({"--gamepath", "cannot load cl_pl.msf from " + gamePath});
+        Fail({"--gamepath", "cannot load picture/cl_pl.msf from " + gamePath});
     if (!LoadMSF(u"cl_rk_mn.msf", &Assets.SweepFrames))
-        Fail({"--gamepath", "cannot load cl_rk_mn.msf from " + gamePath});
+        Fail({"--gamepath", "cannot load picture/cl_rk_mn.msf from " + gamePath});
     ReleaseLoadMemory();
     FillRulesDataFromArt();
 }
@@ -363,8 +375,9 @@ void Usage(FILE* to) {
     std::fputs(
         "usage: glissara-sim deliver [--gamepath DIR] [--batch [--jobs N]]\n"
         "       glissara-sim choose [--batch [--jobs N]]\n"
-        "       glissara-sim match [--gamepath DIR] --red LEVEL --blue LEVEL --ends N --seed S\n"
+        "       glissara-sim match [--gamepath DIR] --red SIDE --blue SIDE --ends N --seed S\n"
         "                          [--matches M [--jobs J]] [--threads T] [--match-log DIR_OR_PATTERN]\n"
+        "                          [--shot-time MS] [--match-time MS] [--engine-log DIR]\n"
         "       glissara-sim replay FILE\n"
         "Without --batch: reads one JSON object on standard input and prints one result object;\n"
         "bad input prints an error naming the field and exits with status 2.\n"
@@ -372,9 +385,17 @@ void Usage(FILE* to) {
         "             a bad line gets {\"error\":\"line N: field: reason\"} and the rest still run;\n"
         "             blank lines are skipped; exit status 0 when every line was good, else 1\n"
         "  --jobs N   with --batch, spread the lines over N worker processes (1 to 64, default 1)\n"
-        "match plays whole matches between two computer levels (EASY, NORMAL or HARD), 1 to 10\n"
-        "ends, and prints one JSON line per match; with --matches M it plays the seeds S to\n"
-        "S + M - 1 (J at a time, on threads of their own) in seed order, then {\"summary\":{...}}.\n"
+        "match plays whole matches, 1 to 10 ends, and prints one JSON line per match; with\n"
+        "--matches M it plays the seeds S to S + M - 1 (J at a time, on threads of their own) in\n"
+        "seed order, then {\"summary\":{...}}. A SIDE is a computer level (EASY, NORMAL or HARD) or\n"
+        "engine:COMMAND, an outside program run by /bin/sh -c COMMAND, fresh for every match, that\n"
+        "plays through the engine protocol (docs/engine-protocol.md) on its standard input and output.\n"
+        "  --shot-time MS   an engine's time for each shot (default 10000)\n"
+        "  --match-time MS  an engine's time for all its shots of a match (default 60000 an end)\n"
+        "  --engine-log DIR each engine's standard error into DIR/<seed>-<side>.log (default: this\n"
+        "                   program's standard error, each line marked); 1 MiB a match is kept\n"
+        "An engine that answers late, answers with anything but a valid shot, or ends before the\n"
+        "match does loses the match; its line names the fault.\n"
         "  --threads T  HARD's search spreads its trials over T threads (1 to 64; default\n"
         "               GLISSARA_THREADS, else the processors); the lines are the same for any T\n"
         "--match-log writes each match's log (docs/match-log.md) into DIR/match-<seed>.jsonl, or into\n"
@@ -399,7 +420,27 @@ int64_t WholeArgument(const char* name, const char* text, int64_t low, int64_t h
 uint8_t LevelArgument(const char* name, const std::string& text) {
     for (uint8_t level = 0; level < kLevelCount; level++)
         if (text == LevelName(level)) return level;
-    Fail({name, "not a level (EASY, NORMAL or HARD)"});
+    Fail({name, "not a level (EASY, NORMAL or HARD) nor engine:COMMAND"});
+}
+
+// A side: a computer level, or an engine's command after "engine:".
+void SideArgument(const char* name, const std::string& text, uint8_t* level, std::string* engine) {
+    const std::string prefix = "engine:";
+    if (text.rfind(prefix, 0) == 0) {
+        *engine = text.substr(prefix.size());
+        if (engine->find_first_not_of(" \t") == std::string::npos) Fail({name, "engine: without a command"});
+        *level = kLogEngineSide;
+        return;
+    }
+    *level = LevelArgument(name, text);
+}
+
+bool AskedForHelp(int argc, char** argv) {
+    for (int i = 2; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
 }
 
 int MatchCommand(int argc, char** argv) {
@@ -407,6 +448,7 @@ int MatchCommand(int argc, char** argv) {
     options.matches = 1;
     options.jobs = 1;
     options.threads = PlatformWorkerThreads();
+    options.shotTimeMs = 10000;
     std::string gamePath;
     bool red = false, blue = false, ends = false, seed = false, jobs = false;
     for (int i = 2; i < argc; i++) {
@@ -416,10 +458,10 @@ int MatchCommand(int argc, char** argv) {
         if (arg == "--gamepath") {
             gamePath = value;
         } else if (arg == "--red") {
-            options.red = LevelArgument("--red", value);
+            SideArgument("--red", value, &options.red, &options.engines[1]);
             red = true;
         } else if (arg == "--blue") {
-            options.blue = LevelArgument("--blue", value);
+            SideArgument("--blue", value, &options.blue, &options.engines[0]);
             blue = true;
         } else if (arg == "--ends") {
             options.ends = (int)WholeArgument("--ends", value, 1, kMaxEnds);
@@ -436,6 +478,13 @@ int MatchCommand(int argc, char** argv) {
         } else if (arg == "--match-log") {
             if (*value == '\0') Fail({"--match-log", "empty"});
             options.matchLog = value;
+        } else if (arg == "--shot-time") {
+            options.shotTimeMs = WholeArgument("--shot-time", value, 1, 3600000);
+        } else if (arg == "--match-time") {
+            options.matchTimeMs = WholeArgument("--match-time", value, 1, 86400000);
+        } else if (arg == "--engine-log") {
+            if (*value == '\0') Fail({"--engine-log", "empty"});
+            options.engineLog = value;
         } else if (arg == "--threads") {
             options.threads = (int)WholeArgument("--threads", value, 1, PLATFORM_MAX_THREADS);
         } else {
@@ -447,6 +496,9 @@ int MatchCommand(int argc, char** argv) {
     if (!ends) Fail({"--ends", "missing"});
     if (!seed) Fail({"--seed", "missing"});
     if (jobs && !options.summary) Fail({"--jobs", "only with --matches"});
+    if (options.seed + options.matches - 1 > 4294967295LL)
+        Fail({"--matches", "the last match's seed would pass 4294967295"});
+    if (!options.engines[0].empty() || !options.engines[1].empty()) InstallEngineReaper();
     ResetSimulation();
     if (!StartPlatform(gamePath)) return 1;
     if (!gamePath.empty()) LoadPointLists(gamePath);
@@ -462,6 +514,10 @@ int main(int argc, char** argv) {
     }
     std::string command = argv[1];
     if (command == "--help" || command == "-h") {
+        Usage(stdout);
+        return 0;
+    }
+    if (AskedForHelp(argc, argv)) {
         Usage(stdout);
         return 0;
     }

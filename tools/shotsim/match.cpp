@@ -5,6 +5,7 @@
 #include "match.h"
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "computer/computer_level.h"
 #include "computer/search_pool.h"
 #include "computer/shot_selection.h"
+#include "engine_process.h"
+#include "engine_protocol.h"
 #include "files/match_log.h"
 #include "platform.h"
 #include "rules/end_points.h"
@@ -68,6 +71,117 @@ uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore) {
     }
 }
 
+namespace {
+
+constexpr auto kEngineGrace = std::chrono::milliseconds(2000);
+const char* const kSideNames[2] = {"blue", "red"};
+
+// An engine's seat in one match: its process, its clock and its reader's table.
+struct EngineSeat {
+    bool used = false;
+    EngineProcess process{};
+    FILE* logFile = nullptr;
+    int64_t matchTimeMs = 0;
+    int64_t timeLeftMs = 0;
+    std::unique_ptr<JsonLineRecord> json;
+};
+
+// The first fault of a match: the side that made it loses.
+struct MatchFault {
+    int team = -1;
+    std::string reason;
+};
+
+void Faulted(MatchFault* fault, int team, const std::string& reason) {
+    if (fault->team < 0) {
+        fault->team = team;
+        fault->reason = reason;
+    }
+}
+
+EngineClock::time_point After(int64_t ms) { return EngineClock::now() + std::chrono::milliseconds(ms); }
+
+bool StartSeat(const MatchOptions& options, int64_t seed, uint8_t team, int64_t matchTimeMs, EngineSeat* seat,
+               MatchFault* fault) {
+    seat->used = true;
+    seat->matchTimeMs = matchTimeMs;
+    seat->timeLeftMs = matchTimeMs;
+    seat->json.reset(new JsonLineRecord);
+    std::string prefix = std::string("glissara-sim: ") + kSideNames[team] + " engine, seed " + std::to_string(seed) + ": ";
+    if (!options.engineLog.empty()) {
+        std::string path = options.engineLog + (options.engineLog.back() == '/' ? "" : "/") + std::to_string(seed) +
+                           "-" + kSideNames[team] + ".log";
+        seat->logFile = std::fopen(path.c_str(), "w");
+        if (!seat->logFile)
+            std::fprintf(stderr, "glissara-sim: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    }
+    std::string why;
+    if (!StartEngine(options.engines[team], seat->logFile, prefix, &seat->process, &why)) {
+        Faulted(fault, team, why);
+        return false;
+    }
+    EngineHello hello{team, options.ends, seed, options.shotTimeMs, matchTimeMs};
+    std::string line, name;
+    if (SendEngineLine(&seat->process, EngineHelloLine(hello), After(options.shotTimeMs), &why) != EngineOk ||
+        ReadEngineLine(&seat->process, After(options.shotTimeMs), "ready line", &line, &why) != EngineOk ||
+        !ReadEngineReady(line, seat->json.get(), &name, &why)) {
+        Faulted(fault, team, why);
+        return false;
+    }
+    return true;
+}
+
+// The engine's shot for the match as it stands, within its time; false after a fault.
+bool EngineShot(const MatchOptions& options, const MatchStateRecord& m, uint8_t team, EngineSeat* seat,
+                ShotRecord* shot, MatchFault* fault) {
+    std::string why, line;
+    if (CheckEngineQuiet(&seat->process, &why) != EngineOk ||
+        SendEngineLine(&seat->process, EnginePositionLine(m, team, seat->timeLeftMs, options.shotTimeMs),
+                       After(options.shotTimeMs), &why) != EngineOk) {
+        Faulted(fault, team, why);
+        return false;
+    }
+    bool matchTime = seat->timeLeftMs < options.shotTimeMs;
+    auto asked = EngineClock::now();
+    EngineWait got = ReadEngineLine(&seat->process, After(matchTime ? seat->timeLeftMs : options.shotTimeMs),
+                                    "shot", &line, &why);
+    int64_t took = std::chrono::duration_cast<std::chrono::milliseconds>(EngineClock::now() - asked).count();
+    seat->timeLeftMs -= took;
+    if (got != EngineOk) {
+        if (matchTime && why.rfind("late:", 0) == 0)
+            why = "late: the match's time (" + std::to_string(seat->matchTimeMs) + " ms) ran out";
+        Faulted(fault, team, why);
+        return false;
+    }
+    if (!ReadEngineShot(line, seat->json.get(), shot, &why)) {
+        Faulted(fault, team, why);
+        return false;
+    }
+    if (seat->timeLeftMs < 0) {
+        Faulted(fault, team, "late: the match's time (" + std::to_string(seat->matchTimeMs) + " ms) ran out");
+        return false;
+    }
+    return true;
+}
+
+// Tells every engine still in good standing; one that cannot take it is at fault.
+void TellEngines(const MatchOptions& options, EngineSeat seats[2], const std::string& line, MatchFault* fault) {
+    for (uint8_t team = 0; team < 2; team++) {
+        if (!seats[team].used || fault->team == team) continue;
+        std::string why;
+        if (CheckEngineQuiet(&seats[team].process, &why) != EngineOk ||
+            SendEngineLine(&seats[team].process, line, After(options.shotTimeMs), &why) != EngineOk)
+            Faulted(fault, team, why);
+    }
+}
+
+std::string SideName(const MatchOptions& options, uint8_t team) {
+    if (!options.engines[team].empty()) return JsonText("engine:" + options.engines[team]);
+    return std::string("\"") + LevelName(team == 1 ? options.red : options.blue) + "\"";
+}
+
+}  // namespace
+
 std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner,
                       bool* logged) {
     MatchStateRecord m{};
@@ -106,26 +220,43 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearc
         FormatMatchLogSetUp(s, &log->line);
         WriteLogLine(log.get());
     }
+
+    EngineSeat seats[2];
+    MatchFault fault;
+    int64_t matchTimeMs = options.matchTimeMs ? options.matchTimeMs : 60000 * (int64_t)options.ends;
+    for (uint8_t team = 0; team < 2; team++)
+        if (!options.engines[team].empty() && fault.team < 0)
+            StartSeat(options, seed, team, matchTimeMs, &seats[team], &fault);
+    std::unique_ptr<RuleEvents> events(new RuleEvents);
+
     PrepareDelivery(m);
-    for (;;) {
+    while (fault.team < 0) {
         uint8_t team = m.TeamToDeliver;
         m.HumanTeam = (uint8_t)(1 - team);
         clock += 9000;
-        ComputerChoice choice;
-        choose(team == 1 ? options.red : options.blue, m, clock, search, &choice);
-        const ShotRecord shot = ChoiceShotRecord(choice);
+        ShotRecord shot;
+        if (seats[team].used) {
+            if (!EngineShot(options, m, team, &seats[team], &shot, &fault)) break;
+        } else {
+            ComputerChoice choice;
+            choose(team == 1 ? options.red : options.blue, m, clock, search, &choice);
+            shot = ChoiceShotRecord(choice);
+        }
+        const uint8_t end = m.CurrentEnd, number = m.DeliveryNumber;
         std::unique_ptr<MatchLogDelivery> delivery;
         if (log) {
             delivery.reset(new MatchLogDelivery{});
-            delivery->end = m.CurrentEnd;
-            delivery->delivery = m.DeliveryNumber;
-            delivery->team = m.TeamToDeliver;
+            delivery->end = end;
+            delivery->delivery = number;
+            delivery->team = team;
             delivery->byComputer = 1;
             delivery->exact = 1;
             delivery->shot = shot;
         }
         HeadlessDeliveryResult result;
-        PlayShot(m, *search.data, shot, kMaxRunningTicks, &result, nullptr);
+        RuleEvents* told = seats[0].used || seats[1].used ? events.get() : nullptr;
+        if (told) ClearRuleEvents(told);
+        PlayShot(m, *search.data, shot, kMaxRunningTicks, &result, told);
         clock += 12000;
         if (log) {
             delivery->digest = StonesDigest(m);
@@ -136,19 +267,12 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearc
             FormatMatchLogDelivery(*delivery, &log->line);
             WriteLogLine(log.get());
         }
-        if (AdvanceMatch(m) == MatchOver) break;
+        if (told) TellEngines(options, seats, EngineDeliveredLine(m, end, number, team, shot, *told), &fault);
+        MatchStep step = AdvanceMatch(m);
+        if (told && number == kStoneCount) TellEngines(options, seats, EngineEndLine(m, end), &fault);
+        if (step == MatchOver) break;
     }
 
-    if (log) {
-        FormatMatchLogResult(MatchLogResultFor(m, EndedPlayed), &log->line);
-        WriteLogLine(log.get());
-        if (log->file && std::fclose(log->file) != 0 && !log->failed) {
-            std::fprintf(stderr, "glissara-sim: cannot write %s: %s\n", log->path.c_str(),
-                         std::strerror(errno));
-            log->failed = true;
-        }
-        *logged = !log->failed;
-    }
     int red = 0, blue = 0;
     std::string ends;
     for (int e = 0; e < options.ends; e++) {
@@ -157,15 +281,39 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearc
         ends += e ? ",[" : "[";
         ends += std::to_string(m.EndScores[e][1]) + "," + std::to_string(m.EndScores[e][0]) + "]";
     }
-    *winner = red > blue ? 1 : red < blue ? 0 : -1;
-    return std::string("{\"seed\":") + std::to_string(seed) + ",\"red\":\"" + LevelName(options.red) +
-           "\",\"blue\":\"" + LevelName(options.blue) + "\",\"ends\":[" + ends +
-           "],\"redTotal\":" + std::to_string(red) + ",\"blueTotal\":" + std::to_string(blue) +
-           ",\"winner\":\"" +
-           (*winner == 1   ? "red"
-            : *winner == 0 ? "blue"
-                           : "tie") +
-           "\"}";
+    *winner = fault.team >= 0 ? 1 - fault.team : red > blue ? 1 : red < blue ? 0 : -1;
+    const char* won = *winner == 1 ? "red" : *winner == 0 ? "blue" : "tie";
+    if (seats[0].used || seats[1].used) {
+        TellEngines(options, seats,
+                    EngineMatchOverLine(m, won, fault.team >= 0 ? kSideNames[fault.team] : nullptr, fault.reason),
+                    &fault);
+        for (uint8_t team = 0; team < 2; team++) {
+            if (!seats[team].used) continue;
+            StopEngine(&seats[team].process, fault.team == team ? std::chrono::milliseconds(0) : kEngineGrace);
+            if (seats[team].logFile) std::fclose(seats[team].logFile);
+        }
+    }
+
+    if (log) {
+        // A match an engine's fault ended is logged as left: its deliveries replay, its result
+        // line here names the fault.
+        FormatMatchLogResult(MatchLogResultFor(m, fault.team >= 0 ? EndedLeft : EndedPlayed), &log->line);
+        WriteLogLine(log.get());
+        if (log->file && std::fclose(log->file) != 0 && !log->failed) {
+            std::fprintf(stderr, "glissara-sim: cannot write %s: %s\n", log->path.c_str(),
+                         std::strerror(errno));
+            log->failed = true;
+        }
+        *logged = !log->failed;
+    }
+    std::string line = std::string("{\"seed\":") + std::to_string(seed) + ",\"red\":" + SideName(options, 1) +
+                       ",\"blue\":" + SideName(options, 0) + ",\"ends\":[" + ends +
+                       "],\"redTotal\":" + std::to_string(red) + ",\"blueTotal\":" + std::to_string(blue) +
+                       ",\"winner\":\"" + won + "\"";
+    if (fault.team >= 0)
+        line += ",\"fault\":{\"side\":\"" + std::string(kSideNames[fault.team]) + "\",\"reason\":" +
+                JsonText(fault.reason) + "}";
+    return line + "}";
 }
 
 namespace {

@@ -12,8 +12,16 @@ using MatchChooser = void (*)(uint8_t level, const MatchStateRecord& m, int64_t 
                               const HardSearch& search, ComputerChoice* choice);
 
 struct MatchOptions {
-    uint8_t red;  // the level of each team (computer/computer_level.h)
+    uint8_t red;  // the level of each team (computer/computer_level.h), or kLogEngineSide
     uint8_t blue;
+    // The command of each engine side (0 Blue, 1 Red), run through /bin/sh -c, a fresh process
+    // for every match; empty for a level's side.
+    std::string engines[2];
+    int64_t shotTimeMs;   // an engine's time for one shot
+    int64_t matchTimeMs;  // an engine's time for all its shots of a match; 0: 60 s an end
+    // --engine-log: a folder for each engine's standard error (<seed>-red.log, ...); empty: the
+    // tool's standard error, each line marked with the side and seed.
+    std::string engineLog;
     int ends;      // 1 to 10
     int64_t seed;  // the first match's seed; match k plays seed + k
     int matches;   // 1 or more
@@ -36,6 +44,7 @@ std::string MatchLogPath(const std::string& matchLog, int64_t seed);
 
 // Plays one match on a record of its own with search (its rules data, a table built for them
 // and a pool) and returns its line, without the newline; winner gets 1 red, 0 blue, -1 a tie.
+// An engine that breaks the protocol loses the match; the line names its fault.
 // With options.matchLog the match is logged as it is played; *logged is false when its file
 // could not be written (the reason is on standard error).
 std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner,
