@@ -127,10 +127,19 @@ TEST(MatchShotSim, DeliverReadsThePointListsOfAnInstallFolder) {
     EXPECT_EQ(out["stones"].size(), 16u);
     EXPECT_EQ(out["stones"][0]["inPlay"].get<int>(), 1);
 
+    // A folder that is not there, or has not the frame sets, is named as the system writes paths,
+    // in one line.
     test::ScratchDir empty;
-    run = RunSim("deliver --gamepath \"" + empty.path.string() + "\"", shot);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("glissara-sim: --gamepath:"), std::string::npos) << run.err;
+    const std::string missing = empty.path.string() + "/nonexistent";
+    const std::pair<std::string, std::string> refused[] = {
+        {missing, "glissara-sim: --gamepath: not a folder: " + missing + "\n"},
+        {empty.path.string(), "glissara-sim: --gamepath: no file " + empty.path.string() + "/picture/cl_pl.msf\n"},
+    };
+    for (const auto& [path, message] : refused) {
+        run = RunSim("deliver --gamepath \"" + path + "\"", shot);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, message);
+    }
 }
 
 TEST(MatchShotSim, ChooseIsTheSelectionForTheGivenClock) {

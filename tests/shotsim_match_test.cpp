@@ -149,11 +149,38 @@ TEST(ShotSimMatch, BadArgumentsAreRefused) {
         {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--speed", "2"}, "--speed"},
         {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--threads", "0"}, "--threads"},
         {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--threads", "65"}, "--threads"},
+        {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "4294967294", "--matches", "3"}, "--matches"},
+        {{"--red", "engine:", "--blue", "EASY", "--ends", "3", "--seed", "1"}, "--red"},
+        {{"--red", "HARD", "--blue", "engine:  ", "--ends", "3", "--seed", "1"}, "--blue"},
+        {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--shot-time", "0"}, "--shot-time"},
+        {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--match-time", "x"}, "--match-time"},
+        {{"--red", "HARD", "--blue", "EASY", "--ends", "3", "--seed", "1", "--engine-log", "/nonexistent/logs"},
+         "--engine-log"},
     };
     for (const Case& c : cases) {
         test::RunResult r = Match(c.arguments);
         EXPECT_EQ(r.exitCode, 2) << c.named;
         EXPECT_EQ(r.out, "") << c.named;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    }
+    // The last seed that fits is played, not wrapped to 0.
+    test::RunResult last = Match({"--red", "EASY", "--blue", "EASY", "--ends", "1", "--seed", "4294967294",
+                                  "--matches", "2"});
+    ASSERT_EQ(last.exitCode, 0) << last.err;
+    std::vector<std::string> lines = Lines(last.out);
+    ASSERT_EQ(lines.size(), 3u) << last.out;
+    EXPECT_EQ(lines[1].rfind("{\"seed\":4294967295,", 0), 0u) << lines[1];
+}
+
+TEST(ShotSimMatch, HelpIsAskedForByAnyCommand) {
+    GLISSARA_REQUIRE_SIM(SimPath());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"match", "--help"},
+                                                 std::vector<std::string>{"match", "--red", "EASY", "-h"},
+                                                 std::vector<std::string>{"deliver", "--help"},
+                                                 std::vector<std::string>{"--help"}}) {
+        test::RunResult r = test::RunProgram(SimPath(), args);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << " " << args[1] << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("usage: glissara-sim", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("engine:COMMAND"), std::string::npos);
     }
 }

@@ -129,6 +129,12 @@ void DrainOutput(EngineProcess* engine) {
     }
 }
 
+// The engine's first process has ended (it is not reaped here).
+bool LeaderEnded(EngineProcess* engine) {
+    siginfo_t info{};
+    return waitid(P_PID, (id_t)engine->pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
 // How the engine ended, once its output has closed: it is given a moment to be reaped.
 std::string EndedText(EngineProcess* engine) {
     siginfo_t info{};
@@ -138,9 +144,13 @@ std::string EndedText(EngineProcess* engine) {
         usleep(10000);
     }
     if (info.si_pid == 0) return "ended: closed its output";
-    if (info.si_code == CLD_EXITED) return "ended: exited with status " + std::to_string(info.si_status);
-    const char* name = strsignal(info.si_status);
-    return "crashed: killed by signal " + std::to_string(info.si_status) + " (" + (name ? name : "?") + ")";
+    int signal = info.si_code == CLD_EXITED ? 0 : info.si_status;
+    // The shell that ran the command reports its program's death by signal n as status 128 + n.
+    if (info.si_code == CLD_EXITED && info.si_status > 128 && info.si_status < 128 + 65)
+        signal = info.si_status - 128;
+    if (signal == 0) return "ended: exited with status " + std::to_string(info.si_status);
+    const char* name = strsignal(signal);
+    return "crashed: killed by signal " + std::to_string(signal) + " (" + (name ? name : "?") + ")";
 }
 
 // Waits for one of the events asked for, the engine's standard error read all the while; false
@@ -268,9 +278,9 @@ EngineWait SendEngineLine(EngineProcess* engine, const std::string& line, Engine
     return EngineOk;
 }
 
-EngineWait ReadEngineLine(EngineProcess* engine, EngineClock::time_point deadline, const char* waitedFor,
-                          std::string* line, std::string* fault) {
-    auto started = EngineClock::now();
+EngineWait ReadEngineLine(EngineProcess* engine, int64_t limitMs, const char* waitedFor, std::string* line,
+                          std::string* fault) {
+    auto deadline = EngineClock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
         size_t nl = engine->pending.find('\n');
         if (nl != std::string::npos && nl <= kMaxEngineLine) {
@@ -287,10 +297,17 @@ EngineWait ReadEngineLine(EngineProcess* engine, EngineClock::time_point deadlin
             *fault = EndedText(engine) + " before " + waitedFor;
             return EngineFault;
         }
-        if (!WaitFor(engine, true, false, deadline)) {
-            auto waited =
-                std::chrono::duration_cast<std::chrono::milliseconds>(EngineClock::now() - started).count();
-            *fault = "late: no " + std::string(waitedFor) + " within " + std::to_string(waited) + " ms";
+        // In short steps: a child it left holding its output would hide its end until the deadline.
+        auto step = EngineClock::now() + std::chrono::milliseconds(50);
+        if (!WaitFor(engine, true, false, step < deadline ? step : deadline)) {
+            if (LeaderEnded(engine)) {
+                DrainOutput(engine);
+                if (engine->pending.find('\n') != std::string::npos) continue;
+                *fault = EndedText(engine) + " before " + waitedFor;
+                return EngineFault;
+            }
+            if (EngineClock::now() < deadline) continue;
+            *fault = "late: no " + std::string(waitedFor) + " within " + std::to_string(limitMs) + " ms";
             return EngineFault;
         }
         DrainOutput(engine);
@@ -304,7 +321,7 @@ EngineWait CheckEngineQuiet(EngineProcess* engine, std::string* fault) {
         *fault = "junk: wrote \"" + Shown(engine->pending) + "\" when nothing was asked";
         return EngineFault;
     }
-    if (engine->outputClosed) {
+    if (engine->outputClosed || LeaderEnded(engine)) {
         *fault = EndedText(engine) + " in the middle of the match";
         return EngineFault;
     }
@@ -316,10 +333,7 @@ void StopEngine(EngineProcess* engine, std::chrono::milliseconds grace) {
     CloseFd(&engine->input);
     auto deadline = EngineClock::now() + grace;
     // Until it ends by itself: read its error log and let whatever it still writes go.
-    for (;;) {
-        siginfo_t info{};
-        if (waitid(P_PID, (id_t)engine->pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
-        if (EngineClock::now() >= deadline) break;
+    while (!LeaderEnded(engine) && EngineClock::now() < deadline) {
         pollfd fds[2];
         int n = 0;
         if (engine->errors >= 0) fds[n++] = pollfd{engine->errors, POLLIN, 0};

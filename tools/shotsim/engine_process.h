@@ -43,10 +43,10 @@ bool StartEngine(const std::string& command, FILE* logFile, const std::string& l
 EngineWait SendEngineLine(EngineProcess* engine, const std::string& line, EngineClock::time_point deadline,
                           std::string* fault);
 
-// The next line the engine writes (without its newline), waiting until deadline; waitedFor names
-// what was asked in the fault ("its shot").
-EngineWait ReadEngineLine(EngineProcess* engine, EngineClock::time_point deadline, const char* waitedFor,
-                          std::string* line, std::string* fault);
+// The next line the engine writes (without its newline), waiting at most limitMs; waitedFor
+// names what was asked in the fault ("shot").
+EngineWait ReadEngineLine(EngineProcess* engine, int64_t limitMs, const char* waitedFor, std::string* line,
+                          std::string* fault);
 
 // A fault when the engine has written to its output without being asked: what it wrote, or that
 // it closed its output (ended).

@@ -177,6 +177,12 @@ void LoadPointLists(const std::string& gamePath) {
     if (stat(gamePath.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         Fail({"--gamepath", "not a folder: " + gamePath});
     if (!OpenRegFile(nullptr, u"\\SOFTWARE\\Apps\\GLISSARA")) Fail({"--gamepath", "no install folder"});
+    // A missing file is named here as this system writes paths, before the loader's own message.
+    for (const char* name : {"cl_pl.msf", "cl_rk_mn.msf"}) {
+        std::string path = gamePath + "/picture/" + name;
+        struct stat file;
+        if (stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) Fail({"--gamepath", "no file " + path});
+    }
     PlusHeapMemory(kFrameSetsHeap);
     if (!CreateHeapMemory(0) || !CreateLoadMemory(204800))
         Fail({"--gamepath", "no memory for the frame sets"});
@@ -483,7 +489,8 @@ int MatchCommand(int argc, char** argv) {
         } else if (arg == "--match-time") {
             options.matchTimeMs = WholeArgument("--match-time", value, 1, 86400000);
         } else if (arg == "--engine-log") {
-            if (*value == '\0') Fail({"--engine-log", "empty"});
+            struct stat folder;
+            if (stat(value, &folder) != 0 || !S_ISDIR(folder.st_mode)) Fail({"--engine-log", "not a folder"});
             options.engineLog = value;
         } else if (arg == "--threads") {
             options.threads = (int)WholeArgument("--threads", value, 1, PLATFORM_MAX_THREADS);

@@ -123,7 +123,7 @@ bool StartSeat(const MatchOptions& options, int64_t seed, uint8_t team, int64_t 
     EngineHello hello{team, options.ends, seed, options.shotTimeMs, matchTimeMs};
     std::string line, name;
     if (SendEngineLine(&seat->process, EngineHelloLine(hello), After(options.shotTimeMs), &why) != EngineOk ||
-        ReadEngineLine(&seat->process, After(options.shotTimeMs), "ready line", &line, &why) != EngineOk ||
+        ReadEngineLine(&seat->process, options.shotTimeMs, "ready line", &line, &why) != EngineOk ||
         !ReadEngineReady(line, seat->json.get(), &name, &why)) {
         Faulted(fault, team, why);
         return false;
@@ -143,8 +143,8 @@ bool EngineShot(const MatchOptions& options, const MatchStateRecord& m, uint8_t 
     }
     bool matchTime = seat->timeLeftMs < options.shotTimeMs;
     auto asked = EngineClock::now();
-    EngineWait got = ReadEngineLine(&seat->process, After(matchTime ? seat->timeLeftMs : options.shotTimeMs),
-                                    "shot", &line, &why);
+    EngineWait got = ReadEngineLine(&seat->process, matchTime ? seat->timeLeftMs : options.shotTimeMs, "shot",
+                                    &line, &why);
     int64_t took = std::chrono::duration_cast<std::chrono::milliseconds>(EngineClock::now() - asked).count();
     seat->timeLeftMs -= took;
     if (got != EngineOk) {
