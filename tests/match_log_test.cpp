@@ -537,6 +537,12 @@ TEST(MatchLogReplay, DamagedLogsAreRefusedNamingTheirLine) {
              return Join(l);
          },
          "line 1: start: a match that is not resumed starts at end 1, delivery 1"},
+        {"a side that is neither a level nor an engine",
+         [](auto l) {
+             l[0] = SetField(l[0], "red", "\"ENGINES\"");
+             return Join(l);
+         },
+         "line 1: levels.red is none of \"EASY\", \"NORMAL\", \"HARD\" or \"ENGINE\""},
     };
     for (const Case& c : cases) {
         test::RunResult r = Replay(dir, "damaged.jsonl", c.edit(good));

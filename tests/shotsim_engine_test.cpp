@@ -144,9 +144,10 @@ TEST(ShotSimEngine, FaultyEnginesLoseWithTheReasonAndLeaveNothingRunning) {
             EXPECT_FALSE(lines[0].contains("fault")) << lines[0];
         }
         EXPECT_FALSE(lines[1].contains("fault")) << lines[1];
-        EXPECT_EQ(lines[2]["summary"]["blue"].get<int>() + lines[2]["summary"]["red"].get<int>() +
-                      lines[2]["summary"]["tie"].get<int>(),
-                  2);
+        const json& summary = lines[2]["summary"];
+        EXPECT_EQ(summary["blue"].get<int>() + summary["red"].get<int>() + summary["tie"].get<int>(), 2);
+        EXPECT_EQ(summary["faults"]["red"], c.reason ? 1 : 0) << summary;
+        EXPECT_EQ(summary["faults"]["blue"], 0) << summary;
         EXPECT_EQ(ProcessesWith(marker), 0) << "an engine's process outlived its match";
         // Standard error is kept apart from the protocol, and capped.
         EXPECT_LE(fs::file_size(logs.path / "10-red.log"), 1024u * 1024u + 100u);

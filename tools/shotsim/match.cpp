@@ -183,7 +183,7 @@ std::string SideName(const MatchOptions& options, uint8_t team) {
 }  // namespace
 
 std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner,
-                      bool* logged) {
+                      bool* logged, int* faultTeam) {
     MatchStateRecord m{};
     std::unique_ptr<MatchLogFile> log;
     *logged = true;
@@ -281,6 +281,7 @@ std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearc
         ends += e ? ",[" : "[";
         ends += std::to_string(m.EndScores[e][1]) + "," + std::to_string(m.EndScores[e][0]) + "]";
     }
+    if (faultTeam) *faultTeam = fault.team;
     *winner = fault.team >= 0 ? 1 - fault.team : red > blue ? 1 : red < blue ? 0 : -1;
     const char* won = *winner == 1 ? "red" : *winner == 0 ? "blue" : "tie";
     if (seats[0].used || seats[1].used) {
@@ -328,6 +329,7 @@ struct Played {
     int next = 0;
     std::vector<std::string> lines;
     std::vector<int> winners;  // -2 until the match is played
+    std::vector<int> faults;   // the team whose fault ended the match, or -1
     int unlogged = 0;          // matches whose log could not be written
 };
 
@@ -339,13 +341,14 @@ void Work(Played* played) {
             k = played->next++;
         }
         if (k >= played->options->matches) return;
-        int winner = 0;
+        int winner = 0, faulted = -1;
         bool logged = true;
         std::string line =
-            PlayMatch(*played->options, played->options->seed + k, *played->search, &winner, &logged);
+            PlayMatch(*played->options, played->options->seed + k, *played->search, &winner, &logged, &faulted);
         std::lock_guard<std::mutex> held(played->lock);
         if (!logged) played->unlogged++;
         played->lines[(size_t)k] = std::move(line);
+        played->faults[(size_t)k] = faulted;
         played->winners[(size_t)k] = winner;
         played->done.notify_all();
     }
@@ -366,11 +369,13 @@ int RunMatches(const MatchOptions& options, const RulesData& data) {
     played.search = &search;
     played.lines.resize((size_t)options.matches);
     played.winners.assign((size_t)options.matches, -2);
+    played.faults.assign((size_t)options.matches, -1);
     if (options.jobs <= 1) {
         for (int k = 0; k < options.matches; k++) {
             bool logged = true;
             played.lines[(size_t)k] =
-                PlayMatch(options, options.seed + k, search, &played.winners[(size_t)k], &logged);
+                PlayMatch(options, options.seed + k, search, &played.winners[(size_t)k], &logged,
+                          &played.faults[(size_t)k]);
             if (!logged) return 1;
             std::printf("%s\n", played.lines[(size_t)k].c_str());
             std::fflush(stdout);
@@ -395,6 +400,15 @@ int RunMatches(const MatchOptions& options, const RulesData& data) {
     if (!options.summary) return 0;
     int red = 0, blue = 0, tie = 0;
     for (int w : played.winners) (w == 1 ? red : w == 0 ? blue : tie)++;
-    std::printf("{\"summary\":{\"red\":%d,\"blue\":%d,\"tie\":%d}}\n", red, blue, tie);
+    if (options.engines[0].empty() && options.engines[1].empty()) {
+        std::printf("{\"summary\":{\"red\":%d,\"blue\":%d,\"tie\":%d}}\n", red, blue, tie);
+        return 0;
+    }
+    // With engines: the matches each side lost by its own fault, counted among the other's wins.
+    int faults[2] = {0, 0};
+    for (int f : played.faults)
+        if (f >= 0) faults[f]++;
+    std::printf("{\"summary\":{\"red\":%d,\"blue\":%d,\"tie\":%d,\"faults\":{\"red\":%d,\"blue\":%d}}}\n", red,
+                blue, tie, faults[1], faults[0]);
     return 0;
 }

@@ -47,10 +47,11 @@ std::string MatchLogPath(const std::string& matchLog, int64_t seed);
 // An engine that breaks the protocol loses the match; the line names its fault.
 // With options.matchLog the match is logged as it is played; *logged is false when its file
 // could not be written (the reason is on standard error).
+// faultTeam, when given, gets the team whose engine's fault ended the match, or -1.
 std::string PlayMatch(const MatchOptions& options, int64_t seed, const HardSearch& search, int* winner,
-                      bool* logged);
+                      bool* logged, int* faultTeam = nullptr);
 
 // Plays every match of options on the rules data given, spread over options.jobs threads that
 // share one pool and one draw table, and prints their lines in seed order, then the summary
-// line. Returns the exit status.
+// line (with engines, also the matches each side lost by a fault). Returns the exit status.
 int RunMatches(const MatchOptions& options, const RulesData& data);
