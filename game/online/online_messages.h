@@ -1,0 +1,69 @@
+// What two devices playing one match online tell each other, through the relay, as JSON objects:
+// the host's set-up, each delivery's shot record streamed as it is thrown (the set-up at the
+// release, the sweeping in pieces as the thrower sweeps, the digest of the stones at rest), the
+// other side's digest in return, and the end of the match. Their text both ways, every value
+// checked, and the checks a received delivery must pass against the match it is meant for, so
+// that nothing a peer sends can play what the screens could not.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/json_line.h"
+#include "rules/match_record.h"
+#include "rules/shot_record.h"
+
+constexpr int kOnlineVersion = 1;
+constexpr uint8_t kOnlineMinEnds = 3, kOnlineMaxEnds = 10;
+// The relay passes messages of at most 4 KiB: a piece of sweeping never holds more controls.
+constexpr int kOnlineControlsAPiece = 120;
+constexpr size_t kOnlineMessageText = 4096;
+
+enum OnlineMessageKind : uint8_t {
+    OnlineSetUp = 1,    // the host's: ends and the seed of the first-team draw
+    OnlineRelease = 2,  // a delivery's set-up, with the sweeping of the release
+    OnlineSweep = 3,    // more of its sweeping
+    OnlineRest = 4,     // the last of its sweeping and the digest of the stones at rest
+    OnlineDigest = 5,   // the other device's digest after playing it
+    OnlineStop = 6,     // the match cannot go on (reason)
+};
+
+struct OnlineMessage {
+    uint8_t kind;
+    uint8_t ends;        // setUp
+    uint32_t drawSeed;   // setUp
+    uint8_t end;         // as CurrentEnd
+    uint8_t delivery;    // 1 to 16
+    uint8_t team;        // the delivering team
+    int32_t through;     // release and sweep: the sweeping is complete through this tick
+    uint64_t digest;     // rest and digest
+    ShotRecord shot;     // release: the set-up and the controls so far; sweep and rest: the controls added
+    char reason[160];    // stop
+};
+
+// The message as one line of JSON, without a newline: its length, 0 when it does not fit size
+// (or kOnlineMessageText).
+size_t FormatOnlineMessage(const OnlineMessage& message, char* out, size_t size);
+
+// A message from its text: 0 with what is wrong in error.
+int ReadOnlineMessage(const char* text, size_t length, JsonLineRecord* json, OnlineMessage* out, char* error,
+                      size_t errorSize);
+
+// The other device's delivery as it comes in.
+struct OnlineIncoming {
+    uint8_t active;    // a release was taken and its rest is still to come
+    uint8_t complete;  // its rest was taken: the record is whole
+    uint8_t end, delivery, team;
+    int32_t through;  // the controls are known through this tick (-1: none yet)
+    uint64_t digest;
+    ShotRecord shot;
+};
+
+void ClearOnlineIncoming(OnlineIncoming* incoming);
+
+// Takes a release, sweep or rest of the other device's (remoteTeam) into incoming, for the
+// delivery m is about to play: 0 with the fault (a delivery out of turn, a shot the screens could
+// not throw, controls out of order or past the record, a piece after the rest...), and incoming
+// left as it was.
+int TakeOnlineDelivery(OnlineIncoming* incoming, const OnlineMessage& message, const MatchStateRecord& m,
+                       uint8_t remoteTeam, char* fault, size_t faultSize);
