@@ -11,6 +11,7 @@
 #include "match/match_logging.h"
 #include "match/match_state.h"
 #include "match/watching.h"
+#include "online/online_match.h"
 #include "shell/assets.h"
 #include "shell/command_line.h"
 #include "shell/flow.h"
@@ -27,6 +28,7 @@ void ResetGameRecords() {
     ResetGameOptions();
     ResetMatchLogging();
     ResetWatching();
+    ResetOnline();
     ResetComputer(&Computer);
     // The asset slots point into the asset heap, which the library's reset has destroyed.
     ResetAssets();

@@ -8,6 +8,7 @@
 #include "match/match_drawing.h"
 #include "match/match_points.h"
 #include "match/match_state.h"
+#include "online/online_match.h"
 #include "ravlib.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
@@ -85,6 +86,7 @@ static void FinishLiveTick(const SweepInput* input, SweepControl control) {
         c.tick++;
     }
     PlayTickEvents();
+    OnlineAfterLocalTick();
 }
 
 int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
@@ -107,6 +109,8 @@ int AdvanceRunningTick(const SweepInput* input) {
 
 static int ReleaseFrame(void* context) {
     ReleaseLoopState* state = (ReleaseLoopState*)context;
+    // The other device's delivery waits here for the sweeping of its next tick.
+    if (!OnlineTickKnown(LiveMatch.RecordedControls.tick)) return 0;
     SweepInput input = TickSweepInput();
     int last = AdvanceReleaseTick(state, &input);
     ApplySweepLatch();

@@ -8,6 +8,7 @@
 #include "match/sweeping.h"
 #include "match/view.h"
 #include "match/watching.h"
+#include "online/online_match.h"
 #include "ravlib.h"
 #include "rules/contacts.h"
 #include "shell/assets.h"
@@ -71,6 +72,7 @@ static void EndDelivery() {
     if (m.DeliveryIndex < 4) RestoreGuards();
     CloseDeliveryCapture();
     LogDelivery();
+    OnlineDeliveryAtRest();
     if (Watching.active) CheckWatchedDelivery();
     m.HumanTurn = (uint8_t)(1 - m.HumanTurn);
     if (m.DemoDone == 1) {
@@ -89,6 +91,7 @@ static void EndDelivery() {
 }
 
 void RunningTick() {
+    if (!OnlineTickKnown(LiveMatch.RecordedControls.tick)) return;
     SweepInput input = TickSweepInput();
     int over = AdvanceRunningTick(&input);
     ApplySweepLatch();

@@ -5,6 +5,7 @@
 #include "match/match_drawing.h"
 #include "match/match_state.h"
 #include "match/watching.h"
+#include "online/online_match.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 #include "shell/assets.h"
@@ -36,7 +37,7 @@ struct ScoringWait {
 static int ScoringFrame(void* context) {
     ScoringWait* wait = (ScoringWait*)context;
     const EndMarkers* markers = wait->markers;
-    if (Watching.active ? wait->frames++ >= kWatchedScoringFrames : CheckMouse()) return 1;
+    if (Watching.active || OnlineAutoPlayed() ? wait->frames++ >= kWatchedScoringFrames : CheckMouse()) return 1;
     const MatchStateRecord& m = MatchState;
     DrawSheetWindow(m.ViewY);
     DrawStonesInPlay(m.ViewY);

@@ -204,7 +204,14 @@ int ReadOnlineMessage(const char* text, size_t length, JsonLineRecord* json, Onl
     size_t column = 0;
     if (length > kOnlineMessageText) return Fault(&in, "too long");
     if (!ParseJsonLine(text, length, json, &reason, &column)) return Fault(&in, "not JSON: ", reason);
-    const JsonValue& root = json->values[0];
+    return ReadOnlineMessageValue(*json, json->values[0], out, error, errorSize);
+}
+
+int ReadOnlineMessageValue(const JsonLineRecord& line, const JsonValue& root, OnlineMessage* out, char* error,
+                           size_t errorSize) {
+    In in{line, error, errorSize};
+    const JsonLineRecord* json = &line;
+    std::memset(out, 0, sizeof *out);
     if (root.kind != JsonObject) return Fault(&in, "not an object");
     const JsonValue* kind = JsonMember(*json, root, "kind");
     if (!kind || kind->kind != JsonString) return Fault(&in, "missing field kind");

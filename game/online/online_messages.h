@@ -49,6 +49,10 @@ size_t FormatOnlineMessage(const OnlineMessage& message, char* out, size_t size)
 int ReadOnlineMessage(const char* text, size_t length, JsonLineRecord* json, OnlineMessage* out, char* error,
                       size_t errorSize);
 
+// The same from a value of a line already parsed (the body of a relay's message).
+int ReadOnlineMessageValue(const JsonLineRecord& json, const JsonValue& value, OnlineMessage* out, char* error,
+                           size_t errorSize);
+
 // The other device's delivery as it comes in.
 struct OnlineIncoming {
     uint8_t active;    // a release was taken and its rest is still to come

@@ -3,6 +3,7 @@
 
 #include "match/match_state.h"
 #include "match/watching.h"
+#include "online/online_match.h"
 #include "ravlib.h"
 #include "screens/results_board.h"
 #include "shell/assets.h"
@@ -47,12 +48,19 @@ void TwoPlayerResult() {
             DrawResultsText(u"in a tie.", 56, 172);
             break;
     }
+    // An online match played from a script ends on its board as soon as it is shown.
+    if (OnlineAutoPlayed()) {
+        PostQuitMessage(0);
+        return;
+    }
     if (ResultsOkReleased()) {
         // The watch ends on its board.
         if (Watching.active) {
             PostQuitMessage(0);
             return;
         }
+        // An online match is over on this device: the connection goes, the game is offline again.
+        if (OnlineActive()) ResetOnline();
         RestoreTitleMusic();
         OpenTitle();
         SetUpMouse();

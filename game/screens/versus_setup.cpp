@@ -99,6 +99,19 @@ void VersusSetupTick() {
     PresentRegion(kSmallPanelRegion);
 }
 
+uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore) {
+    // The draw's frames flip the mark until the interval, a tenth longer each frame, passes 500.
+    RandomState random;
+    RandomSeed(&random, (UINT)seed);
+    int32_t interval = 20 + RandomNext(&random) % 10;
+    uint8_t team = teamBefore;
+    for (;;) {
+        interval += interval / 10;
+        if (interval > 500) return team;
+        team = (uint8_t)(1 - team);
+    }
+}
+
 void FirstTeamDraw() {
     MatchStateRecord& m = MatchState;
     unsigned seed = (unsigned)GetZulTime();

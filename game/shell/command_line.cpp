@@ -62,8 +62,16 @@ int ReadGameCommandLine(const WCHAR* commandLine, GameOptionsRecord* options) {
     bool fits = true, allFit = true;
     while (NextArgument(&at, argument, kOptionPathLength, &fits)) {
         WCHAR* target = nullptr;
+        if (Same(argument, u"--online")) {
+            options->online = 1;
+            continue;
+        }
         if (Same(argument, u"--match-log")) target = options->matchLogPath;
         if (Same(argument, u"--watch")) target = options->watchPath;
+        if (Same(argument, u"--join")) target = options->joinCode;
+        if (Same(argument, u"--relay")) target = options->relayUrl;
+        if (Same(argument, u"--ends")) target = options->onlineEnds;
+        if (Same(argument, u"--online-shots")) target = options->onlineShotsPath;
         if (!target || !NextArgument(&at, target, kOptionPathLength, &fits)) continue;
         if (!fits) {
             target[0] = 0;

@@ -3,6 +3,7 @@
 #include "match/match_logging.h"
 #include "match/match_state.h"
 #include "match/watching.h"
+#include "online/online_match.h"
 #include "screens/title_menu.h"
 #include "shell/command_line.h"
 #include "shell/main_loop.h"
@@ -46,6 +47,8 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR* commandLine, int sh
     RegisterScreenTicks();
     if (Watching.active) {
         StartWatchedMatch();
+    } else if (GameOptions.online || GameOptions.joinCode[0]) {
+        StartOnlineMatch();
     } else {
         OpenTitle();
     }

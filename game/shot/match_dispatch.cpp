@@ -5,6 +5,7 @@
 #include "match/delivery.h"
 #include "match/match_state.h"
 #include "match/watching.h"
+#include "online/online_match.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shot/power_phase.h"
@@ -85,6 +86,10 @@ static void Run(PhaseHandler handler) {
 }
 
 void TwoPlayerMatchTick() {
+    if (OnlineActive()) {
+        OnlineMatchTick();
+        return;
+    }
     Run(Watching.active ? WatchedHandler(MatchState.ShotPhase, TwoPlayer)
                         : TwoPlayerHandler(MatchState.ShotPhase));
 }

@@ -46,6 +46,9 @@ struct PlatformHost {
     // 1: the program runs on a single thread and may start no other (a browser page without
     // workers). 0: as many threads as PlatformWorkerThreads allows.
     int singleThread = 0;
+    // A line about online play for the player, beside the screen (a window's title, a line under
+    // the page's canvas); null: standard output alone has it.
+    void (*showStatus)(const std::string& text) = nullptr;
 };
 
 // The host of this run: the one given to PlatformMain, or none (headless) when the run asked for

@@ -57,6 +57,12 @@ const char* PlatformUsage() {
            "  --match-log FILE         write each match played into FILE as JSON Lines (a run's next\n"
            "                           matches into FILE with -2, -3, ... before its extension)\n"
            "  --watch FILE             play the match logged in FILE back on screen, then end\n"
+           "  --online                 host a two-player match online: shows the room's code to give\n"
+           "                           your friend (--ends N: 3 to 10 ends, default 7)\n"
+           "  --join CODE              take the other seat in a friend's online match, or your own seat\n"
+           "                           again after a restart\n"
+           "  --relay URL              the relay of online play (default ws://localhost:8787/ws)\n"
+           "  --online-shots FILE      online, your deliveries thrown from a match log's records\n"
            "  --scale N                window scale (default: the largest that fits, at least 2)\n"
            "  --fullscreen             fill the desktop\n"
            "  --display-555            the display reports 5-5-5 pixels instead of 5-6-5\n"
@@ -137,11 +143,22 @@ bool PlatformParseOptions(int argc, char** argv, PlatformOptions* o, std::vector
                 return false;
             }
             o->scale = (int)s;
-        } else if (a == "--match-log" || a == "--watch") {
+        } else if (a == "--match-log" || a == "--watch" || a == "--join" || a == "--relay" || a == "--online-shots") {
             // The game's own options: they reach it on its command line.
             if (!value(&v)) return false;
             rest->push_back(a);
             rest->push_back(v);
+        } else if (a == "--ends") {
+            if (!value(&v)) return false;
+            int64_t ends;
+            if (!ParseMs(v, &ends) || ends < 3 || ends > 10) {
+                *error = "--ends wants 3 to 10, not " + v;
+                return false;
+            }
+            rest->push_back(a);
+            rest->push_back(v);
+        } else if (a == "--online") {
+            rest->push_back(a);
         } else if (a.rfind("--", 0) == 0) {
             *error = "unknown option " + a;
             return false;

@@ -279,6 +279,35 @@ int PlatformWorkerThreads();
 // The same choice from a value of GLISSARA_THREADS (null: not set) and a processor count.
 int PlatformThreadsFor(const char* setting, unsigned processors);
 
+// ---- Network -----------------------------------------------------------------------------------
+// A WebSocket connection to a relay, for online play: text messages both ways, queued; the
+// connection is made and every message carried off the game's thread, and the game polls it.
+// URLs are ws://HOST[:PORT]/PATH[?QUERY] (a relay behind TLS is reached through its proxy's
+// wss:// where the host supports it).
+enum : int { NET_CONNECTING = 0, NET_OPEN = 1, NET_CLOSED = 2 };
+enum : size_t { NET_MAX_MESSAGE = 65536 };
+typedef int NETCONN;  // 0: none
+// Starts a connection; 0 when the URL is not one this host can reach (error says why).
+NETCONN PlatformNetOpen(const char* url, char* error, size_t errorSize);
+// NET_CONNECTING, NET_OPEN or NET_CLOSED; when closed, why (may be empty).
+int PlatformNetState(NETCONN connection, char* why, size_t whySize);
+// Queues a message to send; 0 when the connection is closed or the message is too long.
+int PlatformNetSend(NETCONN connection, const char* text, size_t length);
+// The next message received: 1 (its text, cut at capacity, in out and its length), 0 none yet.
+int PlatformNetReceive(NETCONN connection, char* out, size_t capacity, size_t* length);
+// Closes the connection at once and forgets it; messages still queued are dropped.
+void PlatformNetClose(NETCONN connection);
+// Bytes from the system's cryptographic generator, for room codes and seat tokens; 0 when it has
+// none.
+int PlatformSecureRandom(void* out, size_t count);
+// Milliseconds of real time since some fixed moment, for the network's waits: not the game's
+// clock, which a headless run may move on faster than time.
+int64_t PlatformRealMilliseconds();
+
+// Tells the player how online play stands ("waiting for the other player"), outside the game's
+// screen, which stays the handheld's: a line on standard output, and the host's own place for it.
+void PlatformShowStatus(const char* text);
+
 // ---- Process start -----------------------------------------------------------------------------
 // The game's entry function, called by the platform's start-up code. The command line holds the
 // arguments the platform does not take for itself, separated by spaces; one that holds a space,

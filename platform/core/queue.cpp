@@ -238,3 +238,9 @@ int MessageBoxW(HWND, const WCHAR* text, const WCHAR* caption, UINT) {
     if (g_host->messageBox) g_host->messageBox(c, t);
     return IDOK;
 }
+
+void PlatformShowStatus(const char* text) {
+    std::printf("glissara: %s\n", text);
+    std::fflush(stdout);
+    if (g_host->showStatus) g_host->showStatus(text);
+}

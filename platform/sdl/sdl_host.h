@@ -11,6 +11,8 @@ void SdlDestroyWindow();
 void SdlPresent(const uint16_t* pixels);
 void SdlPumpEvents();
 void SdlMessageBox(const std::string& caption, const std::string& text);
+// Online play's status in the window's title, after the game's name.
+void SdlShowStatus(const std::string& text);
 
 bool SdlAudioOpen();
 void SdlAudioQueue(const void* samples, size_t bytes);

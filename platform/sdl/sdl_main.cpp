@@ -5,9 +5,15 @@
 
 namespace {
 
-const PlatformHost kSdlHost = {"sdl",         SdlCreateWindow, SdlShowWindow, SdlDestroyWindow,
-                               SdlPresent,    SdlPumpEvents,   SdlMessageBox, SdlAudioOpen,
-                               SdlAudioQueue, SdlAudioClose,   SdlSoundFilePlay, SdlSoundFileStop};
+PlatformHost SdlHost() {
+    PlatformHost host = {"sdl",         SdlCreateWindow, SdlShowWindow, SdlDestroyWindow,
+                         SdlPresent,    SdlPumpEvents,   SdlMessageBox, SdlAudioOpen,
+                         SdlAudioQueue, SdlAudioClose,   SdlSoundFilePlay, SdlSoundFileStop};
+    host.showStatus = SdlShowStatus;
+    return host;
+}
+
+const PlatformHost kSdlHost = SdlHost();
 
 }  // namespace
 

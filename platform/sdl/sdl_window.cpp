@@ -343,3 +343,10 @@ void SdlPumpEvents() {
     }
     StylusFlush(&g_pen);
 }
+
+void SdlShowStatus(const std::string& text) {
+    if (!g_sdl) return;
+    std::string title = "GLISSARA";
+    if (!text.empty()) title += " \xe2\x80\x94 " + text;
+    SDL_SetWindowTitle(g_sdl, title.c_str());
+}

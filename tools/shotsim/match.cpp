@@ -26,6 +26,7 @@
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/shot_record.h"
+#include "screens/menu_screens.h"
 
 namespace {
 
@@ -56,19 +57,6 @@ std::string MatchLogPath(const std::string& matchLog, int64_t seed) {
     size_t at = matchLog.find("{seed}");
     if (at != std::string::npos) return matchLog.substr(0, at) + number + matchLog.substr(at + 6);
     return matchLog + (matchLog.back() == '/' ? "" : "/") + "match-" + number + ".jsonl";
-}
-
-uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore) {
-    // The draw's frames flip the mark until the interval, a tenth longer each frame, passes 500.
-    RandomState random;
-    RandomSeed(&random, (UINT)seed);
-    int32_t interval = 20 + RandomNext(&random) % 10;
-    uint8_t team = teamBefore;
-    for (;;) {
-        interval += interval / 10;
-        if (interval > 500) return team;
-        team = (uint8_t)(1 - team);
-    }
 }
 
 namespace {

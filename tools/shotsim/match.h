@@ -35,9 +35,8 @@ struct MatchOptions {
     std::string matchLog;
 };
 
-// The first team of a match, as the versus set-up's draw leaves it when the generator is seeded
-// with seed and teamBefore is shown first (a simulated match: Blue).
-uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore);
+// The first team of a match is the versus set-up's draw (DrawnFirstTeam) from the match's seed,
+// Blue shown first.
 
 // The file a match's log goes to for --match-log (options.matchLog not empty).
 std::string MatchLogPath(const std::string& matchLog, int64_t seed);

@@ -9,6 +9,7 @@
 #include "match.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
+#include "screens/menu_screens.h"
 
 namespace {
 

@@ -1,0 +1,669 @@
+// The online match: the lobby, the relay's lines taken in order, the turns of both teams, the
+// stream of this device's deliveries, the digests, the dropped connection and the absent player.
+#include "online/online_match.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "files/data_path.h"
+#include "match/delivery.h"
+#include "match/match_logging.h"
+#include "match/match_progress.h"
+#include "match/match_state.h"
+#include "match/panel_transitions.h"
+#include "match/view.h"
+#include "rules/match_progress.h"
+#include "rules/sheet_math.h"
+#include "screens/match_start.h"
+#include "screens/menu_screens.h"
+#include "screens/two_player_result.h"
+#include "shell/command_line.h"
+#include "shell/flow.h"
+#include "shell/main_loop.h"
+#include "shot/match_dispatch.h"
+#include "shot/set_up_phase.h"
+
+OnlineRecord Online;
+
+namespace {
+
+constexpr char kDefaultRelay[] = "ws://localhost:8787/ws";
+constexpr uint8_t kDefaultOnlineEnds = 7;
+constexpr uint32_t kScriptPauseMs = 500;
+constexpr int kPiecesEveryTicks = 4;
+constexpr int kLinesAPump = 64;
+
+uint8_t LocalTeam() { return Online.seat == 0 ? 1 : 0; }
+uint8_t RemoteTeam() { return (uint8_t)(1 - LocalTeam()); }
+const char* TeamName(uint8_t team) { return team == 1 ? "Red" : "Blue"; }
+int64_t Now() { return PlatformRealMilliseconds(); }
+
+void Narrow(const WCHAR* wide, char* out, size_t size) {
+    size_t n = 0;
+    for (; wide[n] != 0 && n + 1 < size; n++) out[n] = wide[n] < 0x80 ? (char)wide[n] : '?';
+    out[n] = 0;
+}
+
+void Status(const char* text) {
+    if (std::strcmp(Online.status, text) == 0) return;
+    std::snprintf(Online.status, sizeof Online.status, "%s", text);
+    PlatformShowStatus(text);
+}
+
+void Box(const char* text) {
+    WCHAR wide[400];
+    size_t n = 0;
+    for (; text[n] != 0 && n + 1 < sizeof wide / sizeof wide[0]; n++) wide[n] = (WCHAR)(unsigned char)text[n];
+    wide[n] = 0;
+    MessageBoxW(nullptr, wide, u"Online play", MB_OK);
+}
+
+// The match cannot go on on this device: the box, and the program ends.
+void Quit(const char* text, int status) {
+    Online.stage = OnlineOver;
+    Status(text);
+    Box(text);
+    PostQuitMessage(status);
+}
+
+// ---- The seat token, kept in the data folder so that a restarted program takes its seat back ----
+
+void SeatFilePath(WCHAR* path) { BuildDataPath(path, u"online.seat"); }
+
+void SaveSeat() {
+    WCHAR path[260];
+    SeatFilePath(path);
+    char line[80];
+    int n = std::snprintf(line, sizeof line, "%s %s\n", Online.room, Online.token);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, line, (DWORD)n, &written, nullptr) && written == (DWORD)n;
+    if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) ok = false;
+    if (!ok) ReportFailedWrite(path);
+}
+
+// The token kept for room, if any.
+bool LoadSeat(const char* room, char token[kSeatTokenLength + 1]) {
+    WCHAR path[260];
+    SeatFilePath(path);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char text[80] = {};
+    DWORD got = 0;
+    bool read = ReadFile(file, text, sizeof text - 1, &got, nullptr);
+    CloseHandle(file);
+    if (!read || got < (DWORD)(kRoomCodeLength + 1 + kSeatTokenLength)) return false;
+    if (std::strncmp(text, room, kRoomCodeLength) != 0 || text[kRoomCodeLength] != ' ') return false;
+    for (int i = 0; i < kSeatTokenLength; i++) {
+        char c = text[kRoomCodeLength + 1 + i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+        token[i] = c;
+    }
+    token[kSeatTokenLength] = 0;
+    return true;
+}
+
+// ---- Sending ----
+
+void SendLine(const char* text, size_t length) {
+    if (Online.connection && PlatformNetState(Online.connection, nullptr, 0) == NET_OPEN)
+        PlatformNetSend(Online.connection, text, length);
+}
+
+void SendPending(const OnlinePending& p) {
+    char line[kOnlineMessageText + 64];
+    size_t n = FormatRelaySend(p.id, p.text, p.length, line, sizeof line);
+    if (n) SendLine(line, n);
+}
+
+// A message to the other device: kept until the relay acknowledges it, sent again after a
+// reconnection (the relay takes each id once).
+void SendMessage(const OnlineMessage& message) {
+    if (Online.pendingCount >= kOnlinePendingMessages) {
+        Quit("Online play: the relay has stopped taking this device's messages.", 1);
+        return;
+    }
+    OnlinePending& p = Online.pending[Online.pendingCount];
+    p.length = (uint32_t)FormatOnlineMessage(message, p.text, sizeof p.text);
+    if (p.length == 0) return;
+    p.id = Online.nextId++;
+    Online.pendingCount++;
+    if (Online.joinedOnce) SendPending(p);
+}
+
+void Acknowledged(int64_t id) {
+    int keep = 0;
+    for (int i = 0; i < Online.pendingCount; i++)
+        if (Online.pending[i].id > id) Online.pending[keep++] = Online.pending[i];
+    Online.pendingCount = keep;
+}
+
+OnlineMessage& Blank(uint8_t kind) {
+    OnlineMessage& m = Online.scratch;
+    std::memset(&m, 0, sizeof m);
+    m.kind = kind;
+    return m;
+}
+
+// Both devices stop: the other is told why, this one says so.
+void StopBoth(const char* reason) {
+    OnlineMessage& m = Blank(OnlineStop);
+    std::snprintf(m.reason, sizeof m.reason, "%s", reason);
+    SendMessage(m);
+    char text[300];
+    std::snprintf(text, sizeof text, "The match stops: %s. Both devices keep the match log.", reason);
+    Quit(text, 1);
+}
+
+// ---- The relay's lines ----
+
+void AskForSeat() {
+    char line[200];
+    size_t n;
+    if (Online.token[0]) {
+        n = FormatRelayResume(Online.room, Online.token, Online.lastSeq, line, sizeof line);
+    } else if (Online.hosting) {
+        n = FormatRelayCreate(Online.room, line, sizeof line);
+    } else {
+        n = FormatRelayJoin(Online.room, line, sizeof line);
+    }
+    PlatformNetSend(Online.connection, line, n);
+}
+
+void Connect() {
+    Online.askedForSeat = 0;
+    char error[160] = "";
+    Online.connection = PlatformNetOpen(Online.relayUrl, error, sizeof error);
+    if (!Online.connection) {
+        char text[480];
+        std::snprintf(text, sizeof text, "Online play: %s: %s", Online.relayUrl, error);
+        Quit(text, 2);
+    }
+}
+
+void Joined(const RelayEvent& e) {
+    if (e.seat < 0) {
+        Quit("Online play: both seats of this room are taken.", 1);
+        return;
+    }
+    Online.seat = e.seat;
+    std::memcpy(Online.room, e.room, sizeof Online.room);
+    if (std::strcmp(Online.token, e.token) != 0) {
+        std::memcpy(Online.token, e.token, sizeof Online.token);
+        SaveSeat();
+    }
+    Online.droppedAt = 0;
+    if (!Online.joinedOnce && Online.hosting) {
+        char text[200];
+        std::snprintf(text, sizeof text, "Room %s: give this code to your friend (Glissara --join %s).", Online.room,
+                      Online.room);
+        Status(text);
+        Box(text);
+    }
+    Online.joinedOnce = 1;
+    if (Online.hosting && !Online.setUpSent) {
+        OnlineMessage& m = Blank(OnlineSetUp);
+        m.ends = Online.ends;
+        m.drawSeed = Online.drawSeed;
+        Online.setUpSent = 1;
+        Online.haveSetUp = 1;
+        SendMessage(m);
+    }
+    // What the relay may not have taken before the connection dropped.
+    for (int i = 0; i < Online.pendingCount; i++) SendPending(Online.pending[i]);
+}
+
+// The remote's digest of this device's delivery.
+void DigestCame(const OnlineMessage& m) {
+    OnlineOutgoing& o = Online.outgoing;
+    if (!o.awaitingDigest || m.end != o.end || m.delivery != o.delivery) return;
+    o.awaitingDigest = 0;
+    if (m.digest != o.digest) {
+        char reason[120];
+        std::snprintf(reason, sizeof reason, "the other device's stones differ after end %d, delivery %d", m.end + 1,
+                      m.delivery);
+        StopBoth(reason);
+    }
+}
+
+// A message of the other device's: 0 when it must wait until the match is ready for it.
+int TakeBody(const RelayEvent& e) {
+    OnlineMessage& m = Online.scratch;
+    char error[200];
+    if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error)) {
+        char reason[260];
+        std::snprintf(reason, sizeof reason, "the other device sent a message no screen could (%s)", error);
+        StopBoth(reason);
+        return 1;
+    }
+    switch (m.kind) {
+        case OnlineSetUp:
+            if (Online.hosting) return 1;
+            Online.ends = m.ends;
+            Online.drawSeed = m.drawSeed;
+            Online.haveSetUp = 1;
+            return 1;
+        case OnlineRelease:
+            // Until this device's screens stand at that turn's set-up, the delivery waits.
+            if (Online.stage != OnlinePlaying || MatchState.ShotPhase != SetUpPhase ||
+                MatchState.TeamToDeliver != RemoteTeam() || Online.incoming.complete)
+                return 0;
+            [[fallthrough]];
+        case OnlineSweep:
+        case OnlineRest: {
+            char fault[160];
+            if (!TakeOnlineDelivery(&Online.incoming, m, MatchState, RemoteTeam(), fault, sizeof fault)) {
+                char reason[240];
+                std::snprintf(reason, sizeof reason, "the other device sent an impossible delivery (%s)", fault);
+                StopBoth(reason);
+            }
+            return 1;
+        }
+        case OnlineDigest:
+            DigestCame(m);
+            return 1;
+        case OnlineStop: {
+            char text[300];
+            std::snprintf(text, sizeof text, "The other device stopped the match: %s.", m.reason);
+            Quit(text, 1);
+            return 1;
+        }
+        default:
+            return 1;
+    }
+}
+
+// The line in Online.text; 0 when it must be kept for later.
+int TakeLine(size_t length) {
+    RelayEvent e;
+    char error[160];
+    if (!ReadRelayEvent(Online.text, length, &Online.json, &e, error, sizeof error)) {
+        char text[240];
+        std::snprintf(text, sizeof text, "Online play: %s.", error);
+        Quit(text, 1);
+        return 1;
+    }
+    switch (e.kind) {
+        case RelayJoined:
+            Joined(e);
+            return 1;
+        case RelayAck:
+            Acknowledged(e.id);
+            return 1;
+        case RelayPresence:
+            Online.present[0] = e.present[0];
+            Online.present[1] = e.present[1];
+            if (Online.seat >= 0) {
+                uint8_t other = (uint8_t)(1 - Online.seat);
+                if (Online.present[other]) {
+                    Online.absentSince = 0;
+                } else if (Online.absentSince == 0) {
+                    Online.absentSince = Now();
+                }
+            }
+            return 1;
+        case RelayError: {
+            char text[200];
+            std::snprintf(text, sizeof text, "Online play: the relay says: %s.", e.error);
+            Quit(text, 1);
+            return 1;
+        }
+        case RelayMessage:
+            if (e.seq <= Online.lastSeq) return 1;
+            if (e.seat == Online.seat) {
+                Online.lastSeq = e.seq;
+                return 1;
+            }
+            if (!TakeBody(e)) return 0;
+            Online.lastSeq = e.seq;
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+void TakeLines() {
+    for (int i = 0; i < kLinesAPump && OnlineActive(); i++) {
+        if (!Online.heldLine) {
+            if (!PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &Online.heldLength)) return;
+            Online.heldLine = 1;
+        }
+        if (!TakeLine(Online.heldLength)) return;
+        Online.heldLine = 0;
+    }
+}
+
+void KeepConnected() {
+    char why[160] = "";
+    int state = PlatformNetState(Online.connection, why, sizeof why);
+    if (state == NET_CLOSED) {
+        if (Online.droppedAt == 0) {
+            Online.droppedAt = Now();
+            Online.retryAt = Online.droppedAt;
+        }
+        if (!Online.joinedOnce) {
+            char text[480];
+            std::snprintf(text, sizeof text, "Online play: no relay at %s (%s).", Online.relayUrl, why);
+            Quit(text, 2);
+            return;
+        }
+        Status("connection lost: trying again");
+        if (Now() < Online.retryAt) return;
+        PlatformNetClose(Online.connection);
+        Online.heldLine = 0;
+        Online.retryAt = Now() + kOnlineRetryMs;
+        // The token takes the same seat back, with what was missed.
+        Connect();
+        return;
+    }
+    if (state == NET_OPEN && !Online.askedForSeat) {
+        Online.askedForSeat = 1;
+        AskForSeat();
+    }
+}
+
+void ShowTurnStatus() {
+    if (Online.stage != OnlinePlaying || Online.droppedAt) return;
+    uint8_t other = (uint8_t)(1 - Online.seat);
+    if (!Online.present[other]) {
+        Status("waiting for the other player");
+    } else if (MatchState.ShotPhase == ResultsPhase) {
+        Status("the match is over");
+    } else if (MatchState.TeamToDeliver == RemoteTeam()) {
+        Status(Online.incoming.active ? "the other player is delivering" : "the other player is deciding");
+    } else {
+        Status("your turn");
+    }
+}
+
+void CheckAbsence() {
+    if (Online.stage != OnlinePlaying || Online.absentSince == 0) return;
+    if (Now() - Online.absentSince < kOnlineComeBackMs) return;
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "the %s player did not come back within 10 minutes: %s wins the match",
+                  TeamName(RemoteTeam()), TeamName(LocalTeam()));
+    StopBoth(reason);
+}
+
+// ---- The lobby ----
+
+int LobbyStep(void*) {
+    OnlinePump();
+    if (Online.stage != OnlineLobby) return 1;
+    if (!Online.joinedOnce || !Online.haveSetUp) return 0;
+    if (Online.hosting && !Online.present[1]) {
+        Status("waiting for your friend to join");
+        return 0;
+    }
+    return 1;
+}
+
+bool LoadScript() {
+    WCHAR* path = GameOptions.onlineShotsPath;
+    if (path[0] == 0) return true;
+    Online.scripted = 1;
+    Online.script = new MatchLog;
+    std::unique_ptr<MatchLogReader> reader(new MatchLogReader);
+    BeginMatchLogReading(reader.get(), Online.script);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    MatchLogError error{};
+    bool good = file != INVALID_HANDLE_VALUE;
+    char chunk[16384];
+    while (good) {
+        DWORD got = 0;
+        if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) good = false;
+        if (!good || got == 0) break;
+        if (!ReadMatchLogBytes(reader.get(), Online.script, chunk, got, &error)) good = false;
+    }
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (good && !FinishMatchLogReading(reader.get(), Online.script, &error)) good = false;
+    if (!good) {
+        char name[300], text[600];
+        Narrow(path, name, sizeof name);
+        std::snprintf(text, sizeof text, "Online play: %s: %s", name, error.text[0] ? error.text : "cannot be read");
+        Quit(text, 2);
+    }
+    return good;
+}
+
+void OpenOnlineMatchScreen() {
+    MatchLogSetUp s{};
+    s.mode = LogTwoPlayer;
+    s.ends = Online.ends;
+    s.firstTeam = DrawnFirstTeam(Online.drawSeed, 0);
+    s.startEnd = 0;
+    s.startDelivery = 1;
+    Online.stage = OnlinePlaying;
+    ClearOnlineIncoming(&Online.incoming);
+    NoteFirstTeamDraw(Online.drawSeed, 0);
+    StartLoggedMatch(s);
+    BeginMatchLogging(0);
+}
+
+// ---- The turns ----
+
+const MatchLogDelivery* ScriptedDelivery() {
+    const MatchStateRecord& m = MatchState;
+    for (int32_t i = 0; Online.script && i < Online.script->deliveryCount; i++) {
+        const MatchLogDelivery& d = Online.script->deliveries[i];
+        if (d.end == m.CurrentEnd && d.delivery == m.DeliveryNumber && d.team == m.TeamToDeliver) return &d;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "Online play: the shots file has no delivery for end %d, delivery %d.",
+                  m.CurrentEnd + 1, m.DeliveryNumber);
+    Quit(text, 2);
+    return nullptr;
+}
+
+const ShotRecord* TurnShot(bool remote) {
+    if (remote) return Online.incoming.active || Online.incoming.complete ? &Online.incoming.shot : nullptr;
+    const MatchLogDelivery* d = ScriptedDelivery();
+    return d ? &d->shot : nullptr;
+}
+
+void RecordedSetUpTick(bool remote) {
+    const ShotRecord* shot = TurnShot(remote);
+    if (!shot) return;
+    if (!remote) ZulSleep(kScriptPauseMs);
+    MatchState.SpinSetting = shot->spin;
+    CloseShotPanel();
+    EnterAimPhase();
+}
+
+void RecordedAimTick(bool remote) {
+    const ShotRecord* shot = TurnShot(remote);
+    if (!shot) return;
+    MatchState.LineEndY = kTargetLineY;
+    MatchState.LineEndX = LineEndXForAim(shot->aimX, shot->aimY);
+    PanView(-70, -15);
+    OpenPowerPanel();
+}
+
+void RecordedPowerTick(bool remote) {
+    const ShotRecord* shot = TurnShot(remote);
+    if (!shot) return;
+    if (!remote) ZulSleep(kScriptPauseMs);
+    LoadShot(MatchState, *shot);
+    ClosePowerPanel();
+    UseRecordedControls(shot);
+    DeliverStone(0);
+}
+
+}  // namespace
+
+void ResetOnline() {
+    if (Online.connection) PlatformNetClose(Online.connection);
+    delete Online.script;
+    std::memset(&Online, 0, sizeof Online);
+    Online.seat = -1;
+}
+
+int StartOnlineMatch() {
+    const GameOptionsRecord& o = GameOptions;
+    Online.stage = OnlineLobby;
+    Online.hosting = o.online;
+    Online.nextId = 1;
+    if (o.relayUrl[0]) {
+        Narrow(o.relayUrl, Online.relayUrl, sizeof Online.relayUrl);
+    } else {
+        std::snprintf(Online.relayUrl, sizeof Online.relayUrl, "%s", kDefaultRelay);
+    }
+    if (!LoadScript()) return 0;
+    if (Online.hosting) {
+        uint8_t bytes[12];
+        if (!PlatformSecureRandom(bytes, sizeof bytes)) {
+            Quit("Online play: this system has no random numbers for a room code.", 2);
+            return 0;
+        }
+        RoomCodeFrom(bytes, Online.room);
+        std::memcpy(&Online.drawSeed, bytes + 7, 4);
+        // A scripted match is the logged one: its draw and its ends.
+        if (Online.script && Online.script->setUp.drawn) {
+            Online.drawSeed = Online.script->setUp.drawSeed;
+        }
+        // The platform has checked --ends: 3 to 10.
+        int ends = 0;
+        for (const WCHAR* p = o.onlineEnds; *p >= u'0' && *p <= u'9'; p++) ends = ends * 10 + (*p - u'0');
+        Online.ends = ends >= kOnlineMinEnds && ends <= kOnlineMaxEnds ? (uint8_t)ends : kDefaultOnlineEnds;
+        if (Online.script && !o.onlineEnds[0]) Online.ends = Online.script->setUp.ends;
+    } else {
+        char typed[64];
+        Narrow(o.joinCode, typed, sizeof typed);
+        if (!NormalRoomCode(typed, Online.room)) {
+            Quit("Online play: that is not a room code (ten letters and digits, as XXXXX-XXXXX).", 2);
+            return 0;
+        }
+        // A seat this data folder held in that room is taken back.
+        LoadSeat(Online.room, Online.token);
+    }
+    Connect();
+    if (Online.stage != OnlineLobby) return 0;
+    Status("connecting to the relay");
+    AnimationLoop(50, LobbyStep, nullptr);
+    if (Online.stage != OnlineLobby) return 0;
+    OpenOnlineMatchScreen();
+    return 1;
+}
+
+void OnlinePump() {
+    if (!OnlineActive()) return;
+    KeepConnected();
+    if (!OnlineActive()) return;
+    TakeLines();
+    CheckAbsence();
+    ShowTurnStatus();
+}
+
+void OnlineMatchTick() {
+    OnlinePump();
+    if (Online.stage != OnlinePlaying) return;
+    MatchStateRecord& m = MatchState;
+    bool remote = m.TeamToDeliver == RemoteTeam();
+    switch (m.ShotPhase) {
+        case RunningPhase:
+            RunningTick();
+            return;
+        case ResultsPhase:
+            TwoPlayerResult();
+            return;
+        case SetUpPhase:
+            if (remote || Online.scripted) return RecordedSetUpTick(remote);
+            break;
+        case AimPhase:
+            if (remote || Online.scripted) return RecordedAimTick(remote);
+            break;
+        case PowerPhase:
+            if (remote || Online.scripted) return RecordedPowerTick(remote);
+            break;
+        default:
+            break;
+    }
+    PhaseHandler handler = TwoPlayerHandler(m.ShotPhase);
+    if (handler) handler();
+}
+
+bool OnlineTickKnown(int32_t tick) {
+    if (Online.stage != OnlinePlaying || LiveMatch.RecordedControls.shot != &Online.incoming.shot) return true;
+    OnlinePump();
+    return Online.stage != OnlinePlaying || tick <= Online.incoming.through;
+}
+
+void OnlineAfterLocalTick() {
+    if (Online.stage != OnlinePlaying || MatchState.TeamToDeliver != LocalTeam()) return;
+    const DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
+    OnlineOutgoing& o = Online.outgoing;
+    if (!c.active) return;
+    if (!o.active) {
+        o.active = 1;
+        o.end = MatchState.CurrentEnd;
+        o.delivery = MatchState.DeliveryNumber;
+        OnlineMessage& m = Blank(OnlineRelease);
+        m.end = o.end;
+        m.delivery = o.delivery;
+        m.team = LocalTeam();
+        m.shot = c.shot;
+        m.through = c.tick - 1;
+        o.controlsSent = c.shot.controlCount;
+        o.lastPieceTick = c.tick;
+        SendMessage(m);
+        return;
+    }
+    if (c.tick - o.lastPieceTick < kPiecesEveryTicks && c.shot.controlCount - o.controlsSent < kOnlineControlsAPiece)
+        return;
+    OnlineMessage& m = Blank(OnlineSweep);
+    m.end = o.end;
+    m.delivery = o.delivery;
+    m.team = LocalTeam();
+    for (int32_t i = o.controlsSent; i < c.shot.controlCount; i++)
+        AddShotControl(&m.shot, c.shot.controls[i].tick, c.shot.controls[i].control);
+    m.through = c.tick - 1;
+    o.controlsSent = c.shot.controlCount;
+    o.lastPieceTick = c.tick;
+    SendMessage(m);
+}
+
+void OnlineDeliveryAtRest() {
+    if (Online.stage != OnlinePlaying) return;
+    const DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
+    uint64_t digest = StonesDigest(c.after);
+    if (LiveMatch.RecordedControls.shot == &Online.incoming.shot) {
+        UseRecordedControls(nullptr);
+        OnlineIncoming& in = Online.incoming;
+        // The stones came to rest here once every tick they ran was known: the rest with its
+        // digest may still be on its way; it is waited for.
+        while (!in.complete && Online.stage == OnlinePlaying) {
+            OnlinePump();
+            if (!in.complete) ZulSleep(20);
+        }
+        if (Online.stage != OnlinePlaying) return;
+        OnlineMessage& m = Blank(OnlineDigest);
+        m.end = in.end;
+        m.delivery = in.delivery;
+        m.team = in.team;
+        m.digest = digest;
+        uint64_t theirs = in.digest;
+        SendMessage(m);
+        ClearOnlineIncoming(&Online.incoming);
+        if (theirs != digest) {
+            char reason[120];
+            std::snprintf(reason, sizeof reason, "the stones differ after end %d, delivery %d", m.end + 1, m.delivery);
+            StopBoth(reason);
+        }
+        return;
+    }
+    OnlineOutgoing& o = Online.outgoing;
+    if (!o.active) return;
+    OnlineMessage& m = Blank(OnlineRest);
+    m.end = o.end;
+    m.delivery = o.delivery;
+    m.team = LocalTeam();
+    for (int32_t i = o.controlsSent; i < c.shot.controlCount; i++)
+        AddShotControl(&m.shot, c.shot.controls[i].tick, c.shot.controls[i].control);
+    m.digest = digest;
+    o.active = 0;
+    o.awaitingDigest = 1;
+    o.digest = digest;
+    SendMessage(m);
+    if (Online.scripted) UseRecordedControls(nullptr);
+}

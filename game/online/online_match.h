@@ -1,0 +1,102 @@
+// A two-player match between two devices through a relay: the room taken or made, the match set
+// up from the host's ends and a shared seed, this device's deliveries played on its screens and
+// streamed to the other as they are thrown, the other's played here from its shot records as they
+// arrive, the stones compared after every delivery, and a dropped connection taken up again.
+// Nothing here runs unless the program was started with --online or --join.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/match_log.h"
+#include "online/online_messages.h"
+#include "online/relay_client.h"
+#include "platform.h"
+
+enum OnlineStage : uint8_t {
+    OnlineOff = 0,
+    OnlineLobby = 1,    // connecting, taking the seat, waiting for the set-up and the other player
+    OnlinePlaying = 2,  // the match is on its screens
+    OnlineOver = 3,     // played out, or stopped
+};
+
+constexpr int kOnlinePendingMessages = 64;  // sent and not yet acknowledged by the relay
+constexpr int64_t kOnlineComeBackMs = 10 * 60 * 1000;
+constexpr int64_t kOnlineRetryMs = 2000;
+
+struct OnlinePending {
+    int64_t id;
+    uint32_t length;
+    char text[kOnlineMessageText];
+};
+
+// This device's delivery as it is streamed out.
+struct OnlineOutgoing {
+    uint8_t active;
+    int32_t controlsSent;  // controls of the capture already in a piece
+    int32_t lastPieceTick;
+    uint8_t awaitingDigest;  // the other device's digest of it is still to come
+    uint8_t end, delivery;
+    uint64_t digest;
+};
+
+struct OnlineRecord {
+    uint8_t stage;
+    uint8_t hosting;
+    uint8_t scripted;  // --online-shots: this device's deliveries come from `script`
+    char relayUrl[256];
+    char room[kRoomCodeLength + 1];
+    char token[kSeatTokenLength + 1];
+    int8_t seat;  // 0 the host (Red), 1 the guest (Blue), -1 not yet
+    uint8_t ends;
+    uint32_t drawSeed;
+    uint8_t haveSetUp;
+    uint8_t setUpSent;
+    uint8_t present[2];
+    uint8_t joinedOnce;
+    NETCONN connection;
+    uint8_t askedForSeat;  // the seat was asked for on this connection
+    uint8_t heldLine;      // text holds a line not yet taken (a delivery the screens are not ready for)
+    size_t heldLength;
+    int64_t lastSeq;  // the last relay message taken
+    int64_t nextId;   // this seat's next message id
+    int32_t pendingCount;
+    OnlinePending pending[kOnlinePendingMessages];
+    int64_t droppedAt;     // real ms the connection was found closed (0: it is up)
+    int64_t retryAt;       // real ms of the next attempt to connect again
+    int64_t absentSince;   // real ms the other seat was seen gone (0: there)
+    int64_t lastStatusAt;  // real ms
+    char status[120];
+    OnlineIncoming incoming;
+    OnlineOutgoing outgoing;
+    MatchLog* script;  // --online-shots
+    OnlineMessage scratch;
+    JsonLineRecord json;
+    char text[NET_MAX_MESSAGE];
+};
+extern OnlineRecord Online;
+// As at program start (any connection closed).
+void ResetOnline();
+
+// True while an online match is set up or played.
+inline bool OnlineActive() { return Online.stage == OnlineLobby || Online.stage == OnlinePlaying; }
+// The online match's boards pass by themselves (scripted shots).
+inline bool OnlineAutoPlayed() { return OnlineActive() && Online.scripted; }
+
+// From the game's options: connects, takes the seat, waits for the match's set-up and the other
+// player, then opens the match screen. 0 (after a box saying why) when it cannot.
+int StartOnlineMatch();
+
+// Every tick of the match screen: the relay's messages taken, the connection kept up, the status.
+void OnlinePump();
+// The handler of this tick's phase when the match is online (the other team's turns are played
+// from its records, this device's from the stylus or the script).
+void OnlineMatchTick();
+
+// For the release and running ticks: false while the other device's sweeping of this tick has not
+// arrived (the tick waits).
+bool OnlineTickKnown(int32_t tick);
+// After each release or running tick of this device's delivery: a piece of it to the other.
+void OnlineAfterLocalTick();
+// After each delivery at rest: this device's sent with its digest, or the other's checked.
+void OnlineDeliveryAtRest();
