@@ -55,5 +55,6 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR* commandLine, int sh
     int code = MainLoop();
     // A match still under way when the window closed was left there.
     EndMatchLogging(EndedLeft);
+    ResetOnline();
     return code;
 }

@@ -41,6 +41,12 @@ struct Connection {
     std::deque<std::string> received;
     std::deque<std::string> sending;
     bool writing = false;
+
+    // A connection still open when the program ends is stopped with it.
+    ~Connection() {
+        io.stop();
+        if (thread.joinable()) thread.join();
+    }
 };
 
 struct NetworkRecord {
@@ -226,8 +232,6 @@ void PlatformNetClose(NETCONN connection) {
         beast::get_lowest_layer(raw->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(raw->ws).close();
     });
-    c->io.stop();
-    if (c->thread.joinable()) c->thread.join();
 }
 
 int PlatformSecureRandom(void* out, size_t count) {

@@ -1,0 +1,201 @@
+// Online play end to end: the real relay on loopback and two headless games, each throwing its
+// team's deliveries from the same shot records and the other's from what the relay brings; both
+// must end with the stones, the points and the result of those records played as one match.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+std::string Binary(const char* name) { return std::string(GLISSARA_BINARY_DIR) + "/" + name; }
+
+// A program started by the test with its standard output on a pipe; stopped with its process
+// group however the test ends.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    std::string seen;  // its standard output so far
+    int status = -1;
+
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid > 0) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) close(out);
+    }
+};
+
+bool Start(Child* c, const std::vector<std::string>& args, const std::string& errorFile) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int failed = posix_spawn(&c->pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(pipeFds[1]);
+    c->out = pipeFds[0];
+    if (failed != 0) c->pid = -1;
+    return failed == 0;
+}
+
+// Reads what the child writes until text appears in it or the time is up.
+bool WaitFor(Child* c, const std::string& text, std::chrono::seconds within) {
+    auto deadline = Clock::now() + within;
+    while (c->seen.find(text) == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{c->out, POLLIN, 0};
+        if (poll(&p, 1, (int)left) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = read(c->out, buffer, sizeof buffer);
+        if (n <= 0) return c->seen.find(text) != std::string::npos;
+        c->seen.append(buffer, (size_t)n);
+    }
+    return true;
+}
+
+// Waits for the child to end, reading its output all the while; false when the time is up.
+bool WaitForEnd(Child* c, std::chrono::seconds within) {
+    auto deadline = Clock::now() + within;
+    for (;;) {
+        int status;
+        if (waitpid(c->pid, &status, WNOHANG) == c->pid) {
+            c->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            c->pid = -1;
+            WaitFor(c, "\x01", std::chrono::seconds(0));
+            return true;
+        }
+        if (Clock::now() >= deadline) return false;
+        pollfd p{c->out, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char buffer[4096];
+            ssize_t n = read(c->out, buffer, sizeof buffer);
+            if (n > 0) c->seen.append(buffer, (size_t)n);
+        }
+    }
+}
+
+struct Logged {
+    std::vector<std::string> deliveries;  // end, delivery, team and digest of each
+    std::string result;                   // scores, totals and winner
+};
+
+Logged ReadLog(const fs::path& path) {
+    Logged log;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        json j = json::parse(line);
+        if (j["type"] == "delivery") {
+            log.deliveries.push_back(j["end"].dump() + "/" + j["delivery"].dump() + "/" + j["team"].dump() + " " +
+                                     j["digest"].get<std::string>());
+        } else if (j["type"] == "result") {
+            log.result = j["scores"].dump() + " " + j["totals"].dump() + " " + j["winner"].get<std::string>() + " " +
+                         j["ended"].get<std::string>();
+        }
+    }
+    return log;
+}
+
+}  // namespace
+
+TEST(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    test::ScratchDir dir;
+    // The shot records: a three-end match of two engines that throw plain draws, as the screens
+    // could; its log is the match as one device alone plays it.
+    const std::string engine = "engine:python3 " + std::string(GLISSARA_SOURCE_DIR) + "/tests/engines/faulty_engine.py plain online-test";
+    const fs::path script = dir.path / "script-5.jsonl";
+    test::RunResult made = test::RunProgram(Binary("glissara-sim"),
+                                            {"match", "--red", engine, "--blue", engine, "--ends", "3", "--seed", "5",
+                                             "--match-log", (dir.path / "script-{seed}.jsonl").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const Logged expected = ReadLog(script);
+    ASSERT_EQ(expected.deliveries.size(), 48u);
+
+    // A relay that lets headless games, whose clock runs faster than time, send as fast as they play.
+    Child relay;
+    ASSERT_TRUE(Start(&relay,
+                      {GLISSARA_RELAY_BINARY, "--port", "0", "--bind", "127.0.0.1", "--rate", "5000", "--burst", "5000"},
+                      (dir.path / "relay.err").string()));
+    ASSERT_TRUE(WaitFor(&relay, "listening on 127.0.0.1:", std::chrono::seconds(10))) << relay.seen;
+    ASSERT_TRUE(WaitFor(&relay, "\n", std::chrono::seconds(5)));
+    const std::string port = relay.seen.substr(relay.seen.rfind(':') + 1, relay.seen.find('\n') - relay.seen.rfind(':') - 1);
+    const std::string url = "ws://127.0.0.1:" + port + "/ws";
+
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
+    Child host, guest;
+    ASSERT_TRUE(Start(&host,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "host").string(),
+                       "--online", "--relay", url, "--online-shots", script.string(), "--match-log",
+                       (dir.path / "host.jsonl").string()},
+                      (dir.path / "host.err").string()));
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    size_t at = host.seen.find("Glissara --join ") + 16;
+    const std::string code = host.seen.substr(at, 11);
+    ASSERT_TRUE(Start(&guest,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "guest").string(),
+                       "--join", code, "--relay", url, "--online-shots", script.string(), "--match-log",
+                       (dir.path / "guest.jsonl").string()},
+                      (dir.path / "guest.err").string()));
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(240))) << host.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
+    auto errors = [&](const char* name) {
+        std::ifstream in(dir.path / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(host.status, 0) << host.seen << errors("host.err");
+    EXPECT_EQ(guest.status, 0) << guest.seen << errors("guest.err");
+    EXPECT_NE(host.seen.find("the other player is deciding"), std::string::npos) << host.seen;
+
+    for (const char* side : {"host.jsonl", "guest.jsonl"}) {
+        SCOPED_TRACE(side);
+        Logged played = ReadLog(dir.path / side);
+        EXPECT_EQ(played.deliveries, expected.deliveries);
+        EXPECT_EQ(played.result, expected.result);
+        test::RunResult replay = test::RunProgram(Binary("glissara-sim"), {"replay", (dir.path / side).string()});
+        EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+    }
+    // The room's life in the relay's log.
+    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
+}
+
+#endif
