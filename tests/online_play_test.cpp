@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "test_support.h"
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
@@ -132,31 +133,63 @@ Logged ReadLog(const fs::path& path) {
     return log;
 }
 
+// Starts the relay on a free loopback port; its address for the games.
+std::string StartRelay(Child* relay, const fs::path& dir) {
+    // Headless games, whose clock runs faster than time, may send as fast as they play.
+    if (!Start(relay, {GLISSARA_RELAY_BINARY, "--port", "0", "--bind", "127.0.0.1", "--rate", "5000", "--burst", "5000"},
+               (dir / "relay.err").string()) ||
+        !WaitFor(relay, "listening on 127.0.0.1:", std::chrono::seconds(10)) || !WaitFor(relay, "\n", std::chrono::seconds(5)))
+        return "";
+    const size_t colon = relay->seen.rfind(':', relay->seen.find('\n'));
+    return "ws://127.0.0.1:" + relay->seen.substr(colon + 1, relay->seen.find('\n') - colon - 1) + "/ws";
+}
+
+// The shot records: a three-end match of two engines that throw plain draws, as the screens could;
+// its log is the match as one device alone plays it. Empty when it could not be made.
+fs::path MakeScript(const fs::path& dir) {
+    const std::string engine =
+        "engine:python3 " + std::string(GLISSARA_SOURCE_DIR) + "/tests/engines/faulty_engine.py plain online-test";
+    test::RunResult made =
+        test::RunProgram(Binary("glissara-sim"), {"match", "--red", engine, "--blue", engine, "--ends", "3", "--seed", "5",
+                                                  "--match-log", (dir / "script-{seed}.jsonl").string()});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return made.exitCode == 0 ? dir / "script-5.jsonl" : fs::path();
+}
+
+// A bot in the guest's seat, on the platform's own network service: joins, then sends raw lines.
+struct Bot {
+    NETCONN connection = 0;
+    ~Bot() {
+        if (connection) PlatformNetClose(connection);
+    }
+};
+
+// The next line from the relay within the time, or "".
+std::string BotRead(Bot* bot, std::chrono::seconds within) {
+    auto deadline = Clock::now() + within;
+    static char text[NET_MAX_MESSAGE];
+    size_t length = 0;
+    while (Clock::now() < deadline) {
+        if (PlatformNetReceive(bot->connection, text, sizeof text, &length)) return std::string(text, length);
+        if (PlatformNetState(bot->connection, nullptr, 0) == NET_CLOSED) return "";
+        usleep(5000);
+    }
+    return "";
+}
+
 }  // namespace
 
 TEST(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
     test::ScratchDir dir;
-    // The shot records: a three-end match of two engines that throw plain draws, as the screens
-    // could; its log is the match as one device alone plays it.
-    const std::string engine = "engine:python3 " + std::string(GLISSARA_SOURCE_DIR) + "/tests/engines/faulty_engine.py plain online-test";
-    const fs::path script = dir.path / "script-5.jsonl";
-    test::RunResult made = test::RunProgram(Binary("glissara-sim"),
-                                            {"match", "--red", engine, "--blue", engine, "--ends", "3", "--seed", "5",
-                                             "--match-log", (dir.path / "script-{seed}.jsonl").string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path script = MakeScript(dir.path);
+    ASSERT_FALSE(script.empty());
     const Logged expected = ReadLog(script);
     ASSERT_EQ(expected.deliveries.size(), 48u);
 
-    // A relay that lets headless games, whose clock runs faster than time, send as fast as they play.
     Child relay;
-    ASSERT_TRUE(Start(&relay,
-                      {GLISSARA_RELAY_BINARY, "--port", "0", "--bind", "127.0.0.1", "--rate", "5000", "--burst", "5000"},
-                      (dir.path / "relay.err").string()));
-    ASSERT_TRUE(WaitFor(&relay, "listening on 127.0.0.1:", std::chrono::seconds(10))) << relay.seen;
-    ASSERT_TRUE(WaitFor(&relay, "\n", std::chrono::seconds(5)));
-    const std::string port = relay.seen.substr(relay.seen.rfind(':') + 1, relay.seen.find('\n') - relay.seen.rfind(':') - 1);
-    const std::string url = "ws://127.0.0.1:" + port + "/ws";
+    const std::string url = StartRelay(&relay, dir.path);
+    ASSERT_NE(url, "") << relay.seen;
 
     fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
     fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
@@ -198,4 +231,72 @@ TEST(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
     EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
 }
 
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// A peer that sends what no screen could: the host's game stops the match with a message naming
+// the fault, tells the peer, and ends; the relay carries on.
+TEST(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    test::ScratchDir dir;
+    // The host throws its own deliveries from records, so that the peer's turn comes by itself.
+    const fs::path script = MakeScript(dir.path);
+    ASSERT_FALSE(script.empty());
+    Child relay;
+    const std::string url = StartRelay(&relay, dir.path);
+    ASSERT_NE(url, "") << relay.seen;
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* named;
+    };
+    const std::string plain = R"("shot":{"spin":14,"aimX":119,"aimY":1742,"power":9.5,"controls":[]})";
+    const Case cases[] = {
+        {"a power past the dial", R"({"kind":"release","end":1,"delivery":1,"team":0,"shot":{"spin":14,"aimX":119,)"
+                                  R"("aimY":1742,"power":99,"controls":[]},"through":0})",
+         "shot.power is out of range"},
+        {"a tap of no button", R"({"kind":"sweep","end":1,"delivery":1,"team":0,"controls":[[3,"tap",9]],"through":5})",
+         "a value is out of range"},
+        {"a stone out of turn", R"({"kind":"release","end":2,"delivery":9,"team":0,)" + plain + R"(,"through":0})",
+         "out of turn"},
+        {"sweeping for no delivery", R"({"kind":"rest","end":1,"delivery":1,"team":0,"controls":[],)"
+                                     R"("digest":"0000000000000000"})",
+         "no delivery under way"},
+        {"a message of no kind", R"({"kind":"teleport"})", "kind is not one this version knows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path / "host");
+        fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+        Child host;
+        ASSERT_TRUE(Start(&host,
+                          {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
+                           (dir.path / "host").string(), "--online", "--relay", url, "--online-shots", script.string()},
+                          (dir.path / "host.err").string()));
+        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+        const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+        Bot bot;
+        char error[120];
+        bot.connection = PlatformNetOpen(url.c_str(), error, sizeof error);
+        ASSERT_NE(bot.connection, 0) << error;
+        for (int i = 0; i < 400 && PlatformNetState(bot.connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
+        const std::string join = "{\"type\":\"join\",\"room\":\"" + code + "\"}";
+        ASSERT_TRUE(PlatformNetSend(bot.connection, join.data(), join.size()));
+        json joined = json::parse(BotRead(&bot, std::chrono::seconds(10)));
+        ASSERT_EQ(joined["seat"], 1) << joined;
+        const std::string send = "{\"type\":\"send\",\"id\":1,\"body\":" + c.body + "}";
+        ASSERT_TRUE(PlatformNetSend(bot.connection, send.data(), send.size()));
+        ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(30))) << host.seen;
+        EXPECT_EQ(host.status, 1) << host.seen;
+        EXPECT_NE(host.seen.find("The match stops: the other device sent"), std::string::npos) << host.seen;
+        EXPECT_NE(host.seen.find(c.named), std::string::npos) << host.seen;
+        // The peer is told why.
+        std::string told;
+        for (auto deadline = Clock::now() + std::chrono::seconds(20);
+             told.find("\"kind\":\"stop\"") == std::string::npos && Clock::now() < deadline;)
+            told = BotRead(&bot, std::chrono::seconds(5));
+        EXPECT_NE(told.find(c.named), std::string::npos) << told;
+    }
+    EXPECT_EQ(relay.pid > 0 && kill(relay.pid, 0) == 0, true) << "the relay went down";
+}
 #endif

@@ -274,23 +274,52 @@ int TakeBody(const RelayEvent& e) {
     }
 }
 
-// The line in Online.text; 0 when it must be kept for later.
-int TakeLine(size_t length) {
+// The other device's line in Online.text waits behind those already waiting.
+void Hold(size_t length) {
+    OnlineHeldLines& h = Online.held;
+    if (h.used + 4 + length > kOnlineHeldBytes) {
+        StopBoth("the other device sent too much ahead of the match");
+        return;
+    }
+    uint32_t n = (uint32_t)length;
+    std::memcpy(h.bytes + h.used, &n, 4);
+    std::memcpy(h.bytes + h.used + 4, Online.text, length);
+    h.used += 4 + n;
+    h.count++;
+}
+
+// The waiting lines, first first, as long as the screens are ready for them.
+void TakeHeldLines() {
+    OnlineHeldLines& h = Online.held;
+    while (h.count > 0 && OnlineActive()) {
+        uint32_t n;
+        std::memcpy(&n, h.bytes, 4);
+        RelayEvent e;
+        char error[160];
+        if (!ReadRelayEvent(h.bytes + 4, n, &Online.json, &e, error, sizeof error) || !TakeBody(e)) return;
+        std::memmove(h.bytes, h.bytes + 4 + n, h.used - 4 - n);
+        h.used -= 4 + n;
+        h.count--;
+    }
+}
+
+// The relay's line in Online.text.
+void TakeLine(size_t length) {
     RelayEvent e;
     char error[160];
     if (!ReadRelayEvent(Online.text, length, &Online.json, &e, error, sizeof error)) {
         char text[240];
         std::snprintf(text, sizeof text, "Online play: %s.", error);
         Quit(text, 1);
-        return 1;
+        return;
     }
     switch (e.kind) {
         case RelayJoined:
             Joined(e);
-            return 1;
+            return;
         case RelayAck:
             Acknowledged(e.id);
-            return 1;
+            return;
         case RelayPresence:
             Online.present[0] = e.present[0];
             Online.present[1] = e.present[1];
@@ -302,35 +331,30 @@ int TakeLine(size_t length) {
                     Online.absentSince = Now();
                 }
             }
-            return 1;
+            return;
         case RelayError: {
             char text[200];
             std::snprintf(text, sizeof text, "Online play: the relay says: %s.", e.error);
             Quit(text, 1);
-            return 1;
+            return;
         }
         case RelayMessage:
-            if (e.seq <= Online.lastSeq) return 1;
-            if (e.seat == Online.seat) {
-                Online.lastSeq = e.seq;
-                return 1;
-            }
-            if (!TakeBody(e)) return 0;
+            if (e.seq <= Online.lastSeq) return;
             Online.lastSeq = e.seq;
-            return 1;
+            if (e.seat == Online.seat) return;
+            if (Online.held.count > 0 || !TakeBody(e)) Hold(length);
+            return;
         default:
-            return 1;
+            return;
     }
 }
 
 void TakeLines() {
+    TakeHeldLines();
     for (int i = 0; i < kLinesAPump && OnlineActive(); i++) {
-        if (!Online.heldLine) {
-            if (!PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &Online.heldLength)) return;
-            Online.heldLine = 1;
-        }
-        if (!TakeLine(Online.heldLength)) return;
-        Online.heldLine = 0;
+        size_t length = 0;
+        if (!PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &length)) return;
+        TakeLine(length);
     }
 }
 
@@ -351,7 +375,6 @@ void KeepConnected() {
         Status("connection lost: trying again");
         if (Now() < Online.retryAt) return;
         PlatformNetClose(Online.connection);
-        Online.heldLine = 0;
         Online.retryAt = Now() + kOnlineRetryMs;
         // The token takes the same seat back, with what was missed.
         Connect();

@@ -40,6 +40,16 @@ struct OnlineOutgoing {
     uint64_t digest;
 };
 
+// The other device's lines that came before this device's screens were ready for them (its next
+// delivery while the end is still being counted here), in order: each a 4-byte length and the
+// relay's line.
+constexpr uint32_t kOnlineHeldBytes = 256 * 1024;
+struct OnlineHeldLines {
+    uint32_t count;
+    uint32_t used;
+    char bytes[kOnlineHeldBytes];
+};
+
 struct OnlineRecord {
     uint8_t stage;
     uint8_t hosting;
@@ -56,8 +66,6 @@ struct OnlineRecord {
     uint8_t joinedOnce;
     NETCONN connection;
     uint8_t askedForSeat;  // the seat was asked for on this connection
-    uint8_t heldLine;      // text holds a line not yet taken (a delivery the screens are not ready for)
-    size_t heldLength;
     int64_t lastSeq;  // the last relay message taken
     int64_t nextId;   // this seat's next message id
     int32_t pendingCount;
@@ -67,6 +75,7 @@ struct OnlineRecord {
     int64_t absentSince;   // real ms the other seat was seen gone (0: there)
     int64_t lastStatusAt;  // real ms
     char status[120];
+    OnlineHeldLines held;
     OnlineIncoming incoming;
     OnlineOutgoing outgoing;
     MatchLog* script;  // --online-shots

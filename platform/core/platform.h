@@ -295,7 +295,7 @@ int PlatformNetState(NETCONN connection, char* why, size_t whySize);
 int PlatformNetSend(NETCONN connection, const char* text, size_t length);
 // The next message received: 1 (its text, cut at capacity, in out and its length), 0 none yet.
 int PlatformNetReceive(NETCONN connection, char* out, size_t capacity, size_t* length);
-// Closes the connection at once and forgets it; messages still queued are dropped.
+// Closes the connection and forgets it: messages still queued get up to a second to leave.
 void PlatformNetClose(NETCONN connection);
 // Bytes from the system's cryptographic generator, for room codes and seat tokens; 0 when it has
 // none.

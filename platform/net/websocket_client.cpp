@@ -226,12 +226,19 @@ void PlatformNetClose(NETCONN connection) {
         c = std::move(Network.connections[connection - 1]);
     }
     if (!c) return;
-    // A last moment for what is queued, then the thread is stopped whatever the peer does.
+    // What is queued gets a moment to leave (the last word of a match), then the closing
+    // handshake a moment more; then the thread is stopped whatever the peer does.
+    auto waitFor = [&](auto done, int ms) {
+        for (int waited = 0; waited < ms && !done(); waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    waitFor([&] {
+        std::lock_guard<std::mutex> held(c->lock);
+        return c->state != NET_OPEN || (c->sending.empty() && !c->writing);
+    }, 1000);
     asio::post(c->io, [raw = c.get()] {
-        beast::error_code ignored;
-        beast::get_lowest_layer(raw->ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(raw->ws).close();
+        raw->ws.async_close(websocket::close_code::normal, [raw](beast::error_code) { raw->io.stop(); });
     });
+    waitFor([&] { return c->io.stopped(); }, 500);
 }
 
 int PlatformSecureRandom(void* out, size_t count) {
