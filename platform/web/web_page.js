@@ -135,10 +135,11 @@ var GlissaraPage = (function () {
   }
 
   // The program has ended (QUIT, or any other way): the page says so and lets the audio device go.
+  // A message the program showed last (a refused start) stays above it.
   function ended(text) {
     var line = document.getElementById('message');
     if (line) {
-      line.textContent = text;
+      if (!over) line.textContent = line.textContent ? line.textContent + '\n' + text : text;
       line.classList.add('final');
     }
     document.body.classList.add('final');

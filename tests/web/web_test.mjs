@@ -571,6 +571,22 @@ try {
     }
   });
 
+  await check("on a phone the corner button enters full screen, and the game sees no touch of it", async () => {
+    const page = await open(browser, url, { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    const { button } = await layoutOf(page);
+    assert.ok(button, 'no full-screen button');
+    await page.touchscreen.tap((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const start = Date.now();
+    while (!(await page.evaluate(() => !!document.fullscreenElement)) && Date.now() - start < 5000) await sleep(100);
+    assert.ok(await page.evaluate(() => !!document.fullscreenElement), 'not in full screen');
+    await sleep(300);
+    assert.equal((await layoutOf(page)).button, null, 'the button stays in full screen');
+    await waitForScreen(page, titleMenu, { timeout: 100, label: 'the title after the tap' });
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   await check('the site is installable, and once visited it starts with no network', async () => {
     const page = await open(browser, url, phone);
     await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
@@ -588,6 +604,9 @@ try {
     const served = server.paths.length;
     const started = Date.now();
     await page.reload();
+    // The first frame the program draws (the logo), then the title after the logo's own time.
+    while (!(await canvasPixels(page)).some((v, i) => i % 4 !== 3 && v !== 0) && Date.now() - started < 20000) await sleep(20);
+    figures.offlineReloadToFirstFrameMs = Date.now() - started;
     await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title offline' });
     figures.offlineReloadToTitleMs = Date.now() - started;
     assert.deepEqual(pageRequests(server.paths.slice(served)), [], 'the offline reload reached the server');
