@@ -60,9 +60,9 @@ var GlissaraPage = (function () {
     else audio.resume().catch(function () {});
   });
 
-  // Phones: the button enters full screen, and a match keeps the screen awake where the browser
-  // allows it: the lock is taken at a touch and let go after five minutes without one (a hidden
-  // page loses it by itself and takes it again at the next touch).
+  // The corner button (touch screens) enters full screen, and play keeps the screen awake where
+  // the browser allows it: the lock is taken at a touch and let go after five minutes without one
+  // (a hidden page loses it by itself and takes it again at the next touch).
   var wake = { lock: null, timer: 0 };
   function keepAwake() {
     if (!navigator.wakeLock || over || document.hidden) return;
