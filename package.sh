@@ -4,7 +4,7 @@
 # dpkg-shlibdeps finds in the binaries.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh dpkg-dev fakeroot file help2man lintian appstream desktop-file-utils
+scripts/deps.sh package
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 out=build-deb
 cmake -S . -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DGLISSARA_DEBIAN=ON -DGLISSARA_TESTS=OFF -DGLISSARA_BENCH=OFF \
@@ -13,7 +13,7 @@ cmake -S . -B "$out/build" -DCMAKE_BUILD_TYPE=Release -DGLISSARA_DEBIAN=ON -DGLI
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$out/build" -j"${GLISSARA_JOBS:-8}"
+cmake --build "$out/build" -j"${GLISSARA_JOBS:-$(nproc)}"
 rm -rf "$out/cpack"
 (cd "$out/build" && cpack -B "$PWD/../cpack" >/dev/null)
 rm -f "$out"/glissara_*.deb

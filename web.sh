@@ -13,28 +13,43 @@ if [ "${1:-}" = "--serve" ]; then
   exec python3 -m http.server --bind 127.0.0.1 --directory "$out/site" "$port"
 fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-scripts/deps.sh
-if ! dpkg -s emscripten >/dev/null 2>&1; then
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq emscripten
-fi
+jobs=${GLISSARA_JOBS:-$(nproc)}
+scripts/deps.sh web
 export NODE_PATH=/usr/share/nodejs
 
-# zlib for the browser, from Debian's own source package, built with emcc.
+# zlib for the browser, from Debian's own source package, built with emcc. apt reads a private
+# configuration under build-web/apt/ (the machine's Debian sources as deb-src, its own lists and
+# cache), so that nothing outside the tree is written and no root is needed.
 zlib=$out/zlib
 if [ ! -f "$zlib/lib/libz.a" ]; then
   if ! ls -d "$zlib"/src/zlib-*/ >/dev/null 2>&1; then
-    if ! apt-get source --print-uris zlib/bookworm >/dev/null 2>&1; then
-      # Debian's package sources, beside the binary ones already configured.
-      sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        $sudo tee /etc/apt/sources.list.d/glissara-deb-src.sources >/dev/null
-      $sudo apt-get update -qq
+    apt=$out/apt
+    mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
+    : >"$apt/sources.list"
+    # Every Debian stanza of the machine's sources, as source packages (stanzas that already are
+    # deb-src are left out: the converted binary ones name the same places).
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      awk 'BEGIN { RS = ""; ORS = "\n\n" }
+           /(^|\n)URIs:[^\n]*debian/ && !/(^|\n)Types:[ \t]*deb-src[ \t]*(\n|$)/ {
+             sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
+    done >"$apt/sources.list.d/debian-src.sources"
+    if [ -f /etc/apt/sources.list ]; then
+      sed -n 's/^[[:space:]]*deb[[:space:]]\(.*debian.*\)$/deb-src \1/p' /etc/apt/sources.list >"$apt/sources.list"
     fi
-    dpkg -s dpkg-dev >/dev/null 2>&1 || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq dpkg-dev
+    cat >"$apt/apt.conf" <<CONF
+Dir::Etc::sourcelist "$apt/sources.list";
+Dir::Etc::sourceparts "$apt/sources.list.d";
+Dir::State::lists "$apt/lists";
+Dir::Cache "$apt/cache";
+APT::Sandbox::User "$(id -un)";
+CONF
+    export APT_CONFIG=$apt/apt.conf
+    apt-get update -qq
+    . /etc/os-release
     mkdir -p "$zlib/src"
-    (cd "$zlib/src" && apt-get source -qq zlib/bookworm)
+    (cd "$zlib/src" && apt-get source -qq "zlib${VERSION_CODENAME:+/$VERSION_CODENAME}")
+    unset APT_CONFIG
   fi
   src=$(ls -d "$zlib"/src/zlib-*/ | head -n1)
   mkdir -p "$zlib/obj" "$zlib/lib" "$zlib/include"
@@ -47,11 +62,11 @@ fi
 
 # The game folder comes from the asset generator, a native tool.
 cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DGLISSARA_TESTS=OFF -DGLISSARA_BENCH=OFF >/dev/null
-cmake --build "$out/native" -j8 --target gamedata
+cmake --build "$out/native" -j"$jobs" --target gamedata
 
 emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DGLISSARA_TESTS=OFF -DGLISSARA_BENCH=OFF \
   -DZLIB_LIBRARY="$zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$zlib/include" -DGLISSARA_WEB_GAMEDIR="$out/native/gamedata" >/dev/null
-cmake --build "$out/wasm" -j8
+cmake --build "$out/wasm" -j"$jobs"
 rm -rf "$out/site"
 cp -r "$out/wasm/site" "$out/site"
 echo "The site is in $out/site ($(du -sh "$out/site" | cut -f1)); ./web.sh --serve [PORT] serves it."

@@ -12,6 +12,8 @@ void WebPresent(const uint16_t* pixels);
 void WebPumpEvents();
 void WebMessageBox(const std::string& caption, const std::string& text);
 void WebWaitUntil(int64_t monotonicNs);
+// The program has returned: the page shows that the game has ended and closes the audio device.
+void WebGameEnded();
 
 bool WebAudioOpen();
 void WebAudioQueue(const void* samples, size_t bytes);

@@ -24,5 +24,8 @@ int main(int argc, char** argv) {
     // Without its store the game still plays; it just forgets on reload.
     if (!WebOpenStore(PlatformUserDataFolder()))
         fprintf(stderr, "glissara: the browser's storage is not available; nothing will be kept\n");
-    return PlatformMain(argc, argv, &kWebHost, WinMain);
+    const int status = PlatformMain(argc, argv, &kWebHost, WinMain);
+    // The page outlives the program: it must say the game is over and let the audio device go.
+    WebGameEnded();
+    return status;
 }

@@ -91,6 +91,11 @@ void WebDestroyWindow() {
 
 void WebPresent(const uint16_t* pixels) { Draw(pixels); }
 
+void WebGameEnded() {
+    g_shown = false;
+    JsShowEnded();
+}
+
 void WebMessageBox(const std::string& caption, const std::string& text) {
     JsShowMessage(caption.c_str(), text.c_str());
 }

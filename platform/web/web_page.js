@@ -1,5 +1,6 @@
 // The page side of the web host (given to emcc as --pre-js): the canvas, the first pointer and the
-// keys as queued events, and Web Audio once the page has had a touch or a key.
+// keys as queued events, Web Audio once the page has had a touch or a key (quiet while the page is
+// hidden, closed when the game ends), and full screen with the screen kept awake on phones.
 var GlissaraPage = (function () {
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
@@ -9,6 +10,7 @@ var GlissaraPage = (function () {
   var audio = null;
   var audioNext = 0;  // where the next waveform block starts on the audio clock
   var fileSource = null;
+  var over = false;  // the program has ended: no sound opens again
 
   // Handheld key codes of the browser's keys (KeyboardEvent.code). 1, 2, 3 stand in for F1-F3,
   // which some browsers keep for themselves. Tab is fast-forward, which the platform keeps.
@@ -34,6 +36,7 @@ var GlissaraPage = (function () {
   }
 
   function unlockAudio() {
+    if (over || document.hidden) return;
     if (!audio) {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
@@ -48,6 +51,47 @@ var GlissaraPage = (function () {
   ['pointerdown', 'keydown', 'touchend', 'click'].forEach(function (type) {
     window.addEventListener(type, unlockAudio, true);
   });
+
+  // A hidden page plays nothing: the device is suspended (what the game mixes meanwhile is
+  // dropped, as before the first touch) and resumed when the page is shown again.
+  document.addEventListener('visibilitychange', function () {
+    if (!audio || over) return;
+    if (document.hidden) audio.suspend().catch(function () {});
+    else audio.resume().catch(function () {});
+  });
+
+  // The corner button (touch screens) enters full screen, and play keeps the screen awake where
+  // the browser allows it: the lock is taken at a touch and let go after five minutes without one
+  // (a hidden page loses it by itself and takes it again at the next touch).
+  var wake = { lock: null, timer: 0 };
+  function keepAwake() {
+    if (!navigator.wakeLock || over || document.hidden) return;
+    clearTimeout(wake.timer);
+    wake.timer = setTimeout(function () {
+      if (wake.lock) wake.lock.release().catch(function () {});
+      wake.lock = null;
+    }, 5 * 60 * 1000);
+    if (wake.lock) return;
+    wake.lock = 'asking';
+    navigator.wakeLock.request('screen').then(function (lock) {
+      wake.lock = lock;
+      lock.addEventListener('release', function () { if (wake.lock === lock) wake.lock = null; });
+    }, function () { wake.lock = null; });
+  }
+  window.addEventListener('pointerdown', keepAwake, true);
+  var fullscreenButton = document.getElementById('fullscreen');
+  if (fullscreenButton) {
+    fullscreenButton.addEventListener('click', function () {
+      var root = document.documentElement;
+      if (root.requestFullscreen) {
+        root.requestFullscreen({ navigationUI: 'hide' }).then(function () {
+          if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(function () {});
+        }, function () {});
+      }
+      keepAwake();
+    });
+    fullscreenButton.addEventListener('pointerdown', function (e) { e.stopPropagation(); });
+  }
 
   canvas.addEventListener('pointerdown', function (e) {
     e.preventDefault();
@@ -90,6 +134,28 @@ var GlissaraPage = (function () {
     if (line) line.textContent = text;
   }
 
+  // The program has ended (QUIT, or any other way): the page says so and lets the audio device go.
+  // A message the program showed last (a refused start) stays above it.
+  function ended(text) {
+    var line = document.getElementById('message');
+    if (line) {
+      if (!over) line.textContent = line.textContent ? line.textContent + '\n' + text : text;
+      line.classList.add('final');
+    }
+    document.body.classList.add('final');
+    if (over) return;
+    over = true;
+    events.length = 0;
+    if (fileSource) {
+      try { fileSource.stop(); } catch (e) {}
+      fileSource = null;
+    }
+    if (audio && audio.state !== 'closed') audio.close().catch(function () {});
+    if (wake.lock && wake.lock !== 'asking') wake.lock.release().catch(function () {});
+    wake.lock = null;
+    clearTimeout(wake.timer);
+  }
+
   return {
     events: events,
     draw: function (rgba) {
@@ -97,7 +163,8 @@ var GlissaraPage = (function () {
       context.putImageData(image, 0, 0);
     },
     message: function (caption, text) { status(caption + ': ' + text); },
-    ended: function () { status('The game has ended. Reload the page to play again.'); },
+    ended: function () { ended('The game has ended. Reload the page to play again.'); },
+    stopped: ended,
     samplesPlayed: 0,  // samples handed to the audio device, for the tests
     audioState: function () { return audio ? audio.state : 'none'; },
     // The first count values of the runtime's generator seeded with seed, for the tests.
@@ -119,7 +186,7 @@ var GlissaraPage = (function () {
       return out;
     },
     audioQueue: function (samples, count) {
-      if (!audio || audio.state !== 'running') return;
+      if (!audio || audio.state !== 'running' || document.hidden) return;
       this.samplesPlayed += count;
       var buffer = audio.createBuffer(1, count, 11025);
       var channel = buffer.getChannelData(0);
@@ -137,7 +204,8 @@ var GlissaraPage = (function () {
     audioClose: function () { audioNext = 0; },
     filePlay: function (samples, bytes, rate, channels, bits) {
       this.fileStop();
-      if (!audio || audio.state !== 'running') return;
+      // Started while hidden, a sound file waits in the suspended device for the page's return.
+      if (!audio || over || (audio.state !== 'running' && !(audio.state === 'suspended' && document.hidden))) return;
       var frameBytes = channels * bits / 8;
       var frames = Math.floor(bytes / frameBytes);
       if (frames <= 0) return;
@@ -166,4 +234,5 @@ var GlissaraPage = (function () {
 
 Module.print = function (text) { console.log(text); };
 Module.printErr = function (text) { console.warn(text); };
-Module.onAbort = function (what) { GlissaraPage.status('The game stopped: ' + what); };
+Module.onAbort = function (what) { GlissaraPage.stopped('The game stopped: ' + what + '. Reload the page to play again.'); };
+Module.onExit = function () { GlissaraPage.ended(); };

@@ -1,7 +1,11 @@
 // The browser build in headless chromium: the page's screen against the native program's, real
-// pointer clicks and touch taps, the settings kept across a reload, the idle cost, and the
-// runtime's generator against the desktop's numbers.
+// pointer clicks and touch taps, the settings kept across a reload, the idle cost, the runtime's
+// generator against the desktop's numbers, the scale at common window sizes, installing and
+// playing offline, a new build replacing the cached one, the ended game, a failed load and a
+// hidden page's silence.
 // Usage: node web_test.mjs [SITE_FOLDER]   (default: build-web/site); prints the measured figures.
+// GLISSARA_WEB_SHOTS=DIR keeps a screenshot of the page at each window size in DIR;
+// GLISSARA_WEB_ONLY=PATTERN runs only the checks whose names match it.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -20,20 +24,31 @@ const expectedDir = path.join(repo, 'tests/regress/screens/expected');
 
 // ---- the site, served on a loopback port ---------------------------------------------------------
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json' };
 const fetched = [];  // every address any page asked for
-function serve() {
+// Serves root on a loopback port; the names in missing answer 404. server.paths lists what was asked.
+function serve(root = site, { missing = [] } = {}) {
   const server = http.createServer((req, res) => {
+    server.paths.push(req.url);
     const url = new URL(req.url, 'http://localhost');
-    const file = path.join(site, url.pathname === '/' ? 'index.html' : path.normalize(url.pathname));
-    if (!file.startsWith(site)) return res.writeHead(403).end();
+    const file = path.join(root, url.pathname === '/' ? 'index.html' : path.normalize(url.pathname));
+    if (!file.startsWith(root)) return res.writeHead(403).end();
+    if (missing.includes(path.basename(file))) return res.writeHead(404).end();
     fs.readFile(file, (err, data) => {
       if (err) return res.writeHead(404).end();
       res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' }).end(data);
     });
   });
+  server.paths = [];
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
+const own = [];  // the addresses of the site's servers (and its folder on disk)
+const address = (server) => {
+  const at = `http://127.0.0.1:${server.address().port}/`;
+  if (!own.includes(at)) own.push(at);
+  return at;
+};
 
 function findChromium() {
   if (process.env.GLISSARA_CHROMIUM) return process.env.GLISSARA_CHROMIUM;
@@ -129,10 +144,81 @@ async function tap(page, x, y) {
   await page.touchscreen.tap(p.x, p.y);
 }
 
+
+// The page's message line, and the wait for it to read something matching pattern.
+const messageText = (page) => page.evaluate(() => document.getElementById('message')?.textContent || '');
+async function waitForMessage(page, pattern, timeout = 15000) {
+  const start = Date.now();
+  let text = '';
+  while (Date.now() - start < timeout) {
+    text = await messageText(page);
+    if (pattern.test(text)) return text;
+    await sleep(100);
+  }
+  throw new Error(`the page's message never matched ${pattern}: it reads "${text}"`);
+}
+
+// The page's offline copy is in place: its worker controls it and has cached one build.
+async function waitForOfflineCopy(page, timeout = 20000) {
+  const start = Date.now();
+  for (;;) {
+    const state = await page.evaluate(async () => ({
+      controlled: !!navigator.serviceWorker?.controller,
+      caches: (await caches.keys()).filter((n) => n.startsWith('glissara-')),
+    }));
+    if (state.controlled && state.caches.length === 1) return state.caches[0];
+    if (Date.now() - start > timeout) throw new Error(`no offline copy: ${JSON.stringify(state)}`);
+    await sleep(200);
+  }
+}
+
+// What a page asked a server for: the browser's own check for a new worker (sw.js) goes past the
+// network emulation, and is no file of the page.
+const pageRequests = (paths) => paths.filter((p) => p !== '/sw.js');
+
+// The network cut for the page and for the site's worker (CDP network emulation).
+async function goOffline(browser, page) {
+  const conditions = { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
+  const sessions = [await page.createCDPSession()];
+  for (const target of browser.targets().filter((t) => t.type() === 'service_worker')) sessions.push(await target.createCDPSession());
+  for (const cdp of sessions) {
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', conditions);
+  }
+}
+
+// How the page lays itself out: the screen's scale in device pixels, where the hint, the message
+// and the full-screen button are, and whether anything leaves the window.
+const layoutOf = (page) => page.evaluate(() => {
+  const box = (id) => {
+    const e = document.getElementById(id);
+    if (!e || e.hidden || getComputedStyle(e).display === 'none') return null;
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  };
+  return {
+    ratio: devicePixelRatio, width: innerWidth, height: innerHeight,
+    screen: box('screen'), hint: box('controls'), button: box('fullscreen'),
+    hintText: document.getElementById('controls').textContent,
+    scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+  };
+});
+// A screenshot of the page in GLISSARA_WEB_SHOTS, when it is set, to be looked at.
+async function keepShot(page, name) {
+  const shots = process.env.GLISSARA_WEB_SHOTS;
+  if (!shots) return;
+  fs.mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+const overlaps = (a, b) => a && b && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
 // ---- the run -------------------------------------------------------------------------------------
 
 const results = [];
+// GLISSARA_WEB_ONLY=PATTERN runs only the checks whose names match it.
+const only = process.env.GLISSARA_WEB_ONLY ? new RegExp(process.env.GLISSARA_WEB_ONLY) : null;
 async function check(name, body) {
+  if (only && !only.test(name)) return;
   try {
     await body();
     results.push([name, true]);
@@ -162,7 +248,7 @@ async function open(browser, url, viewport) {
 
 const titleMenu = expected('title-menu.png');
 const server = await serve();
-const url = `http://127.0.0.1:${server.address().port}/`;
+const url = address(server);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'glissara-chromium-'));
 const browser = await launch(profile);
 const figures = {};
@@ -445,9 +531,208 @@ try {
     await page.close();
   });
 
+  // The scale at common window sizes: the largest whole scale, or the largest fractional one when
+  // the whole one fills less than three quarters of the limiting side; the hint never costs a step.
+  await check('the screen fills the window at common sizes', async () => {
+    const keys = /Tab held: fast-forward/, touch = /^Touch the screen/;
+    const sizes = [
+      // window, device pixels, touch, the scale, the hint
+      { name: 'laptop-1366x657', width: 1366, height: 657, ratio: 1, touch: false, scale: 2, hint: keys },
+      { name: 'desktop-1280x800', width: 1280, height: 800, ratio: 1, touch: false, scale: 2, hint: keys },
+      { name: 'phone-390x844', width: 390, height: 844, ratio: 3, touch: true, scale: 4, hint: touch },
+      { name: 'phone-844x390', width: 844, height: 390, ratio: 3, touch: true, scale: 3, hint: touch },
+      // The whole scale, 1, would fill 52% of the width: the fractional one fills it all.
+      { name: 'small-460x620', width: 460, height: 620, ratio: 1, touch: false, scale: 460 / 240, hint: keys },
+    ];
+    const seen = [];
+    for (const size of sizes) {
+      const page = await open(browser, url, { width: size.width, height: size.height, deviceScaleFactor: size.ratio,
+        hasTouch: size.touch, isMobile: size.touch });
+      await waitForScreen(page, titleMenu, { timeout: 20000, label: `title at ${size.name}` });
+      const layout = await layoutOf(page);
+      await keepShot(page, size.name);
+      await page.close();
+      seen.push({ size, layout, scale: +((layout.screen.width * layout.ratio) / 240).toFixed(3) });
+    }
+    figures.scales = Object.fromEntries(seen.map((s) => [s.size.name, s.scale]));
+    for (const { size, layout, scale } of seen) {
+      const at = `at ${size.name}`;
+      assert.ok(Math.abs(scale - size.scale) < 1 / 240, `${at}: scale ${scale}, not ${size.scale}`);
+      assert.ok(Math.abs(layout.screen.height / layout.screen.width - 4 / 3) < 0.01, `${at}: the screen keeps its shape`);
+      assert.ok(layout.screen.left >= 0 && layout.screen.top >= 0 && layout.screen.right <= size.width + 0.01 &&
+        layout.screen.bottom <= size.height + 0.01, `${at}: the screen lies inside the window`);
+      assert.ok(Math.abs(layout.screen.left + layout.screen.right - size.width) <= 1, `${at}: centred across`);
+      assert.ok(Math.abs(layout.screen.top + layout.screen.bottom - size.height) <= 1, `${at}: centred down`);
+      assert.equal(layout.scrolls, false, `${at}: the page does not scroll`);
+      assert.match(layout.hintText, size.hint, `${at}: the hint`);
+      assert.ok(!overlaps(layout.hint, layout.screen), `${at}: the hint covers the screen`);
+      assert.ok(!overlaps(layout.button, layout.screen), `${at}: the full-screen button covers the screen`);
+      assert.equal(!!layout.button, size.touch, `${at}: a full-screen button on touch screens only`);
+    }
+  });
+
+  await check("on a phone the corner button enters full screen, and the game sees no touch of it", async () => {
+    const page = await open(browser, url, { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    const { button } = await layoutOf(page);
+    assert.ok(button, 'no full-screen button');
+    await page.touchscreen.tap((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const start = Date.now();
+    while (!(await page.evaluate(() => !!document.fullscreenElement)) && Date.now() - start < 5000) await sleep(100);
+    assert.ok(await page.evaluate(() => !!document.fullscreenElement), 'not in full screen');
+    await sleep(300);
+    assert.equal((await layoutOf(page)).button, null, 'the button stays in full screen');
+    await waitForScreen(page, titleMenu, { timeout: 100, label: 'the title after the tap' });
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  await check('the site is installable, and once visited it starts with no network', async () => {
+    const page = await open(browser, url, phone);
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    const cdp = await page.createCDPSession();
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, [], 'the manifest parses');
+    const parsed = JSON.parse(manifest.data);
+    assert.deepEqual(parsed.icons.map((i) => i.sizes).filter((s) => s === '192x192' || s === '512x512'), ['192x192', '512x512']);
+    await waitForOfflineCopy(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], "chromium's installability check");
+    const touchIcon = await page.evaluate(() => document.querySelector('link[rel="apple-touch-icon"]')?.href);
+    assert.ok(touchIcon, 'an apple-touch-icon');
+    await goOffline(browser, page);
+    const served = server.paths.length;
+    const started = Date.now();
+    await page.reload();
+    // The first frame the program draws (the logo), then the title after the logo's own time.
+    while (!(await canvasPixels(page)).some((v, i) => i % 4 !== 3 && v !== 0) && Date.now() - started < 20000) await sleep(20);
+    figures.offlineReloadToFirstFrameMs = Date.now() - started;
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title offline' });
+    figures.offlineReloadToTitleMs = Date.now() - started;
+    assert.deepEqual(pageRequests(server.paths.slice(served)), [], 'the offline reload reached the server');
+    await page.close();
+  });
+
+  await check("a new build's files replace the cached ones, with nothing of the old build left", async () => {
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'glissara-site-'));
+    fs.cpSync(site, copy, { recursive: true });
+    const updates = await serve(copy);
+    const at = address(updates);
+    const ownProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'glissara-chromium-'));
+    const fresh = await launch(ownProfile);
+    try {
+      const page = await open(fresh, at, phone);
+      await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title, first build' });
+      const first = await waitForOfflineCopy(page);
+      // The next build: another page, another program text, and its worker's new version.
+      const mark = '<meta name="glissara-build" content="next">';
+      fs.writeFileSync(path.join(copy, 'index.html'), fs.readFileSync(path.join(copy, 'index.html'), 'utf8').replace('<title>', `${mark}\n<title>`));
+      fs.appendFileSync(path.join(copy, 'glissara.js'), '\n// the next build\n');
+      const worker = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');
+      const version = /const version = '([0-9a-f]+)'/.exec(worker)[1];
+      fs.writeFileSync(path.join(copy, 'sw.js'), worker.replace(version, `${version}0next`));
+      await page.reload();
+      await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title, next build' });
+      assert.ok(await page.$('meta[name="glissara-build"]'), 'the next visit shows the next build');
+      const start = Date.now();
+      let cached;
+      do {
+        await sleep(200);
+        cached = await page.evaluate(async () => {
+          const names = (await caches.keys()).filter((n) => n.startsWith('glissara-'));
+          const files = {};
+          for (const name of names) {
+            const cache = await caches.open(name);
+            for (const file of ['index.html', 'glissara.js']) files[`${name}/${file}`] = await (await cache.match(file))?.text();
+          }
+          return { names, files };
+        });
+      } while (cached.names.join() !== `glissara-${version}0next` && Date.now() - start < 20000);
+      assert.notEqual(first, `glissara-${version}0next`);
+      assert.deepEqual(cached.names, [`glissara-${version}0next`], 'only the next build is cached');
+      for (const file of ['index.html', 'glissara.js'])
+        assert.equal(cached.files[`glissara-${version}0next/${file}`], fs.readFileSync(path.join(copy, file), 'utf8'), `the cached ${file}`);
+      // And offline, the next build is what starts.
+      await goOffline(fresh, page);
+      const served = updates.paths.length;
+      await page.reload();
+      await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title, next build offline' });
+      assert.ok(await page.$('meta[name="glissara-build"]'), 'offline, the next build starts');
+      assert.deepEqual(pageRequests(updates.paths.slice(served)), [], 'the offline reload reached the server');
+      await page.close();
+    } finally {
+      await fresh.close();
+      updates.close();
+      fs.rmSync(ownProfile, { recursive: true, force: true });
+      fs.rmSync(copy, { recursive: true, force: true });
+    }
+  });
+
+  await check('QUIT says that the game has ended and closes the audio device', async () => {
+    const page = await open(browser, url, phone);
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    await tap(page, 5, 5);  // the sky: sound starts, nothing else happens
+    await sleep(500);
+    assert.equal(await page.evaluate(() => GlissaraPage.audioState()), 'running');
+    await tap(page, 16, 253);  // QUIT
+    await waitForMessage(page, /^The game has ended\. Reload the page to play again\.$/);
+    await keepShot(page, 'ended');
+    assert.equal(await page.evaluate(() => GlissaraPage.audioState()), 'closed');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  // A site that cannot be played says which file failed and why, and how the site must be served.
+  await check('a failed load names the file, the reason and that the files must be served over HTTP', async () => {
+    const cases = [
+      { missing: 'glissara.data', message: /glissara\.data: the server answered 404.*served over HTTP/ },
+      { missing: 'glissara.wasm', message: /glissara\.wasm: the server answered 404.*served over HTTP/ },
+      { missing: 'glissara.js', message: /glissara\.js could not be loaded.*served over HTTP/ },
+      { file: true, message: /from a file on disk.*served over HTTP/ },
+    ];
+    for (const c of cases) {
+      const broken = c.file ? null : await serve(site, { missing: [c.missing] });
+      const at = c.file ? `file://${site}/index.html` : address(broken);
+      if (c.file) own.push(`file://${site}/`);
+      const page = await open(browser, at, phone);
+      await waitForMessage(page, c.message, 10000).catch((e) => { throw new Error(`${c.missing || 'file://'}: ${e.message}`); });
+      await keepShot(page, `failed-${c.missing || 'file'}`);
+      await page.close();
+      broken?.close();
+    }
+  });
+
+  await check('a hidden page sends no samples to the audio device, and plays again when shown', async () => {
+    const page = await open(browser, url, phone);
+    await waitForScreen(page, titleMenu, { timeout: 20000, label: 'title' });
+    await tap(page, 5, 5);
+    await sleep(500);
+    const samples = () => page.evaluate(() => [GlissaraPage.samplesPlayed, GlissaraPage.audioState(), document.visibilityState]);
+    const playing = await samples();
+    assert.deepEqual(playing.slice(1), ['running', 'visible']);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await sleep(500);
+    const hidden = await samples();
+    await sleep(3000);
+    const [afterHidden] = await samples();
+    figures.hiddenSamplesPerSecond = Math.round((afterHidden - hidden[0]) / 3);
+    assert.deepEqual(hidden.slice(1), ['suspended', 'hidden']);
+    assert.equal(afterHidden, hidden[0], 'samples reached the device while the page was hidden');
+    await page.bringToFront();
+    await sleep(500);
+    const shown = await samples();
+    assert.deepEqual(shown.slice(1), ['running', 'visible']);
+    await sleep(1000);
+    const [afterShown] = await samples();
+    assert.ok(afterShown - shown[0] > 5000, `only ${afterShown - shown[0]} samples in the second after the page came back`);
+    await other.close();
+    await page.close();
+  });
+
   await check('the page fetches nothing but its own files', async () => {
     assert.ok(fetched.length > 0);
-    assert.deepEqual(fetched.filter((u) => !u.startsWith(url) && !u.startsWith('data:')), []);
+    assert.deepEqual(fetched.filter((u) => !own.some((at) => u.startsWith(at)) && !u.startsWith('data:')), []);
   });
 } finally {
   await browser.close();

@@ -36,7 +36,7 @@ float Union(float a, float b) { return std::min(a, b); }
 }  // namespace
 
 const std::vector<int>& IconSizes() {
-    static const std::vector<int> sizes = {32, 48, 64, 128, 256};
+    static const std::vector<int> sizes = {32, 48, 64, 128, 192, 256, 512};
     return sizes;
 }
 
