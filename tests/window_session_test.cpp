@@ -202,6 +202,33 @@ TEST(WindowSession, FingersAreTheStylusThroughTheLetterbox) {
               "up 239 319\n");
 }
 
+TEST(WindowSession, ThreeScreenshotsInOneSecondKeepThreeFilesAndTheTitleSaysSo) {
+    ASSERT_TRUE(OnPath("Xvfb")) << kNeedX;
+    test::ScratchDir dir;
+    fs::create_directories(dir.path / "Pictures");
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    const char* home = getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", dir.path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir.path / "config").c_str(), 1);
+    test::RunResult run =
+        test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/tests/probe_touch", {"--scale", "2", "screenshots"});
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path / "Pictures")) {
+        names.push_back(e.path().filename().string());
+        EXPECT_GT(fs::file_size(e.path()), 100u) << names.back();
+    }
+    EXPECT_EQ(names.size(), 3u) << run.err;
+    // Each press says so in the title for a moment; then the title is the window's own again.
+    const size_t first = run.out.find("title TOUCH - screenshot saved: glissara-");
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("title TOUCH\n", first), std::string::npos) << run.out;
+}
+
 namespace {
 
 struct Geometry {

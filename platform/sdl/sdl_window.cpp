@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "frame_change.h"
 #include "host.h"
@@ -29,6 +32,14 @@ Stylus g_pen;
 constexpr SDL_FingerID kMouse = -1;
 Uint64 g_lastPumpWall = ~(Uint64)0;
 bool g_fastForwardHeld = false;  // Tab is down in this window
+
+// The window's title, and a note in it for a moment after a screenshot (the screen is the game's).
+struct TitleNotice {
+    std::string title;
+    Uint64 until = 0;  // wall ms at which the plain title comes back; 0 when it is shown
+};
+TitleNotice g_notice;
+constexpr Uint64 kNoticeMs = 2500;
 
 bool VideoInit(std::string* error) {
     if (g_video) return true;
@@ -154,20 +165,51 @@ std::string PicturesFolder() {
     return data;
 }
 
+// Claims a file name that no screenshot has yet: the second's stamp, then -2, -3... for more
+// presses within the same second, so that every press keeps its own file.
+std::string ClaimScreenshotPath(const std::string& folder, const char* stamp) {
+    for (int n = 1; n < 1000; n++) {
+        std::string path = folder + "/glissara-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return path;  // the write reports why
+    }
+    return std::string();
+}
+
+void ShowTitleNotice(const std::string& note) {
+    if (!g_sdl) return;
+    SDL_SetWindowTitle(g_sdl, (g_notice.title + " - " + note).c_str());
+    g_notice.until = SDL_GetTicks64() + kNoticeMs;
+}
+
+void EndTitleNoticeWhenDue() {
+    if (g_notice.until == 0 || SDL_GetTicks64() < g_notice.until) return;
+    g_notice.until = 0;
+    if (g_sdl) SDL_SetWindowTitle(g_sdl, g_notice.title.c_str());
+}
+
 void SaveScreenshot() {
     time_t now = time(nullptr);
     struct tm t;
     localtime_r(&now, &t);
-    char name[64];
-    strftime(name, sizeof name, "/glissara-%Y%m%d-%H%M%S.png", &t);
-    std::string path = PicturesFolder() + name;
-    std::string error;
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
+    std::string path = ClaimScreenshotPath(PicturesFolder(), stamp);
+    std::string error = "no free name";
     static const std::vector<uint16_t> black(240 * 320, 0);
     const uint16_t* pixels = PlatformDisplayPixels();
-    if (PlatformWritePng(path, pixels ? pixels : black.data(), &error))
+    if (!path.empty() && PlatformWritePng(path, pixels ? pixels : black.data(), &error)) {
         fprintf(stderr, "glissara: screenshot written to %s\n", path.c_str());
-    else
+        ShowTitleNotice("screenshot saved: " + path.substr(path.rfind('/') + 1));
+    } else {
+        if (!path.empty()) unlink(path.c_str());
         fprintf(stderr, "glissara: screenshot: %s\n", error.c_str());
+        ShowTitleNotice("screenshot failed");
+    }
 }
 
 void ToggleFullscreen() {
@@ -211,6 +253,7 @@ bool SdlCreateWindow(const std::string& title, std::string* error) {
         return false;
     }
     g_frames = FrameChange{};
+    g_notice = TitleNotice{title, 0};
     if (g_fingerEvent == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
         g_fingerEvent = type == (Uint32)-1 ? 0 : type;
@@ -267,6 +310,7 @@ void SdlPumpEvents() {
     const Uint64 wall = SDL_GetTicks64();
     if (wall == g_lastPumpWall) return;
     g_lastPumpWall = wall;
+    EndTitleNoticeWhenDue();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
