@@ -318,3 +318,37 @@ TEST(WindowSession, TheWindowAsksNotToBeMadeSmallerThanTheScreen) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(hints.find("program specified minimum size: 240 by 320"), std::string::npos) << hints;
 }
+
+TEST(WindowSession, AScaleTooLargeForTheDisplayOpensTheLargestThatFits) {
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwininfo")) << kNeedX;
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    // Scale 5 is 1200 x 1600; the 1024 x 1024 screen holds scale 3 with room for a frame.
+    const std::string err = (dir.path / "err.txt").string();
+    pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
+                        "--scale", "5", "--exit-after", "3000"},
+                       err);
+    const std::string treeFile = (dir.path / "tree.txt").string();
+    std::string tree;
+    Geometry window;
+    for (int i = 0; i < 100 && !FindWindow(tree, "GLISSARA", &window); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::system(("xwininfo -root -tree -display " + x.display + " > " + treeFile + " 2>/dev/null").c_str());
+        std::ifstream in(treeFile);
+        tree.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    int status = -1;
+    waitpid(game, &status, 0);
+    std::ifstream errIn(err);
+    const std::string errText((std::istreambuf_iterator<char>(errIn)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errText;
+    ASSERT_TRUE(FindWindow(tree, "GLISSARA", &window)) << tree;
+    EXPECT_EQ(window.w, 720);
+    EXPECT_EQ(window.h, 960);
+    EXPECT_GE(window.x, 0);
+    EXPECT_GE(window.y, 0);
+    EXPECT_LE(window.y + window.h, 1024);
+    EXPECT_NE(errText.find("a window at scale 5 does not fit"), std::string::npos) << errText;
+}

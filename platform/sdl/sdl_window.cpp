@@ -1,5 +1,5 @@
-// The SDL host's window: the 240 x 320 display integer scaled and letterboxed, drawn only when it
-// shows something new; the mouse's left button as the stylus; keys; modal message boxes.
+// The SDL host's window: the 240 x 320 display scaled (whole scales where they fill the window
+// well) and letterboxed, drawn only when it shows something new; the mouse's left button as the stylus; keys; modal message boxes.
 #include <SDL.h>
 
 #include <algorithm>
@@ -55,12 +55,22 @@ bool VideoInit(std::string* error) {
     return true;
 }
 
-int DefaultScale() {
+int StartScale(int asked) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
-    // Leave room for the window's own frame.
-    int s = std::min((usable.w - 16) / 240, (usable.h - 64) / 320);
-    return std::max(s, 2);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return PlatformStartScale(asked, 0, 0);
+    int scale = PlatformStartScale(asked, usable.w, usable.h);
+    if (asked > 0 && scale != asked)
+        fprintf(stderr, "glissara: a window at scale %d does not fit the display's %d x %d; scale %d\n", asked,
+                usable.w, usable.h, scale);
+    return scale;
+}
+
+// Whole or fractional scaling for the window's present size.
+void FitScreen() {
+    if (!g_sdl || !g_renderer) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(g_renderer, &w, &h);
+    SDL_RenderSetIntegerScale(g_renderer, PlatformFitScreen(w, h).whole ? SDL_TRUE : SDL_FALSE);
 }
 
 // Virtual-key codes of the host keys; 0 for keys the handheld has no code for.
@@ -224,7 +234,7 @@ void ToggleFullscreen() {
 bool SdlCreateWindow(const std::string& title, std::string* error) {
     const PlatformOptions& options = PlatformRunOptions();
     if (!VideoInit(error)) return false;
-    int scale = options.scale > 0 ? options.scale : DefaultScale();
+    int scale = StartScale(options.scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     g_sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 240 * scale, 320 * scale,
@@ -240,7 +250,7 @@ bool SdlCreateWindow(const std::string& title, std::string* error) {
     SDL_SetWindowMinimumSize(g_sdl, 240, 320);
     if (g_renderer) {
         SDL_RenderSetLogicalSize(g_renderer, 240, 320);
-        SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
+        FitScreen();
         g_texture = SDL_CreateTexture(g_renderer,
                                       options.display555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
                                       SDL_TEXTUREACCESS_STREAMING, 240, 320);
@@ -328,6 +338,7 @@ void SdlPumpEvents() {
                     KeyEvent(ScriptKind::KeyUp, 0x09);
                 } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitScreen();
                     Repaint();
                 }
                 break;
