@@ -1,6 +1,10 @@
 // The headless harness on a small program of the real process start: scripted input at its
 // clock times, screenshots, audio capture, recording and replay, and reproducible runs.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <signal.h>
 
 #include "host.h"
 #include "test_support.h"
@@ -182,6 +186,40 @@ TEST(Harness, TheWindowFitsTheDisplayAndTheScreenItsWindow) {
         EXPECT_EQ(fit.whole, f.whole) << f.w << "x" << f.h;
         EXPECT_DOUBLE_EQ(fit.scale, f.scale) << f.w << "x" << f.h;
     }
+}
+
+// A test that dies (an assertion's crash, a runner's timeout) leaves no program it started behind.
+TEST(Harness, AProgramStartedByATestEndsWithTheTestHoweverItEnds) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        test::ReaperAfterFork();
+        pid_t sleeper = test::StartProgram({"sleep", "60"}, "", "");
+        ssize_t n = write(fds[1], &sleeper, sizeof sleeper);
+        (void)n;
+        for (;;) pause();
+    }
+    close(fds[1]);
+    pid_t sleeper = -1;
+    ASSERT_EQ(read(fds[0], &sleeper, sizeof sleeper), (ssize_t)sizeof sleeper);
+    close(fds[0]);
+    ASSERT_GT(sleeper, 0);
+    EXPECT_EQ(kill(sleeper, 0), 0) << "the program did not start";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    // Gone, or a zombie that only waits for whoever adopted it.
+    auto ended = [&] {
+        std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    bool gone = false;
+    for (int i = 0; i < 150 && !(gone = ended()); i++) usleep(20000);
+    EXPECT_TRUE(gone) << "the program outlived the test that started it";
+    if (!gone) kill(sleeper, SIGKILL);
 }
 
 TEST(Program, StartUpFailureEndsWithZeroBeforeTheTitle) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,28 @@ struct TitleNotice {
 TitleNotice g_notice;
 constexpr Uint64 kNoticeMs = 2500;
 
+// When the X display goes away, Xlib's default handler calls exit(), whose handlers can wait for
+// ever on a renderer thread that the lost connection stopped (and the process keeps the data
+// folder's lock). The game's writes are safe against a sudden end, so the process ends at once.
+int DisplayGone(void*) {
+    static const char kMessage[] = "glissara: the display went away\n";
+    ssize_t n = write(2, kMessage, sizeof kMessage - 1);
+    (void)n;
+    _exit(1);
+}
+
+// Xlib is SDL's, loaded by it: its handler is set through the loaded library, so the program
+// links no X library of its own.
+void EndAtOnceWhenTheDisplayGoes() {
+    if (std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") != "x11") return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    typedef int (*IOErrorHandler)(void*);
+    typedef IOErrorHandler (*SetIOErrorHandler)(IOErrorHandler);
+    if (auto set = (SetIOErrorHandler)dlsym(xlib, "XSetIOErrorHandler")) set(DisplayGone);
+    dlclose(xlib);
+}
+
 bool VideoInit(std::string* error) {
     if (g_video) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -52,6 +75,7 @@ bool VideoInit(std::string* error) {
         return false;
     }
     g_video = true;
+    EndAtOnceWhenTheDisplayGoes();
     return true;
 }
 
