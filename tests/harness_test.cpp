@@ -157,7 +157,7 @@ TEST(Harness, OptionValuesOutsideTheirRangesAreRefused) {
         }
     }
     // The program itself refuses before anything starts.
-    auto r = test::RunProgram(kProbe, {"--headless", "--scale", "0"});
+    auto r = test::RunProgram(kProbe, {"--headless", "--virtual-clock", "--exit-after", "100", "--scale", "0"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("--scale wants 1 to 16, not 0"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
