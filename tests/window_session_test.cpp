@@ -221,6 +221,11 @@ bool FindWindow(const std::string& tree, const std::string& name, Geometry* g) {
            std::sscanf(tree.c_str() + geometry + 3, "%dx%d+%d+%d", &g->w, &g->h, &g->x, &g->y) == 4;
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 // The geometry of the window named name once the server shows it (its map state viewable); false
 // while there is none or it is not shown yet.
 bool ViewableWindow(const std::string& display, const std::string& name, const std::string& scratch, Geometry* g) {
@@ -353,9 +358,10 @@ TEST(WindowSession, TheGameEndsPromptlyWhenItsDisplayGoesAway) {
     const std::string infoFile = (dir.path / "info.txt").string();
     Geometry box;
     bool shown = false;
-    for (int i = 0; i < 1000 && !(shown = ViewableWindow(x.display, "Error", infoFile, &box)); i++)
+    for (int i = 0; i < 1000 && test::ProgramRunning(game) && !(shown = ViewableWindow(x.display, "Error", infoFile, &box));
+         i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(shown) << "no \"Check your sound device!!\" box";
+    ASSERT_TRUE(shown) << "no \"Check your sound device!!\" box; the game says:\n" << ReadText(err);
 
     test::EndProgram(x.pid, SIGKILL);
     x.pid = -1;
