@@ -261,7 +261,8 @@ TEST_F(GameFolder, TheRankingHeadsItsColumnOfEnds) {
         int n = 0;
         for (int sy = y0; sy <= y1; ++sy)
             for (int sx = 64; sx <= 84; ++sx)
-                n += table.At(sx - 120 + table.ax, sy - 180 + table.ay) != open.At(sx - 120 + open.ax, sy - 180 + open.ay);
+                n += table.At(sx - 120 + table.ax, sy - 180 + table.ay) !=
+                     open.At(sx - 120 + open.ax, sy - 180 + open.ay);
         return n;
     };
     EXPECT_GT(inked(88, 95), 10) << "no heading line above the names' row";
@@ -280,7 +281,8 @@ TEST_F(GameFolder, TheLogoShowsNoEmptyPlate) {
         return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
     };
     for (int sy = 255; sy <= 277; ++sy)
-        for (int sx : {82, 84, 100, 120, 140, 162, 164}) EXPECT_NEAR(light(sx, sy), light(60, sy), 12.0) << sx << ", " << sy;
+        for (int sx : {82, 84, 100, 120, 140, 162, 164})
+            EXPECT_NEAR(light(sx, sy), light(60, sy), 12.0) << sx << ", " << sy;
 }
 
 }  // namespace

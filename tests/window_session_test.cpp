@@ -78,7 +78,8 @@ struct XServer {
         int fds[2];
         if (pipe(fds) != 0) return false;
         const std::string fd = std::to_string(fds[1]);
-        pid = test::StartProgram({"Xvfb", "-displayfd", fd, "-screen", "0", "1024x1024x24", "-nolisten", "tcp"}, "", "");
+        pid = test::StartProgram({"Xvfb", "-displayfd", fd, "-screen", "0", "1024x1024x24", "-nolisten", "tcp"},
+                                 "", "");
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -358,8 +359,8 @@ TEST(WindowSession, TheGameEndsPromptlyWhenItsDisplayGoesAway) {
     const std::string infoFile = (dir.path / "info.txt").string();
     Geometry box;
     bool shown = false;
-    for (int i = 0; i < 1000 && test::ProgramRunning(game) && !(shown = ViewableWindow(x.display, "Error", infoFile, &box));
-         i++)
+    for (int i = 0;
+         i < 1000 && test::ProgramRunning(game) && !(shown = ViewableWindow(x.display, "Error", infoFile, &box)); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(shown) << "no \"Check your sound device!!\" box; the game says:\n" << ReadText(err);
 
@@ -382,9 +383,10 @@ TEST(WindowSession, TheGameEndsPromptlyWhenItsDisplayGoesAway) {
     EXPECT_TRUE(WIFEXITED(status)) << errText;
     EXPECT_NE(errText.find("the display went away"), std::string::npos) << errText;
 
-    test::RunResult next = test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara",
-                                            {"--headless", "--virtual-clock", "--gamepath", (dir.path / "game").string(),
-                                             "--exit-after", "100"});
+    test::RunResult next =
+        test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara",
+                         {"--headless", "--virtual-clock", "--gamepath", (dir.path / "game").string(), "--exit-after",
+                          "100"});
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_EQ(next.err.find("already running"), std::string::npos) << next.err;
 }

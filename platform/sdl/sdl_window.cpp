@@ -1,5 +1,6 @@
 // The SDL host's window: the 240 x 320 display scaled (whole scales where they fill the window
-// well) and letterboxed, drawn only when it shows something new; the mouse's left button as the stylus; keys; modal message boxes.
+// well) and letterboxed, drawn only when it shows something new; the mouse's left button as the
+// stylus; keys; modal message boxes.
 #include <SDL.h>
 
 #include <algorithm>
