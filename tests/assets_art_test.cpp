@@ -1,7 +1,9 @@
 // What the player reads off the generated art: the gauge's numbers are the powers they give,
 // the in-match menu hides the hint under it, the training rows hold their number badges, the scoring badges leave the stones' handles in
 // sight, the results board keeps each end's digit in its own cell, the ranking's names stay
-// clear of the line below them, and the saved-match panel carries no empty plates.
+// clear of the line below them, and the saved-match panel carries no empty plates; the score
+// board's digits keep their cells, a board without a place dims the name field, the ranking
+// heads its column of ends, and the logo shows no empty plate.
 #include <cstdlib>
 #include <vector>
 
@@ -212,6 +214,75 @@ TEST_F(GameFolder, SavedMatchPanelHasNoEmptyPlates) {
         EXPECT_NEAR(mean(135, 173, sy), plain, 4.0) << "a plate behind BACK in row " << sy;
         EXPECT_NEAR(mean(177, 201, sy), plain, 4.0) << "a plate behind OK in row " << sy;
     }
+}
+
+// A digit is drawn at (120 + 7 end, 240): its last column is the next cell's divider, as on the
+// open board (frame 33), never the cell's white running into the next cell.
+TEST_F(GameFolder, ScoreBoardDigitsKeepTheirCellsDividers) {
+    LoadEverything();
+    if (HasFatalFailure()) return;
+    const FrameImage& s = sets_["cl_sp.msf"];
+    Decoded board = Decode(s, 33);
+    for (uint32_t f = 35; f <= 42; ++f) {
+        Decoded d = Decode(s, f);
+        for (int y = 0; y < d.h; ++y) {
+            int bx = (120 - d.ax + d.w - 1) - (120 - board.ax), by = (240 - d.ay + y) - (240 - board.ay);
+            ASSERT_TRUE(bx >= 0 && by >= 0 && bx < board.w && by < board.h);
+            EXPECT_EQ(d.At(d.w - 1, y), board.At(bx, by)) << "digit " << f - 34 << " row " << y;
+        }
+    }
+}
+
+// With no place to enter a name, frame 11 covers the name field (70, 191)-(202, 205) as well as
+// the keyboard, and the field no longer shows its highlighted border.
+TEST_F(GameFolder, ABoardWithoutAPlaceDimsTheNameField) {
+    LoadEverything();
+    if (HasFatalFailure()) return;
+    const FrameImage& s = sets_["cl_gmov.msf"];
+    Decoded board = Decode(s, 0), dim = Decode(s, 11);
+    const int left = 120 - dim.ax, top = 160 - dim.ay;
+    ASSERT_LE(left, 70);
+    ASSERT_LE(top, 191);
+    ASSERT_GE(left + dim.w - 1, 202);
+    ASSERT_GE(top + dim.h - 1, 268);
+    int changed = 0;
+    for (int x = 72; x <= 200; ++x) changed += dim.At(x - left, 191 - top) != board.At(x, 191);
+    EXPECT_GT(changed, 100) << "the field's top border is still the board's";
+}
+
+// The ranking's rows hold a name over its ends: the heading over that column has two lines too,
+// ink above row 96 as well as below it.
+TEST_F(GameFolder, TheRankingHeadsItsColumnOfEnds) {
+    LoadEverything();
+    if (HasFatalFailure()) return;
+    const FrameImage& s = sets_["cl_sc.msf"];
+    Decoded open = Decode(s, 7), table = Decode(s, 8);
+    auto inked = [&](int y0, int y1) {
+        int n = 0;
+        for (int sy = y0; sy <= y1; ++sy)
+            for (int sx = 64; sx <= 84; ++sx)
+                n += table.At(sx - 120 + table.ax, sy - 180 + table.ay) !=
+                     open.At(sx - 120 + open.ax, sy - 180 + open.ay);
+        return n;
+    };
+    EXPECT_GT(inked(88, 95), 10) << "no heading line above the names' row";
+    EXPECT_GT(inked(97, 103), 10) << "no heading line over the ends";
+}
+
+// The loading indicator is drawn at (86, 259)-(159, 272) only while the game loads: around it the
+// logo shows the ice, as light as the ice left of it, not a dark plate waiting for it.
+TEST_F(GameFolder, TheLogoShowsNoEmptyPlate) {
+    LoadEverything();
+    if (HasFatalFailure()) return;
+    Decoded logo = Decode(sets_["qv_int1.msf"], 0);
+    const Palette& pal = palettes_["qv_int1.mpf"];
+    auto light = [&](int sx, int sy) {
+        const PaletteRGB& c = pal.rgb[logo.At(sx - 120 + logo.ax, sy - 111 + logo.ay)];
+        return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+    };
+    for (int sy = 255; sy <= 277; ++sy)
+        for (int sx : {82, 84, 100, 120, 140, 162, 164})
+            EXPECT_NEAR(light(sx, sy), light(60, sy), 12.0) << sx << ", " << sy;
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ const Geometry kGeometry[] = {
     {"cl_rk_mn.msf", 18, 20, 78, 14, 39, 7, true},     {"cl_rk_mn.msf", 21, 28, 9, 11, -4, 16, true},
     {"cl_rk_mn.msf", 29, 29, 180, 30, 90, 15, true},   {"cl_gmov.msf", 0, 0, 240, 320, 120, 160, true},
     {"cl_gmov.msf", 1, 8, 8, 10, 40, 64, true},        {"cl_gmov.msf", 9, 9, 24, 25, 79, -101, true},
-    {"cl_gmov.msf", 10, 10, 226, 121, 106, 12, true},  {"cl_gmov.msf", 11, 11, 127, 42, 46, -67, true},
+    {"cl_gmov.msf", 10, 10, 226, 121, 106, 12, true},  {"cl_gmov.msf", 11, 11, 135, 79, 51, -30, true},
 };
 
 // Screen regions that frames drawn at a fixed position must not leave.

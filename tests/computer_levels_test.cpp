@@ -177,6 +177,35 @@ TEST(EasyLevel, TheNormalShotWithItsErrorsAndWeakerSweeping) {
     EXPECT_GT(clamped, 0);  // the opening draws' lightest weights would stop short of the hog line
 }
 
+// Near a side line the aim's error must not carry the throw off the sheet, nor the power's the
+// stone short of the hog line or past the back of the house: each is kept within its limits.
+TEST(EasyLevel, TheErrorsKeepTheShotWithinItsLimits) {
+    struct Case {
+        float aimX, power;  // NORMAL's
+        EasyError e;
+        float aimXThrown, powerThrown;
+    } cases[] = {
+        {30.0f, 12.0f, {0.5f, -15.0f}, kSideLeft, 12.5f},
+        {kSideLeft, 12.0f, {0.0f, -0.01f}, kSideLeft, 12.0f},
+        {205.0f, 12.0f, {-0.5f, 14.0f}, kSideRight, 11.5f},
+        {kSideRight, 12.0f, {0.0f, 0.5f}, kSideRight, 12.0f},
+        {119.0f, 7.2f, {-0.8f, 16.0f}, 135.0f, kEasyLowestPower},
+        {119.0f, 18.5f, {0.8f, -16.0f}, 103.0f, kEasyHighestPower},
+        {40.0f, 12.0f, {0.25f, -16.0f}, 24.0f, 12.25f},
+    };
+    for (const Case& c : cases) {
+        ComputerChoice choice{};
+        choice.shot.aimX = c.aimX;
+        choice.shot.aimY = 1742.0f;
+        choice.shot.power = c.power;
+        choice.sweep.mode = SweepNone;
+        AddEasyErrors(c.e, &choice);
+        EXPECT_EQ(choice.shot.aimX, c.aimXThrown) << c.aimX << " + " << c.e.aimX;
+        EXPECT_EQ(choice.shot.power, c.powerThrown) << c.power << " + " << c.e.power;
+        EXPECT_EQ(choice.shot.aimY, 1742.0f);
+    }
+}
+
 // Few positions: every HARD choice simulates a few hundred deliveries.
 struct HardLevel : MatchTest {};
 

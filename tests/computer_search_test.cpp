@@ -10,12 +10,17 @@
 #include "computer/computer_record.h"
 #include "computer/easy_shot.h"
 #include "computer/hard_search.h"
+#include "computer/position_value.h"
 #include "computer/search_pool.h"
 #include "computer/shot_selection.h"
 #include "match/match_points.h"
 #include "match/match_progress.h"
 #include "match_fixture.h"
 #include "platform.h"
+#include "rules/end_points.h"
+#include "rules/match_progress.h"
+#include "rules/play_shot.h"
+#include "rules/sheet_math.h"
 
 using namespace matchtest;
 
@@ -291,4 +296,57 @@ TEST(PlatformThreads, TheSettingWithinItsRangeElseTheProcessors) {
         EXPECT_EQ(PlatformThreadsFor(c.setting, c.processors), c.threads)
             << (c.setting ? c.setting : "(unset)") << ", " << c.processors;
     }
+}
+
+// From the second end on, the stones taken out of play keep the coordinates they had: the count
+// and the computer's judgement of a position must not read them. A first end played whole, then
+// positions of the second and third ends, each judged as it is and with every stone out of play
+// moved off the sheet.
+TEST_F(HardSearchThreads, InLaterEndsTheStonesOutOfPlayAreNotJudged) {
+    const RulesData data = LiveMatch.MatchRulesData;
+    SearchPool pool;
+    StartSearchPool(&pool, 4);
+    DrawTable table{};
+    BuildDrawTable(data, &pool, &table);
+    const HardSearch search{&data, &table, &pool};
+    MatchStateRecord m{};
+    m.GameMode = VersusComputer;
+    m.EndCount = 3;
+    m.FirstTeam = 0;
+    m.DeliveryNumber = 1;
+    PrepareDelivery(m);
+    int64_t clock = 61000;
+    int judged = 0, staleInHouse = 0;
+    for (int delivery = 0; delivery < 16 + 16 + 6; delivery++) {
+        m.HumanTeam = (uint8_t)(1 - m.TeamToDeliver);
+        clock += 9000;
+        if (m.CurrentEnd >= 1 && (m.DeliveryIndex == 2 || m.DeliveryIndex == 5 || m.DeliveryIndex == 14)) {
+            SCOPED_TRACE(testing::Message() << "end " << (int)m.CurrentEnd + 1 << ", stone " << (int)m.DeliveryIndex);
+            MatchStateRecord cleared = m;
+            for (Stone& s : cleared.Stones) {
+                if (s.inPlay) continue;
+                if (Distance(kButtonX - s.x, kButtonY - s.y) < kHouseRadius) staleInHouse++;
+                s.x = 0.0f;
+                s.y = 0.0f;
+            }
+            for (uint8_t us = 0; us < 2; us++) {
+                EXPECT_EQ(StandingPoints(m, us), StandingPoints(cleared, us));
+                EXPECT_EQ(PositionValue(m, us, m.DeliveryIndex), PositionValue(cleared, us, m.DeliveryIndex));
+            }
+            ComputerChoice asIs, moved;
+            ChooseHardShot(m, clock, search, &asIs);
+            ChooseHardShot(cleared, clock, search, &moved);
+            EXPECT_TRUE(SameChoice(asIs, moved));
+            judged++;
+        }
+        ComputerChoice choice;
+        ChooseComputerShot(m, clock, &choice);
+        HeadlessDeliveryResult result;
+        PlayShot(m, data, ChoiceShotRecord(choice), 1000000, &result, nullptr);
+        clock += 12000;
+        if (AdvanceMatch(m) == MatchOver) break;
+    }
+    EXPECT_EQ(judged, 5);
+    // The test means something only where earlier ends left stones in the house.
+    EXPECT_GT(staleInHouse, 0);
 }

@@ -310,20 +310,7 @@ TEST(DesktopHost, WritesThatFailInBothFoldersAreReported) {
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& argv) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::FILE* null = std::freopen("/dev/null", "w", stdout);
-        null = std::freopen("/dev/null", "w", stderr);
-        (void)null;
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
+pid_t Spawn(const std::vector<std::string>& argv) { return test::StartProgram(argv, "", ""); }
 
 }  // namespace
 
@@ -336,6 +323,7 @@ TEST(DesktopHost, ASecondCopyOnTheSameDataFolderIsRefused) {
     const fs::path started = dir.path / "started.png";
     pid_t first = Spawn({kGame, "--headless", "--gamepath", game.string(), "--exit-after", "6000",
                          "--screenshot", "50:" + started.string()});
+    test::ProgramGuard guard{first};
     for (int i = 0; i < 400 && !fs::exists(started); i++) usleep(50000);
     ASSERT_TRUE(fs::exists(started)) << "the first copy did not start";
     const std::vector<std::string> quick = {"--headless", "--virtual-clock", "--exit-after", "100",
@@ -348,7 +336,7 @@ TEST(DesktopHost, ASecondCopyOnTheSameDataFolderIsRefused) {
     test::RunResult second = run(game.string() + "/");
     test::RunResult elsewhere = run(other.string());
     int status = -1;
-    waitpid(first, &status, 0);
+    status = test::WaitProgram(first);
     test::RunResult after = run(game.string());
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err, kGame + ": The game is already running on the data folder " + game.string() +

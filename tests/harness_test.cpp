@@ -1,7 +1,12 @@
 // The headless harness on a small program of the real process start: scripted input at its
 // clock times, screenshots, audio capture, recording and replay, and reproducible runs.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <signal.h>
 
+#include "host.h"
 #include "test_support.h"
 
 static const std::string kProbe = std::string(GLISSARA_BINARY_DIR) + "/tests/probe_harness";
@@ -107,6 +112,114 @@ TEST(Harness, ExitAfterDestroysTheWindow) {
     auto bad = test::RunProgram(kProbe, {"--headless", "--bogus"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("unknown option --bogus"), std::string::npos);
+}
+
+// Every option with a value takes only values in its range: the scale 1 to 16, milliseconds from
+// 0, a screenshot's time and file; anything else is refused naming the option.
+TEST(Harness, OptionValuesOutsideTheirRangesAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+        const char* message;  // in the refusal
+    } cases[] = {
+        {{"--scale", "0"}, false, "--scale wants 1 to 16, not 0"},
+        {{"--scale", "17"}, false, "--scale wants 1 to 16, not 17"},
+        {{"--scale", "-2"}, false, "--scale wants"},
+        {{"--scale", "2x"}, false, "--scale wants"},
+        {{"--scale", ""}, false, "--scale wants"},
+        {{"--scale"}, false, "--scale needs a value"},
+        {{"--scale", "1"}, true, ""},
+        {{"--scale", "16"}, true, ""},
+        {{"--exit-after", "-1"}, false, "--exit-after wants milliseconds"},
+        {{"--exit-after", "12.5"}, false, "--exit-after wants milliseconds"},
+        {{"--exit-after", "0"}, true, ""},
+        {{"--screenshot", "100"}, false, "--screenshot wants MS:FILE.png"},
+        {{"--screenshot", "100:"}, false, "--screenshot wants MS:FILE.png"},
+        {{"--screenshot", "-5:a.png"}, false, "--screenshot wants MS:FILE.png"},
+        {{"--screenshot", "0:a.png"}, true, ""},
+        {{"--gamepath"}, false, "--gamepath needs a value"},
+        {{"--match-log"}, false, "--match-log needs a value"},
+        {{"--watch"}, false, "--watch needs a value"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"program"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        PlatformOptions options;
+        std::vector<std::string> rest;
+        std::string error;
+        std::string shown = words.size() > 2 ? c.args[0] + " " + c.args[1] : c.args[0];
+        EXPECT_EQ(PlatformParseOptions((int)argv.size(), argv.data(), &options, &rest, &error), c.accepted) << shown;
+        EXPECT_NE(error.find(c.message), std::string::npos) << shown << ": " << error;
+        if (c.accepted && c.args[0] == "--scale") {
+            EXPECT_EQ(options.scale, std::stoi(c.args[1]));
+        }
+    }
+    // The program itself refuses before anything starts.
+    auto r = test::RunProgram(kProbe, {"--headless", "--virtual-clock", "--exit-after", "100", "--scale", "0"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--scale wants 1 to 16, not 0"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// The window's scale at the start never makes a window larger than the display's usable area;
+// in a window of any size the screen keeps a whole scale only where it fills the window well.
+TEST(Harness, TheWindowFitsTheDisplayAndTheScreenItsWindow) {
+    struct Start {
+        int asked, usableW, usableH, scale;
+    } starts[] = {{5, 1920, 1080, 3}, {5, 1024, 1024, 3}, {2, 1920, 1080, 2}, {16, 3840, 2160, 6},
+                  {3, 400, 300, 1},   {0, 1920, 1080, 3}, {0, 400, 300, 2},   {5, 0, 0, 5}, {0, 0, 0, 2}};
+    for (const Start& s : starts)
+        EXPECT_EQ(PlatformStartScale(s.asked, s.usableW, s.usableH), s.scale)
+            << s.asked << " on " << s.usableW << "x" << s.usableH;
+    struct Fit {
+        int w, h;
+        bool whole;
+        double scale;
+    } fits[] = {{480, 640, true, 2.0},   {500, 500, false, 1.5625}, {240, 320, true, 1.0},
+                {639, 850, true, 2.0},   {600, 800, true, 2.0},     {700, 930, false, 2.90625},
+                {1000, 640, true, 2.0},  {300, 400, true, 1.0},     {360, 640, false, 1.5},
+                {960, 1280, true, 4.0},  {1200, 1300, true, 4.0},   {1199, 1599, true, 4.0}};
+    for (const Fit& f : fits) {
+        PlatformScreenFit fit = PlatformFitScreen(f.w, f.h);
+        EXPECT_EQ(fit.whole, f.whole) << f.w << "x" << f.h;
+        EXPECT_DOUBLE_EQ(fit.scale, f.scale) << f.w << "x" << f.h;
+    }
+}
+
+// A test that dies (an assertion's crash, a runner's timeout) leaves no program it started behind.
+TEST(Harness, AProgramStartedByATestEndsWithTheTestHoweverItEnds) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        test::ReaperAfterFork();
+        pid_t sleeper = test::StartProgram({"sleep", "60"}, "", "");
+        ssize_t n = write(fds[1], &sleeper, sizeof sleeper);
+        (void)n;
+        for (;;) pause();
+    }
+    close(fds[1]);
+    pid_t sleeper = -1;
+    ASSERT_EQ(read(fds[0], &sleeper, sizeof sleeper), (ssize_t)sizeof sleeper);
+    close(fds[0]);
+    ASSERT_GT(sleeper, 0);
+    EXPECT_EQ(kill(sleeper, 0), 0) << "the program did not start";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    // Gone, or a zombie that only waits for whoever adopted it.
+    auto ended = [&] {
+        std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    bool gone = false;
+    for (int i = 0; i < 150 && !(gone = ended()); i++) usleep(20000);
+    EXPECT_TRUE(gone) << "the program outlived the test that started it";
+    if (!gone) kill(sleeper, SIGKILL);
 }
 
 TEST(Program, StartUpFailureEndsWithZeroBeforeTheTitle) {

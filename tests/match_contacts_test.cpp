@@ -1,5 +1,7 @@
 // Contact test, the two velocity responses, the undefined-direction rule and the free-guard-zone
 // records and restoration.
+#include <vector>
+
 #include "match/headless_delivery.h"
 #include "match_fixture.h"
 #include "rules/contacts.h"
@@ -234,6 +236,36 @@ TEST_F(MatchContacts, KnockedOutGuardIsRestoredAndTheDeliveredStoneRemoved) {
     EXPECT_EQ(MatchState.Stones[1].spinFrame, 12.0f);
     EXPECT_EQ(MatchState.Stones[2].inPlay, 0);
     EXPECT_EQ(MatchState.GuardRecords[1].saved, 0);
+}
+
+// Each of the three guard slots is put back where it was recorded, the delivered stone removed;
+// two lost guards come back in slot order.
+TEST_F(MatchContacts, EveryLostGuardSlotIsRestoredAtOnce) {
+    struct Case {
+        int deliveryIndex;
+        std::vector<int> lost;
+    } cases[] = {{3, {0}}, {2, {1}}, {3, {2}}, {3, {0, 2}}};
+    for (const Case& c : cases) {
+        ResetMatch();
+        MatchState.DeliveryIndex = (uint8_t)c.deliveryIndex;
+        PlaceStone(c.deliveryIndex, (uint8_t)(c.deliveryIndex % 2), 119.0f, 1700.0f);
+        for (int slot : c.lost) {
+            MatchState.GuardRecords[slot] = GuardRecord{1, 70.0f + 10.0f * slot, 1590.0f + slot};
+            PlaceStone(slot, (uint8_t)(slot % 2), 5.0f, 1500.0f);
+            MatchState.Stones[slot].inPlay = 0;  // knocked out of play
+        }
+        int restored[3] = {-1, -1, -1};
+        ASSERT_EQ(RestoreGuardsAtOnce(MatchState, restored, nullptr), (int)c.lost.size()) << c.lost[0];
+        EXPECT_EQ(MatchState.Stones[c.deliveryIndex].inPlay, 0);
+        for (size_t i = 0; i < c.lost.size(); i++) {
+            const int slot = c.lost[i];
+            EXPECT_EQ(restored[i], slot);
+            EXPECT_EQ(MatchState.Stones[slot].inPlay, 1) << "slot " << slot;
+            EXPECT_EQ(MatchState.Stones[slot].x, 70.0f + 10.0f * slot) << "slot " << slot;
+            EXPECT_EQ(MatchState.Stones[slot].y, 1590.0f + slot) << "slot " << slot;
+            EXPECT_EQ(MatchState.GuardRecords[slot].saved, 0) << "slot " << slot;
+        }
+    }
 }
 
 TEST_F(MatchContacts, GuardStillInPlayIsNotRestored) {

@@ -13,6 +13,7 @@
 #include "rules/stone_motion.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "shot/set_up_phase.h"
 #include "test_support.h"
 
 using namespace matchtest;
@@ -131,4 +132,41 @@ TEST_F(DeliveryScreen, ScoringPanIsNotShortenedByTheStylus) {
     ScoreEnd();
     EXPECT_EQ(MatchState.ViewY, kScoringViewY);
     EXPECT_EQ(MatchState.EndScores[0][0], 1);
+}
+
+// Each turn starts with the marker on the button: a stone there stays in sight through every frame
+// of the marker's turn, and the marker still shows round it.
+TEST_F(DeliveryScreen, AStoneOnTheButtonStaysVisibleUnderTheAimMarker) {
+    MatchStateRecord& m = MatchState;
+    m.GameMode = TwoPlayer;
+    m.DeliveryNumber = 2;
+    m.DeliveryIndex = 1;
+    m.TeamToDeliver = 1;
+    ResetAimAndThrower(m);
+    m.ViewY = 1655.0f;
+    m.ShotPhase = SetUpPhase;
+    m.MarkerFrame = 0;
+    m.SpinSetting = 14.0f;
+    Stone& target = m.Stones[0];
+    target.team = 0;
+    target.x = kButtonX;
+    target.y = kButtonY;
+    target.spinFrame = 0.0f;
+    const int cx = 119, cy = 1742 - 1655;
+    for (int frame = 0; frame < 20; frame++) {
+        auto draw = [&](int inPlay) {
+            m.MarkerFrame = (uint8_t)frame;
+            target.inPlay = inPlay;
+            DrawSheetWindow(m.ViewY);
+            SetUpPhaseTick();
+            return Screen();
+        };
+        std::vector<uint16_t> withStone = draw(1), without = draw(0);
+        DrawSheetWindow(m.ViewY);
+        PresentFullScreen();
+        std::vector<uint16_t> sheet = Screen();
+        // The stone's middle (radius 4, 49 pixels and more) shows the stone, not the marker.
+        EXPECT_GE(Differing(withStone, without, cx - 4, cy - 4, cx + 4, cy + 4), 45) << "frame " << frame;
+        EXPECT_GT(Differing(without, sheet, cx - 10, cy - 10, cx + 10, cy + 10), 120) << "marker, frame " << frame;
+    }
 }

@@ -4,6 +4,8 @@
 #include "match/match_progress.h"
 #include "match/scoring.h"
 #include "match_fixture.h"
+#include "rules/end_points.h"
+#include "rules/match_progress.h"
 
 using namespace matchtest;
 
@@ -217,4 +219,28 @@ TEST_F(MatchScoring, ScoringPanStopsOnceItPassesItsRow) {
         int frames;
     } cases[] = {{1562.0f, 3}, {1561.0f, 3}, {1552.0f, 4}, {1602.0f, 3}, {1601.0f, 2}, {1612.0f, 4}};
     for (const auto& c : cases) EXPECT_EQ(panMs(c.start) - one, 41 * (c.frames - 1)) << c.start;
+}
+
+// The stones of an end keep their coordinates when the end is cleared: from the second end on the
+// count must still skip every stone out of play, whatever it last held.
+TEST_F(MatchScoring, LaterEndsCountOnlyTheStonesInPlay) {
+    for (uint8_t end = 1; end < kMaxEnds; end++) {
+        ResetMatch();
+        MatchState.EndCount = kMaxEnds;
+        MatchState.FirstTeam = 1;
+        MatchState.CurrentEnd = (uint8_t)(end - 1);
+        for (int slot = 0; slot < kStoneCount; slot++) StoneAt(slot, 5.0f + 5.0f * (float)(kStoneCount - slot));
+        ClearEnd(MatchState);
+        ASSERT_EQ(StartNextEnd(MatchState), 1);
+        ASSERT_EQ(MatchState.CurrentEnd, end);
+        StoneAt(0, 40.0f);  // the first team's (red)
+        StoneAt(1, 60.0f);
+        EndMarkers markers;
+        CountEndPoints(MatchState, &markers);
+        EXPECT_EQ(MatchState.EndScores[end][1], 1) << "end " << end + 1;
+        EXPECT_EQ(MatchState.EndScores[end][0], 0) << "end " << end + 1;
+        int marked = 0;
+        for (int i = 0; i < 8; i++) marked += markers.y[i] != 0.0f;
+        EXPECT_EQ(marked, 1) << "end " << end + 1;
+    }
 }

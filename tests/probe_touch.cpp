@@ -1,9 +1,11 @@
 // A small program on the SDL host, for the touch test: it opens the window, widens it so that
 // the screen is letterboxed, pushes synthetic finger and mouse events through SDL as a touch
-// screen would deliver them, and prints every stylus message the platform posts.
+// screen would deliver them, and prints every stylus message the platform posts. With
+// the argument "screenshots" it presses F12 three times 150 ms apart instead and prints the window's title.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform.h"
 
@@ -53,9 +55,28 @@ void Finger(Uint32 type, SDL_FingerID finger, float x, float y, bool border = fa
     SDL_PushEvent(&e);
 }
 
+void Key(Uint32 type, SDL_Keycode key, SDL_Window* window) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+bool ScreenshotsAsked(const WCHAR* line) {
+    static const char kFlag[] = "screenshots";
+    for (const WCHAR* p = line; p && *p; p++) {
+        size_t i = 0;
+        while (kFlag[i] && p[i] == (WCHAR)kFlag[i]) i++;
+        if (!kFlag[i]) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR*, int) {
+extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR* commandLine, int) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
@@ -68,6 +89,19 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR*, int) {
     if (!w || !sdl) return 1;
     SDL_SetWindowSize(sdl, kWindowW, kWindowH);
     Run(200);
+    if (ScreenshotsAsked(commandLine)) {
+        for (int i = 0; i < 3; i++) {
+            Key(SDL_KEYDOWN, SDLK_F12, sdl);
+            Key(SDL_KEYUP, SDLK_F12, sdl);
+            Run(150);
+        }
+        printf("title %s\n", SDL_GetWindowTitle(sdl));
+        Run(3000);
+        printf("title %s\n", SDL_GetWindowTitle(sdl));
+        DestroyWindow(w);
+        Run(10);
+        return 0;
+    }
     printf("# first finger down, a second finger, both move, the first lifts\n");
     Finger(SDL_FINGERDOWN, 7, 100, 200);
     Run(30);

@@ -1,4 +1,5 @@
 // The human's set-up, aim and power phases and the match screens' phase dispatch.
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -225,6 +226,39 @@ TEST_F(ShotPower, LiftFixesTheReadingOfTheLastWholeStep) {
     PenUp(120, 230);
     EXPECT_EQ(RunGaugeStep(), 1);
     EXPECT_NEAR(MatchState.ShotPower, 17.0f, 1e-4);
+}
+
+TEST_F(ShotPower, TheDialShowsThePowerThatTheLiftThrows) {
+    // Holds counted in 40 ms gauge steps; the reading falls from 23.0 by ten tenths a step, lands
+    // just under each whole number, turns below 5.1 and rises again.
+    struct Case {
+        int steps;
+        int shown;  // the dial's label: its frame less 5
+        float thrown;
+    } cases[] = {{1, 17, 17.0f}, {4, 14, 14.0f}, {7, 11, 11.0f}, {8, 10, 10.0f}, {9, 9, 9.0f},
+                 {17, 1, 1.0f},  {18, 0, 0.2f},  {20, 2, 2.2f},  {25, 7, 7.2f},  {36, 18, 18.2f}};
+    for (const Case& c : cases) {
+        MatchStateRecord& m = MatchState;
+        m.ShotPhase = PowerPhase;
+        m.ShotPower = 23.0f;
+        m.GaugeStep = -0.1f;
+        PenDown(120, 230);
+        for (int i = 0; i < c.steps; i++) ASSERT_EQ(RunGaugeStep(), 0);
+        int shown = GaugeFrame(m.ShotPower) - 5;
+        PenUp(120, 230);
+        ASSERT_EQ(RunGaugeStep(), 1);
+        EXPECT_EQ(shown, c.shown) << c.steps << " steps, reading " << m.ShotPower + kGaugeOffset;
+        EXPECT_NEAR(m.ShotPower, c.thrown, 1e-3) << c.steps << " steps";
+    }
+}
+
+TEST_F(ShotPower, TheDialKeepsItsEndsForReadingsBeyondThem) {
+    struct Case {
+        float reading;
+        int frame;
+    } cases[] = {{4.96f, 5}, {5.04f, 5}, {23.94f, 23}, {99.0f, 23}, {-3.0f, 5}, {21.96f, 22}, {22.04f, 22}};
+    for (const Case& c : cases) EXPECT_EQ(GaugeFrame(c.reading), c.frame) << c.reading;
+    EXPECT_EQ(GaugeFrame(std::nanf("")), 5);
 }
 
 TEST_F(ShotPower, GaugeTurnsJustPastEachEndAndShowsFramesFiveToTwentyThree) {

@@ -184,3 +184,27 @@ TEST(ShotSimMatch, HelpIsAskedForByAnyCommand) {
         EXPECT_NE(r.out.find("engine:COMMAND"), std::string::npos);
     }
 }
+
+// Each side plays at its own level, checked by what the levels do rather than by committed lines:
+// HARD beats EASY nearly always, so the side given HARD wins nearly every match, either way round.
+TEST(ShotSimMatch, EachSidePlaysTheLevelItWasGiven) {
+    GLISSARA_REQUIRE_SIM(SimPath());
+    for (bool hardIsRed : {true, false}) {
+        const char* red = hardIsRed ? "HARD" : "EASY";
+        const char* blue = hardIsRed ? "EASY" : "HARD";
+        test::RunResult run = Match({"--red", red, "--blue", blue, "--ends", "2", "--seed", "11", "--matches", "6",
+                                     "--jobs", "3"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        int hardWins = 0, matches = 0;
+        for (const std::string& line : Lines(run.out)) {
+            if (line.find("\"seed\"") == std::string::npos) continue;
+            matches++;
+            EXPECT_NE(line.find(std::string("\"red\":\"") + red + "\""), std::string::npos) << line;
+            EXPECT_NE(line.find(std::string("\"blue\":\"") + blue + "\""), std::string::npos) << line;
+            if (line.find(std::string("\"winner\":\"") + (hardIsRed ? "red" : "blue") + "\"") != std::string::npos)
+                hardWins++;
+        }
+        EXPECT_EQ(matches, 6) << run.out;
+        EXPECT_GE(hardWins, 5) << "HARD as " << (hardIsRed ? "red" : "blue") << ":\n" << run.out;
+    }
+}

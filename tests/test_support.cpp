@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,11 @@
 #include <random>
 #include <sstream>
 
+#include <fcntl.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace test {
 
@@ -66,13 +70,119 @@ static std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
+namespace {
+
+// The write end of the reaper's pipe; -1 before the first program starts. The reaper reads
+// process groups from it (a negative number: that group is done) and, when the pipe closes with
+// the test's process, kills every group it still holds.
+int g_reaperPipe = -1;
+
+void Reaper(int in) {
+    // Forked from a process with threads: no allocation here, only plain system calls.
+    for (int fd = 3; fd < 1024; fd++)
+        if (fd != in) close(fd);
+    constexpr int kMost = 4096;
+    static int32_t groups[kMost];
+    int count = 0;
+    int32_t g;
+    while (read(in, &g, sizeof g) == (ssize_t)sizeof g) {
+        if (g > 0 && count < kMost) {
+            groups[count++] = g;
+        } else if (g < 0) {
+            for (int i = 0; i < count; i++)
+                if (groups[i] == -g) groups[i] = groups[--count];
+        }
+    }
+    for (int i = 0; i < count; i++) kill(-groups[i], SIGKILL);
+    _exit(0);
+}
+
+void TellReaper(int32_t message) {
+    if (g_reaperPipe < 0) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_t reaper = fork();
+        if (reaper == 0) {
+            setsid();  // not in the group of the test, which a runner may kill whole
+            Reaper(fds[0]);
+        }
+        close(fds[0]);
+        if (reaper < 0) {
+            close(fds[1]);
+            return;
+        }
+        fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        g_reaperPipe = fds[1];
+    }
+    ssize_t n = write(g_reaperPipe, &message, sizeof message);
+    (void)n;
+}
+
+// Ends whatever is left of the group of a leader that has been waited for.
+void EndGroup(pid_t pid) {
+    kill(-pid, SIGKILL);
+    TellReaper(-(int32_t)pid);
+}
+
+}  // namespace
+
+void ReaperAfterFork() {
+    if (g_reaperPipe >= 0) close(g_reaperPipe);
+    g_reaperPipe = -1;
+}
+
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& outFile, const std::string& errFile) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outFile.empty() ? "/dev/null" : outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = errFile == "=out" ? out
+                                    : open(errFile.empty() ? "/dev/null" : errFile.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in >= 0) dup2(in, 0);
+        if (out >= 0) dup2(out, 1);
+        if (err >= 0) dup2(err, 2);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (pid > 0) {
+        setpgid(pid, pid);  // also here, so that the group exists before either side goes on
+        TellReaper((int32_t)pid);
+    }
+    return pid;
+}
+
+int WaitProgram(pid_t pid) {
+    int status = -1;
+    if (pid <= 0) return status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EndGroup(pid);
+    return status;
+}
+
+int EndProgram(pid_t pid, int signal) {
+    if (pid <= 0) return -1;
+    kill(-pid, signal);
+    return WaitProgram(pid);
+}
+
+bool ProgramRunning(pid_t pid) {
+    siginfo_t info{};
+    return pid > 0 && waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
     ScratchDir dir;
     std::string outPath = (dir.path / "out").string(), errPath = (dir.path / "err").string();
-    std::string cmd = "'" + program + "'";
-    for (const auto& a : args) cmd += " '" + a + "'";
-    cmd += " >'" + outPath + "' 2>'" + errPath + "' </dev/null";
-    int status = std::system(cmd.c_str());
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int status = WaitProgram(StartProgram(argv, outPath, errPath));
     RunResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     r.out = ReadAll(outPath);

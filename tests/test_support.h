@@ -1,6 +1,9 @@
 // Helpers shared by the tests: a headless, virtual-clock platform and a scratch install folder.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +49,28 @@ struct RunResult {
     std::string err;
 };
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Starts argv[0] (searched on the path) in a process group of its own, standard input from
+// /dev/null, standard output and error to the files named (empty: /dev/null; errFile "=out":
+// the output file). Whatever becomes of the test, nothing of the group outlives it: EndProgram
+// and WaitProgram end the group once its leader is gone, and a reaper process ends every group
+// still running when the test's process ends, however it ends.
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& outFile, const std::string& errFile);
+// Waits for the program and ends what is left of its group; its wait status.
+int WaitProgram(pid_t pid);
+// Sends the program's whole group a signal, then waits as WaitProgram does.
+int EndProgram(pid_t pid, int signal);
+// In a child forked from a test: the next program started has a reaper of this process's own.
+void ReaperAfterFork();
+// True when the process is still running (not yet waited for).
+bool ProgramRunning(pid_t pid);
+// Ends the program's group when it goes out of scope, unless it has been waited for.
+struct ProgramGuard {
+    pid_t pid;
+    ~ProgramGuard() {
+        if (ProgramRunning(pid)) EndProgram(pid, SIGKILL);
+    }
+};
 
 // The pixels of a PNG file as 8-bit RGB rows (any PNG libpng reads); false when it is none.
 bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, std::vector<unsigned char>* rgb);

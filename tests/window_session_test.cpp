@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,21 +30,7 @@ bool OnPath(const std::string& program) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& errFile) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!errFile.empty()) {
-            FILE* f = std::freopen(errFile.c_str(), "w", stderr);
-            (void)f;
-        }
-        std::FILE* null = std::freopen("/dev/null", "w", stdout);
-        (void)null;
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
+    return test::StartProgram(argv, "", errFile);
 }
 
 // An XWD image of the root window, as 0xRRGGBB pixels.
@@ -90,16 +77,9 @@ struct XServer {
         // Xvfb picks a free display itself and writes its number to the pipe.
         int fds[2];
         if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::FILE* null = std::freopen("/dev/null", "w", stderr);
-            (void)null;
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
-                   (char*)nullptr);
-            _exit(127);
-        }
+        const std::string fd = std::to_string(fds[1]);
+        pid = test::StartProgram({"Xvfb", "-displayfd", fd, "-screen", "0", "1024x1024x24", "-nolisten", "tcp"},
+                                 "", "");
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -116,10 +96,7 @@ struct XServer {
         return true;
     }
     ~XServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        if (pid > 0) test::EndProgram(pid, SIGTERM);
     }
 };
 
@@ -142,11 +119,12 @@ TEST(WindowSession, ShowsTheTitleScaledAndDrawsAnIdleScreenOnlyOnce) {
     pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
                         "--scale", "2", "--exit-after", "7500", "--screenshot", "6000:" + shot},
                        err);
+    test::ProgramGuard guard{game};
     std::this_thread::sleep_for(std::chrono::milliseconds(6300));
     const std::string xwd = (dir.path / "root.xwd").string();
     const int captured = std::system(("xwd -root -silent -display " + display + " -out " + xwd).c_str());
     int status = -1;
-    waitpid(game, &status, 0);
+    status = test::WaitProgram(game);
     std::ifstream errIn(err);
     const std::string errText((std::istreambuf_iterator<char>(errIn)), {});
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errText;
@@ -202,6 +180,33 @@ TEST(WindowSession, FingersAreTheStylusThroughTheLetterbox) {
               "up 239 319\n");
 }
 
+TEST(WindowSession, ThreeScreenshotsInOneSecondKeepThreeFilesAndTheTitleSaysSo) {
+    ASSERT_TRUE(OnPath("Xvfb")) << kNeedX;
+    test::ScratchDir dir;
+    fs::create_directories(dir.path / "Pictures");
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    const char* home = getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", dir.path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir.path / "config").c_str(), 1);
+    test::RunResult run =
+        test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/tests/probe_touch", {"--scale", "2", "screenshots"});
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path / "Pictures")) {
+        names.push_back(e.path().filename().string());
+        EXPECT_GT(fs::file_size(e.path()), 100u) << names.back();
+    }
+    EXPECT_EQ(names.size(), 3u) << run.err;
+    // Each press says so in the title for a moment; then the title is the window's own again.
+    const size_t first = run.out.find("title TOUCH - screenshot saved: glissara-");
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("title TOUCH\n", first), std::string::npos) << run.out;
+}
+
 namespace {
 
 struct Geometry {
@@ -217,6 +222,25 @@ bool FindWindow(const std::string& tree, const std::string& name, Geometry* g) {
            std::sscanf(tree.c_str() + geometry + 3, "%dx%d+%d+%d", &g->w, &g->h, &g->x, &g->y) == 4;
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The geometry of the window named name once the server shows it (its map state viewable); false
+// while there is none or it is not shown yet.
+bool ViewableWindow(const std::string& display, const std::string& name, const std::string& scratch, Geometry* g) {
+    std::system(("xwininfo -name '" + name + "' -display " + display + " > " + scratch + " 2>/dev/null").c_str());
+    std::ifstream in(scratch);
+    const std::string info((std::istreambuf_iterator<char>(in)), {});
+    auto number = [&](const char* label, int* out) {
+        const size_t at = info.find(label);
+        return at != std::string::npos && std::sscanf(info.c_str() + at + std::strlen(label), "%d", out) == 1;
+    };
+    return info.find("Map State: IsViewable") != std::string::npos && number("Absolute upper-left X:", &g->x) &&
+           number("Absolute upper-left Y:", &g->y) && number("Width:", &g->w) && number("Height:", &g->h);
+}
+
 }  // namespace
 
 TEST(WindowSession, TheSoundDeviceBoxIsCentredOverTheWindow) {
@@ -230,30 +254,19 @@ TEST(WindowSession, TheSoundDeviceBoxIsCentredOverTheWindow) {
     pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
                         "--scale", "2"},
                        (dir.path / "err.txt").string());
+    test::ProgramGuard guard{game};
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string treeFile = (dir.path / "tree.txt").string();
-    std::string tree;
+    // The box is created, named and moved before it is shown: measured only once it is shown, so
+    // that a look between its creation and its move (a loaded machine) is never taken for it.
+    const std::string infoFile = (dir.path / "info.txt").string();
     Geometry box, window;
-    for (int i = 0; i < 200 && !FindWindow(tree, "Error", &box); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::system(("xwininfo -root -tree -display " + x.display + " > " + treeFile + " 2>/dev/null").c_str());
-        std::ifstream in(treeFile);
-        tree.assign((std::istreambuf_iterator<char>(in)), {});
-    }
-    // The box is placed once it is shown: measured when two looks in a row agree, on a loaded
-    // machine the first look can come before the move.
-    std::string settled;
-    for (int i = 0; i < 20 && FindWindow(tree, "Error", &box) && tree != settled; i++) {
-        settled = tree;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::system(("xwininfo -root -tree -display " + x.display + " > " + treeFile + " 2>/dev/null").c_str());
-        std::ifstream in(treeFile);
-        tree.assign((std::istreambuf_iterator<char>(in)), {});
-    }
-    kill(game, SIGKILL);  // the box waits for its OK
-    waitpid(game, nullptr, 0);
-    ASSERT_TRUE(FindWindow(tree, "Error", &box)) << "no \"Check your sound device!!\" box:\n" << tree;
-    ASSERT_TRUE(FindWindow(tree, "GLISSARA", &window)) << tree;
+    bool shown = false;
+    for (int i = 0; i < 1000 && !(shown = ViewableWindow(x.display, "Error", infoFile, &box)); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool windowShown = ViewableWindow(x.display, "GLISSARA", infoFile, &window);
+    test::EndProgram(game, SIGKILL);  // the box waits for its OK
+    ASSERT_TRUE(shown) << "no \"Check your sound device!!\" box";
+    ASSERT_TRUE(windowShown);
     ASSERT_EQ(window.w, 480);
     ASSERT_EQ(window.h, 640);
     // Centred across the window, a third of the way down, and wholly over it.
@@ -274,6 +287,7 @@ TEST(WindowSession, TheWindowAsksNotToBeMadeSmallerThanTheScreen) {
     pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
                         "--exit-after", "4000"},
                        (dir.path / "err.txt").string());
+    test::ProgramGuard guard{game};
     const std::string out = (dir.path / "out.txt").string();
     std::string hints;
     for (int i = 0; i < 30 && hints.find("minimum size") == std::string::npos; i++) {
@@ -287,7 +301,128 @@ TEST(WindowSession, TheWindowAsksNotToBeMadeSmallerThanTheScreen) {
         hints.assign((std::istreambuf_iterator<char>(in)), {});
     }
     int status = -1;
-    waitpid(game, &status, 0);
+    status = test::WaitProgram(game);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_NE(hints.find("program specified minimum size: 240 by 320"), std::string::npos) << hints;
+}
+
+TEST(WindowSession, AScaleTooLargeForTheDisplayOpensTheLargestThatFits) {
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwininfo")) << kNeedX;
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    // Scale 5 is 1200 x 1600; the 1024 x 1024 screen holds scale 3 with room for a frame.
+    const std::string err = (dir.path / "err.txt").string();
+    pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
+                        "--scale", "5", "--exit-after", "3000"},
+                       err);
+    test::ProgramGuard guard{game};
+    const std::string treeFile = (dir.path / "tree.txt").string();
+    std::string tree;
+    Geometry window;
+    for (int i = 0; i < 100 && !FindWindow(tree, "GLISSARA", &window); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::system(("xwininfo -root -tree -display " + x.display + " > " + treeFile + " 2>/dev/null").c_str());
+        std::ifstream in(treeFile);
+        tree.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    int status = -1;
+    status = test::WaitProgram(game);
+    std::ifstream errIn(err);
+    const std::string errText((std::istreambuf_iterator<char>(errIn)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errText;
+    ASSERT_TRUE(FindWindow(tree, "GLISSARA", &window)) << tree;
+    EXPECT_EQ(window.w, 720);
+    EXPECT_EQ(window.h, 960);
+    EXPECT_GE(window.x, 0);
+    EXPECT_GE(window.y, 0);
+    EXPECT_LE(window.y + window.h, 1024);
+    EXPECT_NE(errText.find("a window at scale 5 does not fit"), std::string::npos) << errText;
+}
+
+// The game, here held in the sound device's box, ends at once when its X display goes away, the
+// box's own process too, and the data folder is free for the next start.
+TEST(WindowSession, TheGameEndsPromptlyWhenItsDisplayGoesAway) {
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwininfo")) << kNeedX;
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const std::string err = (dir.path / "err.txt").string();
+    pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
+                        "--scale", "2"},
+                       err);
+    test::ProgramGuard guard{game};
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string infoFile = (dir.path / "info.txt").string();
+    Geometry box;
+    bool shown = false;
+    for (int i = 0;
+         i < 1000 && test::ProgramRunning(game) && !(shown = ViewableWindow(x.display, "Error", infoFile, &box)); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(shown) << "no \"Check your sound device!!\" box; the game says:\n" << ReadText(err);
+
+    test::EndProgram(x.pid, SIGKILL);
+    x.pid = -1;
+    const auto gone = std::chrono::steady_clock::now();
+    while (test::ProgramRunning(game) && std::chrono::steady_clock::now() - gone < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+    ASSERT_FALSE(test::ProgramRunning(game)) << "the game still runs 10 s after its display went away";
+    EXPECT_LT(seconds, 3.0);
+    int status = -1;
+    waitpid(game, &status, 0);
+    // The box ran in a process of its own, in the game's group: nothing of the group is left.
+    for (int i = 0; i < 150 && kill(-game, 0) == 0; i++) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(kill(-game, 0), 0) << "a process of the game's group outlived its display";
+    test::WaitProgram(game);  // ends the group in any case
+    std::ifstream errIn(err);
+    const std::string errText((std::istreambuf_iterator<char>(errIn)), {});
+    EXPECT_TRUE(WIFEXITED(status)) << errText;
+    EXPECT_NE(errText.find("the display went away"), std::string::npos) << errText;
+
+    test::RunResult next =
+        test::RunProgram(std::string(GLISSARA_BINARY_DIR) + "/Glissara",
+                         {"--headless", "--virtual-clock", "--gamepath", (dir.path / "game").string(), "--exit-after",
+                          "100"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(next.err.find("already running"), std::string::npos) << next.err;
+}
+
+// Without a sound device the libraries under SDL (ALSA) complain on standard error: a player sees
+// only the game's own message there, unless GLISSARA_AUDIO_DEBUG asks for the rest.
+TEST(WindowSession, WithoutASoundDeviceOnlyTheGamesOwnMessageReachesStandardError) {
+    ASSERT_TRUE(OnPath("Xvfb")) << kNeedX;
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    auto run = [&](const char* debug) {
+        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        if (debug) setenv("GLISSARA_AUDIO_DEBUG", debug, 1);
+        const std::string err = (dir.path / "err.txt").string();
+        pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath",
+                            (dir.path / "game").string(), "--scale", "2", "--exit-after", "8000"},
+                           err);
+        test::ProgramGuard guard{game};
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("GLISSARA_AUDIO_DEBUG");
+        std::string text;
+        for (int i = 0; i < 500 && test::ProgramRunning(game) && text.find("sound device") == std::string::npos; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::ifstream in(err);
+            text.assign((std::istreambuf_iterator<char>(in)), {});
+        }
+        test::EndProgram(game, SIGKILL);  // the box waits for its OK
+        std::ifstream in(err);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string asked = run("1");
+    if (asked.find("Check your sound device!!") == std::string::npos || asked.find("ALSA") == std::string::npos)
+        GTEST_SKIP() << "ALSA has a device here, or says nothing without one:\n" << asked;
+    const std::string quiet = run(nullptr);
+    EXPECT_NE(quiet.find("Check your sound device!!"), std::string::npos) << quiet;
+    EXPECT_EQ(quiet.find("ALSA"), std::string::npos) << quiet;
 }

@@ -42,15 +42,18 @@ EasyError EasyErrorFor(int64_t clock) {
     return e;
 }
 
-void ChooseEasyShot(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
-    ChooseComputerShot(m, clock, choice);
-    EasyError e = EasyErrorFor(clock);
+void AddEasyErrors(const EasyError& e, ComputerChoice* choice) {
     ComputerShotRecord& shot = choice->shot;
     shot.power = Clamp(shot.power + e.power, kEasyLowestPower, kEasyHighestPower);
     shot.aimX = Clamp(shot.aimX + e.aimX, kSideLeft, kSideRight);
     ShotSweepPreset& sweep = choice->sweep;
     if (sweep.mode != SweepNone)
         SetComputerSweep(&sweep, sweep.mode, (int32_t)((float)sweep.strength * kEasySweepScale));
+}
+
+void ChooseEasyShot(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice) {
+    ChooseComputerShot(m, clock, choice);
+    AddEasyErrors(EasyErrorFor(clock), choice);
 }
 
 void ChooseEasyShot() {

@@ -25,6 +25,10 @@ struct EasyError {
 // The errors drawn from a generator seeded with clock: the same clock, the same errors.
 EasyError EasyErrorFor(int64_t clock);
 
+// The errors on a choice: power and aim x moved and kept within their limits, the sweeping
+// strength scaled.
+void AddEasyErrors(const EasyError& e, ComputerChoice* choice);
+
 // ChooseComputerShot for m and clock, then the errors of EasyErrorFor(clock) on its power and
 // aim x and the scaled sweeping strength.
 void ChooseEasyShot(const MatchStateRecord& m, int64_t clock, ComputerChoice* choice);

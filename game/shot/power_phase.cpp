@@ -1,6 +1,8 @@
 // The human's power phase and the swinging power gauge.
 #include "shot/power_phase.h"
 
+#include <cmath>
+
 #include "files/settings.h"
 #include "match/delivery.h"
 #include "match/match_drawing.h"
@@ -8,7 +10,6 @@
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "ravlib.h"
-#include "rules/sheet_math.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 #include "shot/in_match_menu.h"
@@ -35,10 +36,17 @@ void GaugeSubStep() {
     }
 }
 
+int32_t GaugeFrame(float reading) {
+    // Falling by a tenth at a time leaves the reading just under each whole number (21.9999962):
+    // the dial shows the reading rounded to the tenth it stands for, so it shows what is thrown.
+    double tenths = std::floor((double)reading * 10.0 + 0.5);
+    if (!(tenths >= 50.0)) return 5;
+    if (tenths >= 230.0) return 23;
+    return (int32_t)tenths / 10;
+}
+
 void DrawGaugeFrame() {
-    int32_t frame = TruncToInt(MatchState.ShotPower);
-    if (frame < 5) frame = 5;
-    if (frame > 23) frame = 23;
+    int32_t frame = GaugeFrame(MatchState.ShotPower);
     DrawBackFrameImage(&Assets.GaugeFrames, 90, 235, (uint32_t)frame);
 }
 

@@ -23,6 +23,8 @@ void GaugeSubStep();
 // The thrower and the three open power panels.
 void DrawPowerPanels();
 
-// Draws the gauge frame for the current reading (5 to 23).
+// The gauge frame (5 to 23) showing a reading; frame f is labelled f - 5, the power it throws.
+int32_t GaugeFrame(float reading);
+// Draws the gauge frame for the current reading.
 void DrawGaugeFrame();
 void PresentGauge();

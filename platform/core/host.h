@@ -67,3 +67,17 @@ int PlatformGameMain(int argc, char** argv, const PlatformHost* windowHost, Plat
 // Core services for hosts, besides the harness's (PlatformInjectEvent posts host input,
 // PlatformClockMs stamps it, PlatformDisplayPixels and PlatformWindowAlive).
 const PlatformOptions& PlatformRunOptions();
+
+// The window's whole scale at the start: the one asked for (0: the largest that fits the usable
+// area, at least 2), but never one whose window would not fit an area that is known (width or
+// height 0: unknown); then the largest that fits, at least 1. Room is left for the window's frame.
+int PlatformStartScale(int asked, int usableW, int usableH);
+
+// How the 240 x 320 screen fills a window: the largest whole scale, unless it fills less than
+// three quarters of the window's limiting side; then the largest fractional scale. Either way
+// pixelated and centred.
+struct PlatformScreenFit {
+    bool whole;
+    double scale;
+};
+PlatformScreenFit PlatformFitScreen(int windowW, int windowH);

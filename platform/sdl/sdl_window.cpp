@@ -1,8 +1,10 @@
-// The SDL host's window: the 240 x 320 display integer scaled and letterboxed, drawn only when it
-// shows something new; the mouse's left button as the stylus; keys; modal message boxes.
+// The SDL host's window: the 240 x 320 display scaled (whole scales where they fill the window
+// well) and letterboxed, drawn only when it shows something new; the mouse's left button as the
+// stylus; keys; modal message boxes.
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "frame_change.h"
 #include "host.h"
@@ -30,6 +35,36 @@ constexpr SDL_FingerID kMouse = -1;
 Uint64 g_lastPumpWall = ~(Uint64)0;
 bool g_fastForwardHeld = false;  // Tab is down in this window
 
+// The window's title, and a note in it for a moment after a screenshot (the screen is the game's).
+struct TitleNotice {
+    std::string title;
+    Uint64 until = 0;  // wall ms at which the plain title comes back; 0 when it is shown
+};
+TitleNotice g_notice;
+constexpr Uint64 kNoticeMs = 2500;
+
+// When the X display goes away, Xlib's default handler calls exit(), whose handlers can wait for
+// ever on a renderer thread that the lost connection stopped (and the process keeps the data
+// folder's lock). The game's writes are safe against a sudden end, so the process ends at once.
+int DisplayGone(void*) {
+    static const char kMessage[] = "glissara: the display went away\n";
+    ssize_t n = write(2, kMessage, sizeof kMessage - 1);
+    (void)n;
+    _exit(1);
+}
+
+// Xlib is SDL's, loaded by it: its handler is set through the loaded library, so the program
+// links no X library of its own.
+void EndAtOnceWhenTheDisplayGoes() {
+    if (std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") != "x11") return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    typedef int (*IOErrorHandler)(void*);
+    typedef IOErrorHandler (*SetIOErrorHandler)(IOErrorHandler);
+    if (auto set = (SetIOErrorHandler)dlsym(xlib, "XSetIOErrorHandler")) set(DisplayGone);
+    dlclose(xlib);
+}
+
 bool VideoInit(std::string* error) {
     if (g_video) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -41,15 +76,26 @@ bool VideoInit(std::string* error) {
         return false;
     }
     g_video = true;
+    EndAtOnceWhenTheDisplayGoes();
     return true;
 }
 
-int DefaultScale() {
+int StartScale(int asked) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
-    // Leave room for the window's own frame.
-    int s = std::min((usable.w - 16) / 240, (usable.h - 64) / 320);
-    return std::max(s, 2);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return PlatformStartScale(asked, 0, 0);
+    int scale = PlatformStartScale(asked, usable.w, usable.h);
+    if (asked > 0 && scale != asked)
+        fprintf(stderr, "glissara: a window at scale %d does not fit the display's %d x %d; scale %d\n", asked,
+                usable.w, usable.h, scale);
+    return scale;
+}
+
+// Whole or fractional scaling for the window's present size.
+void FitScreen() {
+    if (!g_sdl || !g_renderer) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(g_renderer, &w, &h);
+    SDL_RenderSetIntegerScale(g_renderer, PlatformFitScreen(w, h).whole ? SDL_TRUE : SDL_FALSE);
 }
 
 // Virtual-key codes of the host keys; 0 for keys the handheld has no code for.
@@ -154,20 +200,51 @@ std::string PicturesFolder() {
     return data;
 }
 
+// Claims a file name that no screenshot has yet: the second's stamp, then -2, -3... for more
+// presses within the same second, so that every press keeps its own file.
+std::string ClaimScreenshotPath(const std::string& folder, const char* stamp) {
+    for (int n = 1; n < 1000; n++) {
+        std::string path = folder + "/glissara-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return path;  // the write reports why
+    }
+    return std::string();
+}
+
+void ShowTitleNotice(const std::string& note) {
+    if (!g_sdl) return;
+    SDL_SetWindowTitle(g_sdl, (g_notice.title + " - " + note).c_str());
+    g_notice.until = SDL_GetTicks64() + kNoticeMs;
+}
+
+void EndTitleNoticeWhenDue() {
+    if (g_notice.until == 0 || SDL_GetTicks64() < g_notice.until) return;
+    g_notice.until = 0;
+    if (g_sdl) SDL_SetWindowTitle(g_sdl, g_notice.title.c_str());
+}
+
 void SaveScreenshot() {
     time_t now = time(nullptr);
     struct tm t;
     localtime_r(&now, &t);
-    char name[64];
-    strftime(name, sizeof name, "/glissara-%Y%m%d-%H%M%S.png", &t);
-    std::string path = PicturesFolder() + name;
-    std::string error;
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
+    std::string path = ClaimScreenshotPath(PicturesFolder(), stamp);
+    std::string error = "no free name";
     static const std::vector<uint16_t> black(240 * 320, 0);
     const uint16_t* pixels = PlatformDisplayPixels();
-    if (PlatformWritePng(path, pixels ? pixels : black.data(), &error))
+    if (!path.empty() && PlatformWritePng(path, pixels ? pixels : black.data(), &error)) {
         fprintf(stderr, "glissara: screenshot written to %s\n", path.c_str());
-    else
+        ShowTitleNotice("screenshot saved: " + path.substr(path.rfind('/') + 1));
+    } else {
+        if (!path.empty()) unlink(path.c_str());
         fprintf(stderr, "glissara: screenshot: %s\n", error.c_str());
+        ShowTitleNotice("screenshot failed");
+    }
 }
 
 void ToggleFullscreen() {
@@ -182,7 +259,7 @@ void ToggleFullscreen() {
 bool SdlCreateWindow(const std::string& title, std::string* error) {
     const PlatformOptions& options = PlatformRunOptions();
     if (!VideoInit(error)) return false;
-    int scale = options.scale > 0 ? options.scale : DefaultScale();
+    int scale = StartScale(options.scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     g_sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 240 * scale, 320 * scale,
@@ -198,7 +275,7 @@ bool SdlCreateWindow(const std::string& title, std::string* error) {
     SDL_SetWindowMinimumSize(g_sdl, 240, 320);
     if (g_renderer) {
         SDL_RenderSetLogicalSize(g_renderer, 240, 320);
-        SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
+        FitScreen();
         g_texture = SDL_CreateTexture(g_renderer,
                                       options.display555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
                                       SDL_TEXTUREACCESS_STREAMING, 240, 320);
@@ -211,6 +288,7 @@ bool SdlCreateWindow(const std::string& title, std::string* error) {
         return false;
     }
     g_frames = FrameChange{};
+    g_notice = TitleNotice{title, 0};
     if (g_fingerEvent == 0) {
         const Uint32 type = SDL_RegisterEvents(1);
         g_fingerEvent = type == (Uint32)-1 ? 0 : type;
@@ -267,6 +345,7 @@ void SdlPumpEvents() {
     const Uint64 wall = SDL_GetTicks64();
     if (wall == g_lastPumpWall) return;
     g_lastPumpWall = wall;
+    EndTitleNoticeWhenDue();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -284,6 +363,7 @@ void SdlPumpEvents() {
                     KeyEvent(ScriptKind::KeyUp, 0x09);
                 } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitScreen();
                     Repaint();
                 }
                 break;

@@ -61,9 +61,8 @@ Canvas LogoScene(int k) {
     DrawTextCentred(c, title, "GLISSARA", 0, 239, 146);
     TextStyle sub = MediumStyle(Hex(0xffd628));
     DrawTextCentred(c, sub, "CURLING ON ICE", 0, 239, 184);
-    // The plain band for the loading indicator.
-    FillBox(c, 82, 255, 164, 277, Hex(0x081850), 5);
-    FillBox(c, 83, 256, 163, 276, kLoadingPlate, 4);
+    // No plate of its own for the loading indicator: the indicator brings its plate while the
+    // game loads, and the intro before it shows the ice whole.
     // Bottom strip.
     FillSdf(c, 0, 286, 240, 320, [](float, float y) { return 286.0f - y; },
             Linear{0, 286, 0, 320, Hex(0x22407c), Hex(0x080e26)});
@@ -84,7 +83,15 @@ FrameSet BuildLogoFrames() {
 }
 
 Strip BuildLoadingPicture() {
-    Canvas c(148, 14, kLoadingPlate);
+    // Drawn at (86, 259) over the logo's ice: a rounded plate on the ice it covers.
+    Canvas scene = LogoScene(0);
+    Canvas c(148, 14);
+    for (int cell = 0; cell < 2; ++cell) {
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 74; ++x) c.At(cell * 74 + x, y) = scene.At(86 + x, 259 + y);
+        FillBox(c, cell * 74, 0, cell * 74 + 74, 14, Hex(0x081850), 4);
+        FillBox(c, cell * 74 + 1, 1, cell * 74 + 73, 13, kLoadingPlate, 3.5f);
+    }
     for (int cell = 0; cell < 2; ++cell) {
         TextStyle s = SmallStyle(cell == 0 ? Hex(0xffffff) : Hex(0x7898d0));
         s.spacing = 0;  // the words end at x 57, clear of the dots from x 61
@@ -328,7 +335,11 @@ FrameSet BuildLargePanel() {
     Canvas c = LargePanelScreen(1.0f);
     DrawText(c, HeadingStyle(), "RANKING", 10, 73);
     TextStyle head = SmallStyle(Hex(0x9cc0f0));
-    DrawText(c, head, "NAME", 64, 96);
+    // Each row holds the name on its first line and the ends on its second: the heading says so
+    // in two small lines over that column.
+    TextStyle headTiny{&kFixed4x6, Hex(0x9cc0f0), 0};
+    DrawText(c, headTiny, "NAME", 64, 90);
+    DrawText(c, headTiny, "ENDS", 64, 97);
     DrawText(c, head, "POINTS", 103, 96);
     DrawText(c, head, "SCORE", 160, 96);
     Line(c, 10, 104.5f, 230, 104.5f, 1, Hex(0x5880c0));

@@ -210,9 +210,12 @@ FrameSet BuildShotPanel() {
         OpenBoard(c, k / 7.0f);
         set.frames.push_back(Cut(c, kBoard, 120, 240));
     }
-    // 34-42: end points 0-8, in the board's cell colour.
+    // 34-42: end points 0-8, cut from the open board so that each keeps its cell's right-hand
+    // divider (a frame of the cell's colour alone merged the cell with the next).
+    Canvas openBoard = ShotScreen({});
+    OpenBoard(openBoard, 1.0f);
     for (int p = 0; p <= 8; ++p) {
-        Canvas c(240, 320, Hex(0xfdfeff));
+        Canvas c = openBoard;
         TextStyle s = SmallStyle(Hex(0x101c4a));
         s.bold = 0;
         DrawText(c, s, std::to_string(p), 84, 266);
@@ -549,6 +552,9 @@ namespace {
 
 const Rect kOkButton{41, 261, 64, 285};
 const Rect kKeyboard{74, 227, 200, 268};
+// With no place to enter a name, the name field and the keyboard below it dimmed as one: the
+// field holds the program's "next time..." as a message, no longer highlighted for input.
+const Rect kNoNameEntry{69, 190, 203, 268};
 const char* const kKeyRows[3] = {"ABCDEFGHI", "JKLMNOPQR", "STUVWXYZ."};
 
 // The name keyboard: 27 letter keys, the space bar and the delete key; dimmed when no name
@@ -588,13 +594,12 @@ Canvas ResultsScreen(bool okPressed, int bluePoints, bool keyboard = true) {
     title.outline = Hex(0x080e26);
     DrawTextCentred(c, title, "MATCH OVER", 0, 239, 16);
     Line(c, 20, 40.5f, 220, 40.5f, 1, Hex(0xe6aa14, 0.7f));
-    // A trophy between a Blue and a Red stone.
-    FillPolygon(c, {{110, 46}, {130, 46}, {127, 58}, {122, 61}, {118, 61}, {113, 58}}, Hex(0xe6aa14));
-    FillPolygon(c, {{112, 47}, {120, 47}, {118, 57}, {114, 56}}, Hex(0xfff09a, 0.7f));
-    FillRing(c, 109, 51, 3.2f, 1.4f, Hex(0xe6aa14));
-    FillRing(c, 131, 51, 3.2f, 1.4f, Hex(0xe6aa14));
-    FillBox(c, 118, 61, 122, 64, Hex(0xd89810));
-    FillBox(c, 113, 64, 127, 67, Hex(0x965f2d), 1);
+    // A house between a Blue and a Red stone: the board serves either result, so it crowns no one.
+    FillCircle(c, 120, 56, 10.5f, Hex(0x080e26));
+    FillCircle(c, 120, 56, 9.5f, Hex(0x2a66d4));
+    FillCircle(c, 120, 56, 6.5f, Hex(0xeef5fb));
+    FillCircle(c, 120, 56, 3.8f, Hex(0xd42436));
+    FillCircle(c, 120, 56, 1.3f, Hex(0xeef5fb));
     Blit(c, StoneCanvas(0, 0.3f, 18, 1.0f), 82, 48);
     Blit(c, StoneCanvas(1, -0.3f, 18, 1.0f), 140, 48);
     DrawText(c, LabelStyle(Hex(0xc4d4ee)), "POINTS BY END", 20, 74);
@@ -633,8 +638,12 @@ Canvas ResultsScreen(bool okPressed, int bluePoints, bool keyboard = true) {
     const char* place[] = {"RESULT, OR", "SCORES AHEAD", "OF YOURS:"};
     TextStyle small{&kFixed4x6, Hex(0x9cc0f0), 0};
     for (int i = 0; i < 3; ++i) DrawText(c, small, place[i], 84 - TextWidth(small, place[i]), 169 + 7 * i);
-    Field(c, {70, 191, 202, 205}, Hex(0x0c1636), Hex(0xe6aa14));
-    DrawText(c, TextStyle{&kFixed4x6, Hex(0x9cc0f0), 0}, "YOUR NAME", 72, 208);
+    if (keyboard) {
+        Field(c, {70, 191, 202, 205}, Hex(0x0c1636), Hex(0xe6aa14));
+        DrawText(c, TextStyle{&kFixed4x6, Hex(0x9cc0f0), 0}, "YOUR NAME", 72, 208);
+    } else {
+        Field(c, {70, 191, 202, 205}, Hex(0x12224e), Hex(0x34466e));
+    }
     Keyboard(c, keyboard);
     Button(c, kOkButton, "OK", kGreenTheme, okPressed, &kFixed6x10, 5);
     DrawText(c, SmallStyle(Hex(0x9cc0f0)), "TO MENU", 20, 290);
@@ -663,8 +672,8 @@ FrameSet BuildResultsBoard() {
     Blit(cover, StoneCanvas(1, -0.4f, 26, 1.0f), 130, 214);
     DrawTextCentred(cover, LabelStyle(Hex(0xffd628)), "GOOD GAME!", 96, 156, 246);
     set.frames.push_back(Cut(cover, r, 120, 160));
-    // 11: the keyboard dimmed, over it when the score earns no place in the table.
-    set.frames.push_back(Cut(ResultsScreen(false, 0, false), kKeyboard, 120, 160));
+    // 11: the name field and the keyboard dimmed, over them when the score earns no place.
+    set.frames.push_back(Cut(ResultsScreen(false, 0, false), kNoNameEntry, 120, 160));
     return set;
 }
 

@@ -352,8 +352,9 @@ std::vector<ScreenView> ComposeScreens(const GameData& d) {
         Back t = b;
         DrawFrame(t, d, "cl_gmov.msf", 0, 120, 160, true);
         Text(t, d, "cl_gmov_ft.mff", "try again", 88, 179, -1, 0);
-        Text(t, d, "cl_gmov_ft.mff", "next time...", 71, 194, -1, 0);
+        // As the program draws it: the dimmed field and keyboard, then the message in the field.
         DrawFrame(t, d, "cl_gmov.msf", 11, 120, 160, true);
+        Text(t, d, "cl_gmov_ft.mff", "next time...", 71, 194, -1, 0);
         DrawFrame(t, d, "cl_gmov.msf", 9, 120, 160);
         v.push_back(View("results_try_again", t, {{41, 261, 64, 285}}));
         DrawFrame(two, d, "cl_gmov.msf", 10, 120, 160);

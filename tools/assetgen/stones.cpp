@@ -1,5 +1,5 @@
 // The stones (60 handle angles per team, one round silhouette) and the aim marker (20 colour
-// phases inside one fixed disc).
+// phases on one fixed ring, open in the middle).
 #include <cmath>
 
 #include "assets.h"
@@ -75,7 +75,8 @@ FrameSet BuildStones() {
 }
 
 FrameSet BuildAimMarker() {
-    // A target reticle, 21 x 21 around the aim point; a bright arc circles inside a fixed disc.
+    // A target ring, 21 x 21 around the aim point, open in the middle so that a stone under it
+    // stays in sight; a bright arc circles the ring and four ticks point at the aim.
     FrameSet set{"cl_pnt.msf", {}};
     constexpr int kSuper = 4, kSize = 21;
     for (int f = 0; f < 20; ++f) {
@@ -91,20 +92,24 @@ FrameSet BuildAimMarker() {
             float ax = c + std::cos(a) * (R - 2.2f * kSuper), ay = c + std::sin(a) * (R - 2.2f * kSuper);
             FillCircle(big, ax, ay, 1.5f * kSuper, Hex(0xffffff));
         }
-        // Cross hair.
+        // The ticks, pulsing.
         float pulse = 0.5f + 0.5f * std::cos(f * (2 * kPi / 20));
         Colour hair = Mix(Hex(0xff6070), Hex(0xffffff), pulse);
-        Line(big, c - R + 3.5f * kSuper, c, c + R - 3.5f * kSuper, c, 1.6f * kSuper, hair);
-        Line(big, c, c - R + 3.5f * kSuper, c, c + R - 3.5f * kSuper, 1.6f * kSuper, hair);
-        FillCircle(big, c, c, 1.6f * kSuper, Hex(0xff2040));
+        float in = 4.6f * kSuper, out = R - 2.6f * kSuper;
+        Line(big, c - out, c, c - in, c, 1.6f * kSuper, hair);
+        Line(big, c + in, c, c + out, c, 1.6f * kSuper, hair);
+        Line(big, c, c - out, c, c - in, 1.6f * kSuper, hair);
+        Line(big, c, c + in, c, c + out, 1.6f * kSuper, hair);
         Canvas small = Downsample(big, kSuper);
         Frame fr = SpriteFrame(small, 10, 10);
-        // Same silhouette in all frames: a fixed disc of radius 10.
+        // Same silhouette in all frames: a ring from radius 7 to 10 and the ticks' own pixels.
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                float dx = x - 10, dy = y - 10;
-                bool inside = dx * dx + dy * dy <= 10.2f * 10.2f;
-                if (!inside) fr.image.At(x, y) = kKeyIndex;
+                int dx = x - 10, dy = y - 10;
+                int d2 = dx * dx + dy * dy;
+                bool ring = d2 > 49 && d2 <= 104;
+                bool tick = (dx == 0 || dy == 0) && d2 >= 25;
+                if (!ring && !tick) fr.image.At(x, y) = kKeyIndex;
                 else if (fr.image.At(x, y) == kKeyIndex) fr.image.At(x, y) = kTextNavy;
             }
         set.frames.push_back(fr);
