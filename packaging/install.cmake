@@ -42,9 +42,34 @@ if(GLISSARA_HELP2MAN)
   install(FILES ${man_dir}/glissara.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
 
+# The online relay: the program, and its manual page from its own --help and glissara-relay.h2m.
+if(GLISSARA_DEBIAN AND NOT TARGET glissara-relay)
+  message(FATAL_ERROR "The Debian package ships glissara-relay, which needs Boost (Debian: libboost-dev)")
+endif()
+if(TARGET glissara-relay)
+  install(TARGETS glissara-relay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(GLISSARA_HELP2MAN)
+    add_custom_command(OUTPUT ${man_dir}/glissara-relay.1.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
+      COMMAND ${GLISSARA_HELP2MAN} --no-info --section=1 --version-string=${PROJECT_VERSION}
+              --source=Glissara --manual="User Commands" --include=${CMAKE_CURRENT_LIST_DIR}/glissara-relay.h2m
+              --output=${man_dir}/glissara-relay.1 $<TARGET_FILE:glissara-relay>
+      COMMAND gzip -9nf ${man_dir}/glissara-relay.1
+      DEPENDS glissara-relay ${CMAKE_CURRENT_LIST_DIR}/glissara-relay.h2m
+      VERBATIM)
+    add_custom_target(relay_manpage ALL DEPENDS ${man_dir}/glissara-relay.1.gz)
+    install(FILES ${man_dir}/glissara-relay.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endif()
+
 if(NOT GLISSARA_DEBIAN)
   return()
 endif()
+
+# The relay's systemd unit, installed but not enabled: the package has no maintainer scripts, so
+# nothing enables or starts it. Debian 12 keeps units under /lib.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/glissara-relay.service DESTINATION /lib/systemd/system
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(doc_dir ${CMAKE_BINARY_DIR}/doc)
 add_custom_command(OUTPUT ${doc_dir}/changelog.gz
@@ -52,8 +77,14 @@ add_custom_command(OUTPUT ${doc_dir}/changelog.gz
   COMMAND sh -c "gzip -9nc '${CMAKE_CURRENT_LIST_DIR}/changelog' > '${doc_dir}/changelog.gz'"
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
   VERBATIM)
-add_custom_target(changelog ALL DEPENDS ${doc_dir}/changelog.gz)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glissara)
+add_custom_command(OUTPUT ${doc_dir}/online.md.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${doc_dir}
+  COMMAND sh -c "gzip -9nc '${CMAKE_SOURCE_DIR}/docs/online.md' > '${doc_dir}/online.md.gz'"
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/online.md
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${doc_dir}/changelog.gz ${doc_dir}/online.md.gz)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${doc_dir}/changelog.gz ${doc_dir}/online.md.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glissara)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glissara)
@@ -75,5 +106,9 @@ Aim each stone, choose its weight and curl, and sweep it down the sheet.
 
 Play a match against the computer or against a friend on the same screen,
 learn each kind of shot in the training lessons, save a match to finish it
-later and keep a ranking of the best scores.")
+later and keep a ranking of the best scores.
+
+It also ships glissara-relay, the small WebSocket server that carries online
+matches between two players' devices, with a systemd unit that is installed
+but not enabled.")
 include(CPack)

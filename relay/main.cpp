@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <algorithm>
 
 #include "server.h"
 
@@ -28,6 +30,7 @@ constexpr const char* kUsage =
     "  --room-history N    bytes of messages a room keeps (default 1048576)\n"
     "  --idle-room S       seconds a room with nobody connected lives (default 1800)\n"
     "  --first-message S   seconds a new connection has to send its first message (default 10)\n"
+    "  --threads N         threads serving the connections (default: the processors, at most 4)\n"
     "  --help              this list\n"
     "  --version           the version\n"
     "\n"
@@ -56,6 +59,7 @@ void RaiseDescriptorLimit() {
 
 int main(int argc, char** argv) {
     RelayOptions options;
+    options.threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
@@ -99,6 +103,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--idle-room") {
             ok = ParseWhole(value, 1, 10000000, n);
             options.rooms.idleRoom = std::chrono::seconds(n);
+        } else if (arg == "--threads") {
+            ok = ParseWhole(value, 1, 64, n);
+            options.threads = static_cast<unsigned>(n);
         } else if (arg == "--first-message") {
             ok = ParseWhole(value, 1, 3600, n);
             options.firstMessage = std::chrono::seconds(n);

@@ -3,16 +3,22 @@
 
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cstdio>
 #include <deque>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -24,22 +30,27 @@ namespace {
 
 struct WsSession;
 
+// One context per thread, each connection bound to one of them, so a connection is only ever
+// touched by its own thread; the threads share the rooms under one lock.
 struct ServerState {
     const RelayOptions& options;
-    asio::io_context& io;
+    asio::io_context& io;  // the first context: the acceptor, the timers, the signals
+    std::vector<std::unique_ptr<asio::io_context>>& contexts;
+    size_t nextContext = 0;
     tcp::acceptor acceptor;
     asio::steady_timer acceptRetry;
     asio::steady_timer expiryTimer;
+    std::mutex lock;  // guards relay, sessions and nextConnection
     RelayState relay;
     std::unordered_map<uint64_t, std::shared_ptr<WsSession>> sessions;
     uint64_t nextConnection = 1;
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
 };
 
 // One WebSocket connection: the small object Beast's asynchronous calls keep alive.
 struct WsSession : std::enable_shared_from_this<WsSession> {
     WsSession(ServerState& s, beast::tcp_stream&& stream, uint64_t number)
-        : server(s), ws(std::move(stream)), firstTimer(s.io), id(number) {}
+        : server(s), ws(std::move(stream)), firstTimer(ws.get_executor()), id(number) {}
     ServerState& server;
     websocket::stream<beast::tcp_stream> ws;
     asio::steady_timer firstTimer;
@@ -69,8 +80,9 @@ struct HttpSession : std::enable_shared_from_this<HttpSession> {
 };
 
 void LogLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    // One write per line, so that lines from two threads never interleave.
+    std::string whole = line + "\n";
+    std::fwrite(whole.data(), 1, whole.size(), stdout);
     std::fflush(stdout);
 }
 
@@ -93,9 +105,11 @@ void QueueClose(const std::shared_ptr<WsSession>& session, uint16_t code, const 
 }
 
 void Fault(const std::shared_ptr<WsSession>& session, const std::string& fault) {
+    ServerState& server = session->server;
+    std::lock_guard<std::mutex> guard(server.lock);
     RoomOutcome outcome;
-    CloseForFault(session->server.relay, outcome, session->id, fault);
-    ApplyOutcome(session->server, outcome);
+    CloseForFault(server.relay, outcome, session->id, fault);
+    ApplyOutcome(server, outcome);
 }
 
 void Queue(const std::shared_ptr<WsSession>& session, const std::string& text) {
@@ -103,7 +117,10 @@ void Queue(const std::shared_ptr<WsSession>& session, const std::string& text) {
     session->outboxBytes += text.size();
     if (session->outboxBytes > OutboxLimit(session->server.options)) {
         RoomOutcome outcome;
-        CloseForFault(session->server.relay, outcome, session->id, "too slow to read");
+        {
+            std::lock_guard<std::mutex> guard(session->server.lock);
+            CloseForFault(session->server.relay, outcome, session->id, "too slow to read");
+        }
         for (const std::string& line : outcome.log) LogLine(line);
         session->closeQueued = true;
         beast::get_lowest_layer(session->ws).close();
@@ -135,30 +152,38 @@ void WriteNext(const std::shared_ptr<WsSession>& session) {
     });
 }
 
+// Called with the lock held: the texts are handed to each connection's strand in the order the
+// rooms produced them, so two seats sending at once reach a third connection in seq order.
 void ApplyOutcome(ServerState& server, const RoomOutcome& outcome) {
     for (const std::string& line : outcome.log) LogLine(line);
     for (const Outgoing& out : outcome.sends) {
         auto found = server.sessions.find(out.connection);
-        if (found != server.sessions.end()) Queue(found->second, out.text);
+        if (found == server.sessions.end()) continue;
+        std::shared_ptr<WsSession> session = found->second;
+        asio::post(session->ws.get_executor(), [session, text = out.text] { Queue(session, text); });
     }
     for (const Closing& close : outcome.closes) {
         auto found = server.sessions.find(close.connection);
-        if (found != server.sessions.end()) QueueClose(found->second, close.code, close.reason);
+        if (found == server.sessions.end()) continue;
+        std::shared_ptr<WsSession> session = found->second;
+        asio::post(session->ws.get_executor(),
+                   [session, code = close.code, reason = close.reason] { QueueClose(session, code, reason); });
     }
 }
 
 void EndSession(const std::shared_ptr<WsSession>& session, beast::error_code ec) {
     if (session->gone) return;
+    ServerState& server = session->server;
+    std::lock_guard<std::mutex> guard(server.lock);
     if (ec == websocket::error::message_too_big && !session->closeQueued) {
         // Beast has already sent the close frame, 1009.
         RoomOutcome outcome;
-        CloseForFault(session->server.relay, outcome, session->id, "message too big");
+        CloseForFault(server.relay, outcome, session->id, "message too big");
         for (const std::string& line : outcome.log) LogLine(line);
     }
     session->gone = true;
     session->firstTimer.cancel();
     if (!session->registered) return;
-    ServerState& server = session->server;
     server.sessions.erase(session->id);
     ApplyOutcome(server, ConnectionGone(server.relay, session->id, RelayClock::now()));
 }
@@ -189,8 +214,9 @@ void OnMessage(const std::shared_ptr<WsSession>& session) {
     ClientMessage message;
     std::string fault = ReadClientMessage(text, message);
     if (!fault.empty()) return Fault(session, "bad message (" + fault + ")");
-    ApplyOutcome(session->server,
-                 HandleClientMessage(session->server.relay, session->id, message, session->urlRoom, RelayClock::now()));
+    ServerState& server = session->server;
+    std::lock_guard<std::mutex> guard(server.lock);
+    ApplyOutcome(server, HandleClientMessage(server.relay, session->id, message, session->urlRoom, RelayClock::now()));
 }
 
 void ReadNext(const std::shared_ptr<WsSession>& session) {
@@ -203,7 +229,12 @@ void ReadNext(const std::shared_ptr<WsSession>& session) {
 
 void StartWebSocket(ServerState& server, beast::tcp_stream&& stream, http::request<http::string_body>&& request,
                     std::string urlRoom) {
-    auto session = std::make_shared<WsSession>(server, std::move(stream), server.nextConnection++);
+    uint64_t number;
+    {
+        std::lock_guard<std::mutex> guard(server.lock);
+        number = server.nextConnection++;
+    }
+    auto session = std::make_shared<WsSession>(server, std::move(stream), number);
     session->urlRoom = std::move(urlRoom);
     const RelayOptions& options = server.options;
     beast::get_lowest_layer(session->ws).expires_never();
@@ -221,7 +252,9 @@ void StartWebSocket(ServerState& server, beast::tcp_stream&& stream, http::reque
         if (ec) return;
         ServerState& server = session->server;
         if (server.stopping) return;
+        std::unique_lock<std::mutex> guard(server.lock);
         if (server.sessions.size() >= server.options.maxConnections) {
+            guard.unlock();
             LogLine("connection " + std::to_string(session->id) + " closed: too many connections");
             session->outbox.push_back(ErrorText("too many connections"));
             session->closeQueued = true;
@@ -232,6 +265,7 @@ void StartWebSocket(ServerState& server, beast::tcp_stream&& stream, http::reque
         }
         session->registered = true;
         server.sessions[session->id] = session;
+        guard.unlock();
         session->firstTimer.expires_after(server.options.firstMessage);
         session->firstTimer.async_wait([session](beast::error_code ec) {
             if (!ec && !session->gotFirst && !session->gone) Fault(session, "no first message");
@@ -287,9 +321,15 @@ void OnRequest(const std::shared_ptr<HttpSession>& session) {
         return StartWebSocket(server, std::move(session->stream), std::move(request), QueryRoom(query));
     }
     if (request.method() == http::verb::get && path == "/health") {
+        size_t rooms, connections;
+        {
+            std::lock_guard<std::mutex> guard(server.lock);
+            rooms = server.relay.rooms.size();
+            connections = server.sessions.size();
+        }
         return Respond(session, request, http::status::ok,
-                       "{\"status\":\"ok\",\"rooms\":" + std::to_string(server.relay.rooms.size()) +
-                           ",\"connections\":" + std::to_string(server.sessions.size()) + "}");
+                       "{\"status\":\"ok\",\"rooms\":" + std::to_string(rooms) +
+                           ",\"connections\":" + std::to_string(connections) + "}");
     }
     Respond(session, request, http::status::not_found, "not found\n");
 }
@@ -310,7 +350,8 @@ void ReadRequest(const std::shared_ptr<HttpSession>& session) {
 }
 
 void AcceptNext(ServerState& server) {
-    server.acceptor.async_accept([&server](beast::error_code ec, tcp::socket socket) {
+    asio::io_context& context = *server.contexts[server.nextContext++ % server.contexts.size()];
+    server.acceptor.async_accept(context, [&server](beast::error_code ec, tcp::socket socket) {
         if (server.stopping || ec == asio::error::operation_aborted) return;
         if (ec) {
             // Out of descriptors, most likely: wait a little rather than spin.
@@ -333,7 +374,10 @@ void ExpireNext(ServerState& server) {
     server.expiryTimer.expires_after(std::chrono::seconds(1));
     server.expiryTimer.async_wait([&server](beast::error_code ec) {
         if (ec) return;
-        for (const std::string& line : ExpireRooms(server.relay, RelayClock::now())) LogLine(line);
+        {
+            std::lock_guard<std::mutex> guard(server.lock);
+            for (const std::string& line : ExpireRooms(server.relay, RelayClock::now())) LogLine(line);
+        }
         ExpireNext(server);
     });
 }
@@ -341,8 +385,11 @@ void ExpireNext(ServerState& server) {
 }  // namespace
 
 int RunRelayServer(const RelayOptions& options) {
-    asio::io_context io(1);
-    ServerState server{options, io, tcp::acceptor(io), asio::steady_timer(io), asio::steady_timer(io), {}, {}};
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (unsigned t = 0; t < options.threads; ++t) contexts.push_back(std::make_unique<asio::io_context>(1));
+    asio::io_context& io = *contexts[0];
+    ServerState server{options, io, contexts, 0, tcp::acceptor(io), asio::steady_timer(io), asio::steady_timer(io),
+                       {}, {}, {}, 1, {false}};
     server.relay.limits = options.rooms;
     beast::error_code ec;
     tcp::endpoint endpoint(asio::ip::make_address(options.bind, ec), options.port);
@@ -369,11 +416,19 @@ int RunRelayServer(const RelayOptions& options) {
         if (ec) return;
         server.stopping = true;
         LogLine("glissara-relay: stopping");
-        server.io.stop();
+        for (auto& context : server.contexts) context->stop();
     });
     AcceptNext(server);
     ExpireNext(server);
+    // The other contexts may have nothing to do for a while: they wait for connections until stopped.
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> idle;
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < options.threads; ++t) {
+        idle.push_back(asio::make_work_guard(*contexts[t]));
+        threads.emplace_back([&contexts, t] { contexts[t]->run(); });
+    }
     io.run();
+    for (std::thread& t : threads) t.join();
     // The sessions hold each other's handlers only through the context: drop them before it goes.
     server.sessions.clear();
     return 0;

@@ -17,6 +17,7 @@ struct RelayOptions {
     std::chrono::seconds firstMessage{10};
     // A connection silent this long is pinged at half of it and closed at the end of it.
     std::chrono::seconds idleConnection{20};
+    unsigned threads = 4;  // the threads serving connections
     RoomLimits rooms;
 };
 

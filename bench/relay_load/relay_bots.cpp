@@ -232,8 +232,13 @@ int main(int argc, char** argv) {
         SendNext(bot, options);
     }
     std::vector<std::thread> threads;
+    // A second after the last send each context stops, the last messages read.
+    std::vector<std::unique_ptr<asio::steady_timer>> stoppers;
     for (auto& shard : shards) {
-        threads.emplace_back([&shard, &clock] { shard->io.run_until(clock.sendUntil + std::chrono::seconds(1)); });
+        stoppers.push_back(std::make_unique<asio::steady_timer>(shard->io, clock.sendUntil + std::chrono::seconds(1)));
+        LoadShard* owner = shard.get();
+        stoppers.back()->async_wait([owner](beast::error_code) { owner->io.stop(); });
+        threads.emplace_back([owner] { owner->io.run(); });
     }
     double cpuFrom = 0;
     std::this_thread::sleep_until(clock.measureFrom);

@@ -164,5 +164,16 @@ int main(int argc, char** argv) {
              "{\"type\":\"result\",\"ended\":\"matchEndKey\",\"scores\":[[0,2],[3,0],[0,2],[1,0],[0,4],[2,0],"
              "[5,0],"
              "[2,0],[0,3],[0,3]],\"totals\":[13,14],\"winner\":\"red\"}\n");
+    // The relay's messages, one a line, each line from the next of four connections: a room with a
+    // known code, its guest and a spectator, sends, a resend, a skipped id and a fault.
+    Save(root / "relay_messages", "room.txt",
+         std::string("{\"type\":\"create\",\"room\":\"00000-00000\"}\n"
+                     "{\"type\":\"join\",\"room\":\"00000-00000\"}\n"
+                     "{\"type\":\"join\",\"room\":\"0000000000\"}\n"
+                     "{\"type\":\"resume\",\"room\":\"00000-00000\",\"token\":\"0123456789abcdef0123456789abcdef\",\"after\":1}\n"
+                     "{\"type\":\"send\",\"id\":1,\"body\":{\"spin\":14,\"aim\":[119,1742.5],\"s\":\"\\u00e9\"}}\n"
+                     "{\"type\":\"send\",\"id\":1,\"body\":{}}\n"
+                     "{\"type\":\"send\",\"id\":9,\"body\":{\"n\":null}}\n"
+                     "{\"type\":\"send\",\"id\":2,\"body\":{\"t\":true,\"f\":false}}\n"));
     return 0;
 }

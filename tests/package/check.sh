@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package that ./package.sh built: lintian, the AppStream and desktop entry
-# validators, the files it ships, the manual page against --help, and a run of the unpacked
-# program that must find its game folder and write only to the player's home.
+# validators, the files it ships, the manual pages against --help, a run of the unpacked
+# program that must find its game folder and write only to the player's home, and the relay's
+# systemd unit (installed, sandboxed, not enabled) and a run of the unpacked relay.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 shopt -s nullglob
@@ -26,7 +27,7 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 for f in usr/games/glissara usr/share/games/glissara/picture/cl_rk.mif usr/share/games/glissara/data/cl_gm.cgd \
          usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml usr/share/man/man6/glissara.6.gz \
-         usr/share/doc/glissara/copyright usr/share/doc/glissara/changelog.gz; do
+         usr/share/doc/glissara/copyright usr/share/doc/glissara/changelog.gz usr/share/doc/glissara/online.md.gz; do
   [ -f "$root/$f" ] || bad "missing /$f"
 done
 for lib in libRavlib.so libGlissaraPlatform.so; do
@@ -80,6 +81,66 @@ written=$(cd "$home" && find . -type f | sort)
 [ "$written" = "./.local/share/glissara/data/cl_gm.cgd" ] || bad "the program wrote other files under \$HOME: $written"
 listing >"$work/after"
 diff "$work/before" "$work/after" >&2 || bad "the run changed the unpacked tree"
+
+# The relay: its manual page, its unit installed but enabled by nothing, and a run answering /health.
+relay=$root/usr/bin/glissara-relay
+unit=$root/lib/systemd/system/glissara-relay.service
+[ -x "$relay" ] || bad "/usr/bin/glissara-relay is missing or not executable"
+[ -f "$root/usr/share/man/man1/glissara-relay.1.gz" ] || bad "missing /usr/share/man/man1/glissara-relay.1.gz"
+if [ -x "$relay" ] && [ -f "$root/usr/share/man/man1/glissara-relay.1.gz" ]; then
+  "$relay" --help >"$work/relay-help"
+  zcat "$root/usr/share/man/man1/glissara-relay.1.gz" | sed 's/\\-/-/g; s/\\f[BIR]//g' >"$work/relay-man"
+  for opt in $(grep -o -- '--[a-z0-9-]*' "$work/relay-help" | sort -u); do
+    grep -q -- "$opt" "$work/relay-man" || bad "the relay's manual page lacks $opt"
+  done
+fi
+if [ -f "$unit" ]; then
+  for line in 'ExecStart=/usr/bin/glissara-relay $GLISSARA_RELAY_OPTIONS' DynamicUser=yes ProtectSystem=strict \
+              ProtectHome=yes NoNewPrivileges=yes PrivateDevices=yes CapabilityBoundingSet= WantedBy=multi-user.target; do
+    grep -qxF -- "$line" "$unit" || bad "the relay's unit lacks $line"
+  done
+  grep -Eq '^(ReadWritePaths|StateDirectory|CacheDirectory|LogsDirectory|RuntimeDirectory)=' "$unit" &&
+    bad "the relay's unit gives it somewhere to write"
+  if command -v systemd-analyze >/dev/null; then
+    # Only the unit's own findings: the verifier also looks for the program and its manual page
+    # on this machine, where the package is not installed.
+    systemd-analyze verify "$unit" 2>&1 |
+      grep -v 'glissara-relay: No such file\|Command .* is not executable\|man glissara-relay(1)' >"$work/verify" || true
+    [ -s "$work/verify" ] && { cat "$work/verify" >&2; bad "systemd-analyze verify complains about the relay's unit"; }
+  fi
+else
+  bad "missing /lib/systemd/system/glissara-relay.service"
+fi
+# Not enabled: no link to it in the package, and no maintainer script that would make one or start it.
+links=$(cd "$root" && find . -path '*systemd*' -name '*.wants' -o -lname '*glissara-relay.service' | wc -l)
+[ "$links" -eq 0 ] || bad "the package enables the relay's unit"
+dpkg-deb -e "$deb" "$work/control"
+for script in preinst postinst prerm postrm; do
+  [ -f "$work/control/$script" ] && grep -Eq 'systemctl|deb-systemd-helper|deb-systemd-invoke' "$work/control/$script" &&
+    bad "the $script script enables or starts a unit"
+done
+if [ -x "$relay" ]; then
+  "$relay" --port 0 --bind 127.0.0.1 >"$work/relay-out" 2>"$work/relay-err" &
+  relay_pid=$!
+  port=""
+  for _ in $(seq 50); do
+    port=$(sed -n '1s/^glissara-relay: listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/relay-out")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  answer=""
+  if [ -n "$port" ]; then
+    answer=$(exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'GET /health HTTP/1.1\r\nHost: relay\r\nConnection: close\r\n\r\n' >&3 &&
+             timeout 5 cat <&3 || true)
+  fi
+  kill "$relay_pid" 2>/dev/null || true
+  status=0
+  wait "$relay_pid" || status=$?
+  printf '%s\n' "$answer" | grep -q '^{"status":"ok","rooms":0,"connections":0}$' ||
+    bad "the unpacked relay did not answer /health: $answer"
+  [ $status -eq 0 ] || bad "the unpacked relay exited with $status on SIGTERM"
+  [ -s "$work/relay-err" ] && { cat "$work/relay-err" >&2; bad "the unpacked relay wrote to standard error"; }
+fi
 
 [ $fail -eq 0 ] && echo "package check: $deb passes"
 exit $fail
