@@ -300,3 +300,127 @@ TEST(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
     EXPECT_EQ(relay.pid > 0 && kill(relay.pid, 0) == 0, true) << "the relay went down";
 }
 #endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// The guest leaves and does not come back in time (a second here): its side loses, the host says
+// so and ends; the guest, back later with its token, finds the same word in the room.
+TEST(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    test::ScratchDir dir;
+    const fs::path script = MakeScript(dir.path);
+    ASSERT_FALSE(script.empty());
+    Child relay;
+    const std::string url = StartRelay(&relay, dir.path);
+    ASSERT_NE(url, "") << relay.seen;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+    setenv("GLISSARA_ONLINE_AWAY_MS", "1000", 1);
+    Child host;
+    const bool started = Start(&host,
+                               {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
+                                (dir.path / "host").string(), "--online", "--relay", url, "--online-shots",
+                                script.string()},
+                               (dir.path / "host.err").string());
+    unsetenv("GLISSARA_ONLINE_AWAY_MS");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+    std::string token;
+    {
+        Bot bot;
+        char error[120];
+        bot.connection = PlatformNetOpen(url.c_str(), error, sizeof error);
+        ASSERT_NE(bot.connection, 0) << error;
+        for (int i = 0; i < 400 && PlatformNetState(bot.connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
+        const std::string join = "{\"type\":\"join\",\"room\":\"" + code + "\"}";
+        ASSERT_TRUE(PlatformNetSend(bot.connection, join.data(), join.size()));
+        json joined = json::parse(BotRead(&bot, std::chrono::seconds(10)));
+        ASSERT_EQ(joined["seat"], 1) << joined;
+        token = joined["token"];
+        ASSERT_TRUE(WaitFor(&host, "the other player is deciding", std::chrono::seconds(30)) ||
+                    host.seen.find("your turn") != std::string::npos)
+            << host.seen;
+    }  // the guest's connection closes here
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(60))) << host.seen;
+    EXPECT_EQ(host.status, 1);
+    EXPECT_NE(host.seen.find("waiting for the other player"), std::string::npos) << host.seen;
+    EXPECT_NE(host.seen.find("the Blue player did not come back in time: Red wins the match"), std::string::npos)
+        << host.seen;
+
+    Bot back;
+    char error[120];
+    back.connection = PlatformNetOpen(url.c_str(), error, sizeof error);
+    ASSERT_NE(back.connection, 0) << error;
+    for (int i = 0; i < 400 && PlatformNetState(back.connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
+    const std::string resume = "{\"type\":\"resume\",\"room\":\"" + code + "\",\"token\":\"" + token + "\"}";
+    ASSERT_TRUE(PlatformNetSend(back.connection, resume.data(), resume.size()));
+    std::string told;
+    for (auto deadline = Clock::now() + std::chrono::seconds(20);
+         told.find("\"kind\":\"stop\"") == std::string::npos && Clock::now() < deadline;)
+        told = BotRead(&back, std::chrono::seconds(5));
+    EXPECT_NE(told.find("did not come back in time: Red wins the match"), std::string::npos) << told;
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// After the host's first stone (Red delivers first in the records' match), a peer whose stones
+// differ: by the digest it sends back for that stone, or by the digest of its own next stone. The
+// host stops the match, saying where the stones parted.
+TEST(OnlinePlay, StonesThatDifferStopTheMatch) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    test::ScratchDir dir;
+    const fs::path script = MakeScript(dir.path);
+    ASSERT_FALSE(script.empty());
+    Child relay;
+    const std::string url = StartRelay(&relay, dir.path);
+    ASSERT_NE(url, "") << relay.seen;
+    const std::string wrong = "\"digest\":\"0000000000000001\"";
+    struct Case {
+        const char* what;
+        std::vector<std::string> bodies;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"its digest of the host's stone",
+         {R"({"kind":"digest","end":1,"delivery":1,"team":1,)" + wrong + "}"},
+         "the other device's stones differ after end 1, delivery 1"},
+        {"the digest of its own stone",
+         {R"({"kind":"release","end":1,"delivery":2,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
+          R"("power":9.5,"controls":[]},"through":0})",
+          R"({"kind":"rest","end":1,"delivery":2,"team":0,"controls":[],)" + wrong + "}"},
+         "the stones differ after end 1, delivery 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path / "host");
+        fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+        Child host;
+        ASSERT_TRUE(Start(&host,
+                          {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
+                           (dir.path / "host").string(), "--online", "--relay", url, "--online-shots", script.string()},
+                          (dir.path / "host.err").string()));
+        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+        const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+        Bot bot;
+        char error[120];
+        bot.connection = PlatformNetOpen(url.c_str(), error, sizeof error);
+        ASSERT_NE(bot.connection, 0) << error;
+        for (int i = 0; i < 400 && PlatformNetState(bot.connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
+        const std::string join = "{\"type\":\"join\",\"room\":\"" + code + "\"}";
+        ASSERT_TRUE(PlatformNetSend(bot.connection, join.data(), join.size()));
+        // The host's first stone, whole.
+        std::string line;
+        for (auto deadline = Clock::now() + std::chrono::seconds(30);
+             line.find("\"kind\":\"rest\"") == std::string::npos && Clock::now() < deadline;)
+            line = BotRead(&bot, std::chrono::seconds(5));
+        ASSERT_NE(line.find("\"delivery\":1"), std::string::npos) << line;
+        int id = 1;
+        for (const std::string& body : c.bodies) {
+            const std::string send = "{\"type\":\"send\",\"id\":" + std::to_string(id++) + ",\"body\":" + body + "}";
+            ASSERT_TRUE(PlatformNetSend(bot.connection, send.data(), send.size()));
+        }
+        ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(60))) << host.seen;
+        EXPECT_EQ(host.status, 1);
+        EXPECT_NE(host.seen.find(std::string("The match stops: ") + c.said), std::string::npos) << host.seen;
+    }
+}
+#endif

@@ -3,10 +3,10 @@
 #include "online/online_match.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "files/data_path.h"
 #include "match/delivery.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
@@ -65,43 +65,6 @@ void Quit(const char* text, int status) {
     Status(text);
     Box(text);
     PostQuitMessage(status);
-}
-
-// ---- The seat token, kept in the data folder so that a restarted program takes its seat back ----
-
-void SeatFilePath(WCHAR* path) { BuildDataPath(path, u"online.seat"); }
-
-void SaveSeat() {
-    WCHAR path[260];
-    SeatFilePath(path);
-    char line[80];
-    int n = std::snprintf(line, sizeof line, "%s %s\n", Online.room, Online.token);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, line, (DWORD)n, &written, nullptr) && written == (DWORD)n;
-    if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) ok = false;
-    if (!ok) ReportFailedWrite(path);
-}
-
-// The token kept for room, if any.
-bool LoadSeat(const char* room, char token[kSeatTokenLength + 1]) {
-    WCHAR path[260];
-    SeatFilePath(path);
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char text[80] = {};
-    DWORD got = 0;
-    bool read = ReadFile(file, text, sizeof text - 1, &got, nullptr);
-    CloseHandle(file);
-    if (!read || got < (DWORD)(kRoomCodeLength + 1 + kSeatTokenLength)) return false;
-    if (std::strncmp(text, room, kRoomCodeLength) != 0 || text[kRoomCodeLength] != ' ') return false;
-    for (int i = 0; i < kSeatTokenLength; i++) {
-        char c = text[kRoomCodeLength + 1 + i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-        token[i] = c;
-    }
-    token[kSeatTokenLength] = 0;
-    return true;
 }
 
 // ---- Sending ----
@@ -189,10 +152,7 @@ void Joined(const RelayEvent& e) {
     }
     Online.seat = e.seat;
     std::memcpy(Online.room, e.room, sizeof Online.room);
-    if (std::strcmp(Online.token, e.token) != 0) {
-        std::memcpy(Online.token, e.token, sizeof Online.token);
-        SaveSeat();
-    }
+    std::memcpy(Online.token, e.token, sizeof Online.token);
     Online.droppedAt = 0;
     if (!Online.joinedOnce && Online.hosting) {
         char text[200];
@@ -402,9 +362,9 @@ void ShowTurnStatus() {
 
 void CheckAbsence() {
     if (Online.stage != OnlinePlaying || Online.absentSince == 0) return;
-    if (Now() - Online.absentSince < kOnlineComeBackMs) return;
+    if (Now() - Online.absentSince < Online.comeBackMs) return;
     char reason[160];
-    std::snprintf(reason, sizeof reason, "the %s player did not come back within 10 minutes: %s wins the match",
+    std::snprintf(reason, sizeof reason, "the %s player did not come back in time: %s wins the match",
                   TeamName(RemoteTeam()), TeamName(LocalTeam()));
     StopBoth(reason);
 }
@@ -527,6 +487,12 @@ int StartOnlineMatch() {
     Online.stage = OnlineLobby;
     Online.hosting = o.online;
     Online.nextId = 1;
+    // How long the other player may be away; a shorter time for tests.
+    Online.comeBackMs = kOnlineComeBackMs;
+    if (const char* away = PlatformEnvironmentValue("GLISSARA_ONLINE_AWAY_MS")) {
+        long long ms = std::atoll(away);
+        if (ms >= 100 && ms <= kOnlineComeBackMs) Online.comeBackMs = ms;
+    }
     if (o.relayUrl[0]) {
         Narrow(o.relayUrl, Online.relayUrl, sizeof Online.relayUrl);
     } else {
@@ -557,8 +523,6 @@ int StartOnlineMatch() {
             Quit("Online play: that is not a room code (ten letters and digits, as XXXXX-XXXXX).", 2);
             return 0;
         }
-        // A seat this data folder held in that room is taken back.
-        LoadSeat(Online.room, Online.token);
     }
     Connect();
     if (Online.stage != OnlineLobby) return 0;

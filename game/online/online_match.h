@@ -73,6 +73,7 @@ struct OnlineRecord {
     int64_t droppedAt;     // real ms the connection was found closed (0: it is up)
     int64_t retryAt;       // real ms of the next attempt to connect again
     int64_t absentSince;   // real ms the other seat was seen gone (0: there)
+    int64_t comeBackMs;    // how long it may stay away before its side loses
     int64_t lastStatusAt;  // real ms
     char status[120];
     OnlineHeldLines held;

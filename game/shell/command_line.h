@@ -12,7 +12,7 @@ struct GameOptionsRecord {
     WCHAR matchLogPath[kOptionPathLength];  // empty: no match log
     WCHAR watchPath[kOptionPathLength];     // empty: no watching
     uint8_t online;                         // --online: host a match on the relay
-    WCHAR joinCode[kOptionPathLength];      // --join CODE: take a seat in a room (empty: none)
+    WCHAR joinCode[kOptionPathLength];      // --join CODE: take the guest's seat in a room (empty: none)
     WCHAR relayUrl[kOptionPathLength];      // --relay URL (empty: the default relay)
     WCHAR onlineEnds[kOptionPathLength];    // --ends N for the hosted match (empty: the default)
     // --online-shots FILE: this device's deliveries thrown from a match log's records in place of
