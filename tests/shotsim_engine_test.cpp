@@ -115,8 +115,8 @@ TEST(ShotSimEngine, FaultyEnginesLoseWithTheReasonAndLeaveNothingRunning) {
         const char* reason;  // how the fault's reason starts; null: no fault
     };
     const Case cases[] = {
-        {"silent", "late: no shot within 600 ms"},
-        {"slow", "late: the match's time (1500 ms) ran out"},
+        {"silent", "late: no shot within 2000 ms"},
+        {"slow", "late: the match's time (5000 ms) ran out"},
         {"junk", "junk: not JSON"},
         {"twice", "junk: wrote \"{"},
         {"range", "bad shot: shot.power is out of range"},
@@ -129,7 +129,7 @@ TEST(ShotSimEngine, FaultyEnginesLoseWithTheReasonAndLeaveNothingRunning) {
         const std::string marker = std::string("glissara-engine-test-") + c.mode + "-" + std::to_string(getpid());
         test::ScratchDir logs;
         test::RunResult r = Match({"--red", FaultyEngine(c.mode, marker), "--blue", "EASY", "--ends", "1", "--seed",
-                                   "10", "--matches", "2", "--shot-time", "600", "--match-time", "1500",
+                                   "10", "--matches", "2", "--shot-time", "2000", "--match-time", "5000",
                                    "--engine-log", logs.path.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         std::vector<json> lines = JsonLines(r.out);

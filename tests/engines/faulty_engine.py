@@ -45,14 +45,14 @@ for line in sys.stdin:
             elif mode == "crash":
                 os.kill(os.getpid(), signal.SIGSEGV)
             elif mode == "twice":
-                send(json.dumps(shot(message)))
-                send(json.dumps(shot(message)))
+                # Both lines in one write, so that they reach the tool together.
+                send(json.dumps(shot(message)) + "\n" + json.dumps(shot(message)))
                 continue
         if faulty and mode == "flood":
             sys.stderr.write("x" * 1000 + "\n" * 1 * (shots % 2) + "y" * 600000)
             sys.stderr.flush()
         if faulty and mode == "slow":
-            time.sleep(0.3)
+            time.sleep(1.0)
         send(json.dumps(shot(message)))
     elif message["type"] == "matchOver":
         break
