@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "relay_client.h"
@@ -300,12 +301,20 @@ TEST(RelayProgram, RoomAndConnectionLimits) {
     EXPECT_EQ(Next(second).value("error", ""), "too many rooms");
     EXPECT_EQ(ReadMessage(second).closeCode, 1008);
 
+    // The refused connection is counted out before the next comes in, however busy the machine.
+    auto waitForConnections = [&](const std::string& count, std::string* health) {
+        for (int i = 0; i < 500 && health->find("\"connections\":" + count) == std::string::npos; ++i) {
+            HttpGet(relay.port, "/health", *health);
+            if (health->find("\"connections\":" + count) == std::string::npos)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    std::string health;
+    waitForConnections("1", &health);
     RelayClient keep, refused;
     ASSERT_TRUE(ConnectClient(keep, relay.port));
-    std::string health;
-    for (int i = 0; i < 100 && health.find("\"connections\":2") == std::string::npos; ++i) {
-        HttpGet(relay.port, "/health", health);
-    }
+    health.clear();
+    waitForConnections("2", &health);
     EXPECT_EQ(health, "{\"status\":\"ok\",\"rooms\":1,\"connections\":2}");
     ASSERT_TRUE(ConnectClient(refused, relay.port));
     EXPECT_EQ(Next(refused).value("error", ""), "too many connections");
