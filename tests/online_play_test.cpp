@@ -2,18 +2,28 @@
 // team's deliveries from the same shot records and the other's from what the relay brings; both
 // must end with the stones, the points and the result of those records played as one match.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform.h"
@@ -99,7 +109,9 @@ bool WaitForEnd(Child* c, std::chrono::seconds within) {
         if (waitpid(c->pid, &status, WNOHANG) == c->pid) {
             c->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             c->pid = -1;
-            WaitFor(c, "\x01", std::chrono::seconds(0));
+            // What it wrote last, to the end of its output.
+            char buffer[4096];
+            for (ssize_t n; (n = read(c->out, buffer, sizeof buffer)) > 0;) c->seen.append(buffer, (size_t)n);
             return true;
         }
         if (Clock::now() >= deadline) return false;
@@ -421,6 +433,202 @@ TEST(OnlinePlay, StonesThatDifferStopTheMatch) {
         ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(60))) << host.seen;
         EXPECT_EQ(host.status, 1);
         EXPECT_NE(host.seen.find(std::string("The match stops: ") + c.said), std::string::npos) << host.seen;
+    }
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+namespace {
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// A bad network between one game and the relay, on loopback: every piece of bytes is held 300 ms
+// give or take 100, one in twenty 200 ms more (a lost packet sent again), order kept; and the
+// link can be cut, every connection through it closed and new ones refused, for a while.
+struct FaultyLink {
+    int listener = -1;
+    uint16_t port = 0;
+    uint16_t relayPort = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<int64_t> cutUntil{0};
+    std::mutex lock;
+    std::vector<int> sockets;
+    std::vector<std::thread> threads;
+    std::mt19937 random{12345};
+
+    ~FaultyLink() {
+        stopping = true;
+        CloseAll();
+        if (listener >= 0) shutdown(listener, SHUT_RDWR), close(listener);
+        for (std::thread& t : threads) t.join();
+    }
+
+    void CloseAll() {
+        std::lock_guard<std::mutex> held(lock);
+        for (int fd : sockets) shutdown(fd, SHUT_RDWR);
+    }
+
+    void Cut(int ms) {
+        cutUntil = NowMs() + ms;
+        CloseAll();
+    }
+
+    int HoldMs() {
+        std::lock_guard<std::mutex> held(lock);
+        int ms = 200 + (int)(random() % 201);
+        if (random() % 20 == 0) ms += 200;
+        return ms;
+    }
+};
+
+struct Piece {
+    int64_t due;
+    std::string bytes;
+};
+
+// One direction of one connection: what from sends reaches to when it is due.
+void Carry(FaultyLink* link, int from, int to) {
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<Piece> queue;
+    bool ended = false;
+    std::thread writer([&] {
+        for (;;) {
+            Piece p;
+            {
+                std::unique_lock<std::mutex> held(lock);
+                ready.wait(held, [&] { return ended || !queue.empty(); });
+                if (queue.empty()) return;
+                p = std::move(queue.front());
+                queue.pop_front();
+            }
+            while (NowMs() < p.due && !link->stopping) usleep(2000);
+            if (send(to, p.bytes.data(), p.bytes.size(), MSG_NOSIGNAL) != (ssize_t)p.bytes.size()) break;
+        }
+        shutdown(to, SHUT_RDWR);
+    });
+    int64_t last = 0;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = recv(from, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        int64_t due = NowMs() + link->HoldMs();
+        if (due < last) due = last;
+        last = due;
+        std::lock_guard<std::mutex> held(lock);
+        queue.push_back(Piece{due, std::string(buffer, (size_t)n)});
+        ready.notify_one();
+    }
+    shutdown(to, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        ended = true;
+        queue.clear();
+        ready.notify_one();
+    }
+    writer.join();
+}
+
+bool StartLink(FaultyLink* link, uint16_t relayPort) {
+    link->relayPort = relayPort;
+    link->listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(link->listener, (sockaddr*)&a, sizeof a) != 0 || listen(link->listener, 16) != 0) return false;
+    socklen_t size = sizeof a;
+    getsockname(link->listener, (sockaddr*)&a, &size);
+    link->port = ntohs(a.sin_port);
+    link->threads.emplace_back([link] {
+        for (;;) {
+            int client = accept(link->listener, nullptr, nullptr);
+            if (client < 0 || link->stopping) {
+                if (client >= 0) close(client);
+                return;
+            }
+            if (NowMs() < link->cutUntil) {
+                close(client);
+                continue;
+            }
+            int upstream = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in r{};
+            r.sin_family = AF_INET;
+            r.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            r.sin_port = htons(link->relayPort);
+            if (connect(upstream, (sockaddr*)&r, sizeof r) != 0) {
+                close(client), close(upstream);
+                continue;
+            }
+            std::lock_guard<std::mutex> held(link->lock);
+            link->sockets.push_back(client);
+            link->sockets.push_back(upstream);
+            link->threads.emplace_back(Carry, link, client, upstream);
+            link->threads.emplace_back(Carry, link, upstream, client);
+        }
+    });
+    return true;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+}  // namespace
+
+// Both games reach the relay through a bad network, and the host is cut off for 20 s in the middle
+// of one of its deliveries: the match still ends as its records make it, nothing lost or twice.
+TEST(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    test::ScratchDir dir;
+    const fs::path script = MakeScript(dir.path);
+    ASSERT_FALSE(script.empty());
+    const Logged expected = ReadLog(script);
+    Child relay;
+    const std::string url = StartRelay(&relay, dir.path);
+    ASSERT_NE(url, "") << relay.seen;
+    const uint16_t relayPort = (uint16_t)std::stoi(url.substr(url.rfind(':') + 1));
+    FaultyLink hostLink, guestLink;
+    ASSERT_TRUE(StartLink(&hostLink, relayPort));
+    ASSERT_TRUE(StartLink(&guestLink, relayPort));
+    auto through = [](const FaultyLink& link) { return "ws://127.0.0.1:" + std::to_string(link.port) + "/ws"; };
+
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
+    Child host, guest;
+    ASSERT_TRUE(Start(&host,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "host").string(),
+                       "--online", "--relay", through(hostLink), "--online-shots", script.string(), "--match-log",
+                       (dir.path / "host.jsonl").string()},
+                      (dir.path / "host.err").string()));
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+    ASSERT_TRUE(Start(&guest,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "guest").string(),
+                       "--join", code, "--relay", through(guestLink), "--online-shots", script.string(), "--match-log",
+                       (dir.path / "guest.jsonl").string()},
+                      (dir.path / "guest.err").string()));
+    // The host's third delivery under way on the guest's screen: the host goes.
+    auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (Count(guest.seen, "the other player is delivering") < 3 && Clock::now() < deadline)
+        WaitFor(&guest, "\x01", std::chrono::seconds(1));
+    ASSERT_GE(Count(guest.seen, "the other player is delivering"), 3u) << guest.seen;
+    hostLink.Cut(20000);
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(300))) << host.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
+    EXPECT_EQ(host.status, 0) << host.seen;
+    EXPECT_EQ(guest.status, 0) << guest.seen;
+    EXPECT_NE(host.seen.find("connection lost: trying again"), std::string::npos) << host.seen;
+    WaitFor(&relay, "\x01", std::chrono::seconds(1));
+    EXPECT_NE(guest.seen.find("waiting for the other player"), std::string::npos) << guest.seen << relay.seen;
+    for (const char* side : {"host.jsonl", "guest.jsonl"}) {
+        SCOPED_TRACE(side);
+        Logged played = ReadLog(dir.path / side);
+        EXPECT_EQ(played.deliveries, expected.deliveries);
+        EXPECT_EQ(played.result, expected.result);
     }
 }
 #endif

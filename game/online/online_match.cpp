@@ -31,7 +31,6 @@ namespace {
 constexpr char kDefaultRelay[] = "ws://localhost:8787/ws";
 constexpr uint8_t kDefaultOnlineEnds = 7;
 constexpr uint32_t kScriptPauseMs = 500;
-constexpr int kPiecesEveryTicks = 4;
 constexpr int kLinesAPump = 64;
 
 uint8_t LocalTeam() { return Online.seat == 0 ? 1 : 0; }
@@ -69,37 +68,68 @@ void Quit(const char* text, int status) {
 
 // ---- Sending ----
 
-void SendLine(const char* text, size_t length) {
-    if (Online.connection && PlatformNetState(Online.connection, nullptr, 0) == NET_OPEN)
-        PlatformNetSend(Online.connection, text, length);
+// The outbox's entries from the first: their ids, lengths and texts.
+struct OutboxEntry {
+    int64_t id;
+    uint32_t length;
+    const char* text;
+};
+
+bool EntryAt(uint32_t at, OutboxEntry* e) {
+    const OnlineOutbox& o = Online.outbox;
+    if (at + 12 > o.used) return false;
+    std::memcpy(&e->id, o.bytes + at, 8);
+    std::memcpy(&e->length, o.bytes + at + 8, 4);
+    e->text = o.bytes + at + 12;
+    return true;
 }
 
-void SendPending(const OnlinePending& p) {
-    char line[kOnlineMessageText + 64];
-    size_t n = FormatRelaySend(p.id, p.text, p.length, line, sizeof line);
-    if (n) SendLine(line, n);
+// Hands the next unsent messages to the connection, as the send rate allows.
+void PumpSends() {
+    OnlineOutbox& o = Online.outbox;
+    if (!Online.joinedOnce || !Online.connection || PlatformNetState(Online.connection, nullptr, 0) != NET_OPEN)
+        return;
+    int64_t now = Now();
+    o.tokens += (now - o.refilledAt) * kOnlineSendsASecond;
+    o.refilledAt = now;
+    if (o.tokens > kOnlineSendBurst * 1000) o.tokens = kOnlineSendBurst * 1000;
+    OutboxEntry e;
+    for (uint32_t at = 0; o.tokens >= 1000 && EntryAt(at, &e); at += 12 + e.length) {
+        if (e.id <= o.sentId) continue;
+        char line[kOnlineMessageText + 64];
+        size_t n = FormatRelaySend(e.id, e.text, e.length, line, sizeof line);
+        if (n && !PlatformNetSend(Online.connection, line, n)) return;
+        o.sentId = e.id;
+        o.tokens -= 1000;
+    }
 }
 
 // A message to the other device: kept until the relay acknowledges it, sent again after a
 // reconnection (the relay takes each id once).
 void SendMessage(const OnlineMessage& message) {
-    if (Online.pendingCount >= kOnlinePendingMessages) {
+    OnlineOutbox& o = Online.outbox;
+    char text[kOnlineMessageText];
+    uint32_t length = (uint32_t)FormatOnlineMessage(message, text, sizeof text);
+    if (length == 0) return;
+    if (o.used + 12 + length > kOnlineOutboxBytes) {
         Quit("Online play: the relay has stopped taking this device's messages.", 1);
         return;
     }
-    OnlinePending& p = Online.pending[Online.pendingCount];
-    p.length = (uint32_t)FormatOnlineMessage(message, p.text, sizeof p.text);
-    if (p.length == 0) return;
-    p.id = Online.nextId++;
-    Online.pendingCount++;
-    if (Online.joinedOnce) SendPending(p);
+    int64_t id = Online.nextId++;
+    std::memcpy(o.bytes + o.used, &id, 8);
+    std::memcpy(o.bytes + o.used + 8, &length, 4);
+    std::memcpy(o.bytes + o.used + 12, text, length);
+    o.used += 12 + length;
+    PumpSends();
 }
 
 void Acknowledged(int64_t id) {
-    int keep = 0;
-    for (int i = 0; i < Online.pendingCount; i++)
-        if (Online.pending[i].id > id) Online.pending[keep++] = Online.pending[i];
-    Online.pendingCount = keep;
+    OnlineOutbox& o = Online.outbox;
+    uint32_t at = 0;
+    OutboxEntry e;
+    while (EntryAt(at, &e) && e.id <= id) at += 12 + e.length;
+    std::memmove(o.bytes, o.bytes + at, o.used - at);
+    o.used -= at;
 }
 
 OnlineMessage& Blank(uint8_t kind) {
@@ -170,8 +200,9 @@ void Joined(const RelayEvent& e) {
         Online.haveSetUp = 1;
         SendMessage(m);
     }
-    // What the relay may not have taken before the connection dropped.
-    for (int i = 0; i < Online.pendingCount; i++) SendPending(Online.pending[i]);
+    // What the relay may not have taken before the connection dropped goes again, in order.
+    Online.outbox.sentId = 0;
+    PumpSends();
 }
 
 // The remote's digest of this device's delivery.
@@ -537,6 +568,7 @@ void OnlinePump() {
     if (!OnlineActive()) return;
     KeepConnected();
     if (!OnlineActive()) return;
+    PumpSends();
     TakeLines();
     CheckAbsence();
     ShowTurnStatus();
@@ -592,11 +624,11 @@ void OnlineAfterLocalTick() {
         m.shot = c.shot;
         m.through = c.tick - 1;
         o.controlsSent = c.shot.controlCount;
-        o.lastPieceTick = c.tick;
+        o.lastPieceAt = Now();
         SendMessage(m);
         return;
     }
-    if (c.tick - o.lastPieceTick < kPiecesEveryTicks && c.shot.controlCount - o.controlsSent < kOnlineControlsAPiece)
+    if (Now() - o.lastPieceAt < kOnlinePieceEveryMs && c.shot.controlCount - o.controlsSent < kOnlineControlsAPiece)
         return;
     OnlineMessage& m = Blank(OnlineSweep);
     m.end = o.end;
@@ -606,7 +638,7 @@ void OnlineAfterLocalTick() {
         AddShotControl(&m.shot, c.shot.controls[i].tick, c.shot.controls[i].control);
     m.through = c.tick - 1;
     o.controlsSent = c.shot.controlCount;
-    o.lastPieceTick = c.tick;
+    o.lastPieceAt = Now();
     SendMessage(m);
 }
 

@@ -20,21 +20,30 @@ enum OnlineStage : uint8_t {
     OnlineOver = 3,     // played out, or stopped
 };
 
-constexpr int kOnlinePendingMessages = 64;  // sent and not yet acknowledged by the relay
 constexpr int64_t kOnlineComeBackMs = 10 * 60 * 1000;
 constexpr int64_t kOnlineRetryMs = 2000;
+// This device's messages go out at most this many a second, with this many at once, below the
+// relay's own limits, so that a backlog after a dropped connection is sent again without tripping
+// them.
+constexpr int kOnlineSendsASecond = 15, kOnlineSendBurst = 30;
+constexpr int64_t kOnlinePieceEveryMs = 200;  // a delivery's sweeping goes out in pieces this often
 
-struct OnlinePending {
-    int64_t id;
-    uint32_t length;
-    char text[kOnlineMessageText];
+// This device's messages not yet acknowledged by the relay, in id order: each an 8-byte id, a
+// 4-byte length and the message.
+constexpr uint32_t kOnlineOutboxBytes = 512 * 1024;
+struct OnlineOutbox {
+    uint32_t used;
+    int64_t sentId;  // the last id handed to the current connection
+    int64_t tokens;  // sends allowed now, in thousandths
+    int64_t refilledAt;
+    char bytes[kOnlineOutboxBytes];
 };
 
 // This device's delivery as it is streamed out.
 struct OnlineOutgoing {
     uint8_t active;
     int32_t controlsSent;  // controls of the capture already in a piece
-    int32_t lastPieceTick;
+    int64_t lastPieceAt;  // real ms
     uint8_t awaitingDigest;  // the other device's digest of it is still to come
     uint8_t end, delivery;
     uint64_t digest;
@@ -68,8 +77,7 @@ struct OnlineRecord {
     uint8_t askedForSeat;  // the seat was asked for on this connection
     int64_t lastSeq;  // the last relay message taken
     int64_t nextId;   // this seat's next message id
-    int32_t pendingCount;
-    OnlinePending pending[kOnlinePendingMessages];
+    OnlineOutbox outbox;
     int64_t droppedAt;     // real ms the connection was found closed (0: it is up)
     int64_t retryAt;       // real ms of the next attempt to connect again
     int64_t absentSince;   // real ms the other seat was seen gone (0: there)
