@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Glissara for the browser into build-web/site/ (the page, glissara.js, .wasm and the
-# packaged game folder); `./web.sh --serve [PORT]` then serves that folder on 127.0.0.1.
+# packaged game folder); `./web.sh --serve [PORT]` then serves that folder on 127.0.0.1, with the
+# relay of online play beside it on port 8787 (where the page looks for it).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -9,8 +10,14 @@ out=$root/build-web
 if [ "${1:-}" = "--serve" ]; then
   port=${2:-8080}
   [ -f "$out/site/index.html" ] || { echo "no site yet: run ./web.sh first" >&2; exit 1; }
-  echo "Glissara: http://127.0.0.1:$port/"
-  exec python3 -m http.server --bind 127.0.0.1 --directory "$out/site" "$port"
+  if [ -x "$out/native/glissara-relay" ]; then
+    "$out/native/glissara-relay" --port 8787 --bind 127.0.0.1 &
+    relay=$!
+    trap 'kill "$relay" 2>/dev/null' EXIT
+  fi
+  echo "Glissara: http://127.0.0.1:$port/ (online play: ?online=1 hosts, the room's link joins)"
+  python3 -m http.server --bind 127.0.0.1 --directory "$out/site" "$port"
+  exit
 fi
 
 jobs=${GLISSARA_JOBS:-$(nproc)}
@@ -62,10 +69,11 @@ fi
 
 # The game folder comes from the asset generator, a native tool.
 cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DGLISSARA_TESTS=OFF -DGLISSARA_BENCH=OFF >/dev/null
-cmake --build "$out/native" -j"$jobs" --target gamedata
+cmake --build "$out/native" -j"$jobs" --target gamedata glissara-relay
 
 emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DGLISSARA_TESTS=OFF -DGLISSARA_BENCH=OFF \
-  -DZLIB_LIBRARY="$zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$zlib/include" -DGLISSARA_WEB_GAMEDIR="$out/native/gamedata" >/dev/null
+  -DZLIB_LIBRARY="$zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$zlib/include" -DGLISSARA_WEB_GAMEDIR="$out/native/gamedata" \
+  -DGLISSARA_WEB_RELAY="${GLISSARA_WEB_RELAY:-}" >/dev/null
 cmake --build "$out/wasm" -j"$jobs"
 rm -rf "$out/site"
 cp -r "$out/wasm/site" "$out/site"

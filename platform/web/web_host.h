@@ -11,6 +11,8 @@ void WebDestroyWindow();
 void WebPresent(const uint16_t* pixels);
 void WebPumpEvents();
 void WebMessageBox(const std::string& caption, const std::string& text);
+// Online play's status on the page's online line, with the room's link once it has one.
+void WebShowStatus(const std::string& text);
 void WebWaitUntil(int64_t monotonicNs);
 // The program has returned: the page shows that the game has ended and closes the audio device.
 void WebGameEnded();

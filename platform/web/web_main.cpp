@@ -15,7 +15,7 @@ const PlatformHost kWebHost = {"web",         WebCreateWindow, WebShowWindow,   
                                WebPresent,    WebPumpEvents,   WebMessageBox,    WebAudioOpen,
                                WebAudioQueue, WebAudioClose,   WebSoundFilePlay, WebSoundFileStop,
                                WebWaitUntil,  kLeadMs,         WebFileReplaced,  WebGameFolder,
-                               1};
+                               1,             WebShowStatus};
 // clang-format on
 
 }  // namespace

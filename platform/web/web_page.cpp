@@ -21,6 +21,7 @@ EM_JS(void, JsShowMessage, (const char* caption, const char* text), {
     GlissaraPage.message(UTF8ToString(caption), UTF8ToString(text));
 });
 EM_JS(void, JsShowEnded, (), { GlissaraPage.ended(); });
+EM_JS(void, JsShowStatus, (const char* text), { GlissaraPage.onlineStatus(UTF8ToString(text)); });
 // Takes the oldest page event: 1 pointer down, 2 move, 3 up, 4 key down, 5 key up; 0 when none.
 EM_JS(int, JsNextEvent, (int* a, int* b), {
     var e = GlissaraPage.events.shift();
@@ -45,6 +46,8 @@ EM_ASYNC_JS(int, JsSaveStore, (), {
     return await new Promise(function(done) { FS.syncfs(false, function(err) { done(err ? 0 : 1); }); });
 });
 // clang-format on
+
+void WebShowStatus(const std::string& text) { JsShowStatus(text.c_str()); }
 
 namespace {
 

@@ -163,6 +163,19 @@ var GlissaraPage = (function () {
       context.putImageData(image, 0, 0);
     },
     message: function (caption, text) { status(caption + ': ' + text); },
+    // Online play's line: what the game says, and for the host the room's link to send.
+    onlineStatus: function (text) {
+      var line = document.getElementById('online-status');
+      if (line) line.textContent = text;
+      var room = /Room ([0-9A-Z]{5}-[0-9A-Z]{5})/.exec(text);
+      var link = document.getElementById('online-link');
+      if (room && link) {
+        link.href = location.origin + location.pathname + '?room=' + room[1];
+        link.textContent = link.href;
+        document.getElementById('online-copy').hidden = false;
+        document.getElementById('online-host').hidden = true;
+      }
+    },
     ended: function () { ended('The game has ended. Reload the page to play again.'); },
     stopped: ended,
     samplesPlayed: 0,  // samples handed to the audio device, for the tests

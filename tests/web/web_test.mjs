@@ -7,7 +7,7 @@
 // GLISSARA_WEB_SHOTS=DIR keeps a screenshot of the page at each window size in DIR;
 // GLISSARA_WEB_ONLY=PATTERN runs only the checks whose names match it.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -27,12 +27,14 @@ const expectedDir = path.join(repo, 'tests/regress/screens/expected');
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
   '.webmanifest': 'application/manifest+json' };
 const fetched = [];  // every address any page asked for
-// Serves root on a loopback port; the names in missing answer 404. server.paths lists what was asked.
-function serve(root = site, { missing = [] } = {}) {
+// Serves root on a loopback port; the names in missing answer 404, those in extra are files from
+// elsewhere. server.paths lists what was asked.
+function serve(root = site, { missing = [], extra = {} } = {}) {
   const server = http.createServer((req, res) => {
     server.paths.push(req.url);
     const url = new URL(req.url, 'http://localhost');
-    const file = path.join(root, url.pathname === '/' ? 'index.html' : path.normalize(url.pathname));
+    const file = extra[url.pathname] || path.join(root, url.pathname === '/' ? 'index.html' : path.normalize(url.pathname));
+    if (extra[url.pathname]) return res.writeHead(200).end(fs.readFileSync(file));
     if (!file.startsWith(root)) return res.writeHead(403).end();
     if (missing.includes(path.basename(file))) return res.writeHead(404).end();
     fs.readFile(file, (err, data) => {
@@ -728,6 +730,68 @@ try {
     assert.ok(afterShown - shown[0] > 5000, `only ${afterShown - shown[0]} samples in the second after the page came back`);
     await other.close();
     await page.close();
+  });
+
+  await check('a browser and the native program play online through the relay, the same stones after every delivery', async () => {
+    const build = path.join(repo, 'build-test');
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glissara-online-'));
+    const children = [];
+    // Every program started here ends with the check, whatever happens.
+    const start = (program, args) => {
+      const child = spawn(program, args, { detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+      child.seen = '';
+      child.stdout.on('data', (d) => { child.seen += d; });
+      child.stderr.on('data', () => {});
+      children.push(child);
+      return child;
+    };
+    const until = async (what, test, ms) => {
+      for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) if (test()) return;
+      throw new Error(`no ${what} within ${ms} ms`);
+    };
+    try {
+      // The records both sides throw: a three-end match of two plain engines.
+      const engine = `engine:python3 ${path.join(repo, 'tests/engines/faulty_engine.py')} plain web-online`;
+      execFileSync(path.join(build, 'glissara-sim'), ['match', '--red', engine, '--blue', engine, '--ends', '3',
+        '--seed', '5', '--match-log', path.join(work, 'script-{seed}.jsonl')]);
+      const script = path.join(work, 'script-5.jsonl');
+      const logged = (file) => fs.existsSync(file) ? fs.readFileSync(file, 'utf8').split('\n').filter(Boolean)
+        .map((l) => JSON.parse(l)).filter((l) => l.type === 'delivery').map((l) => `${l.end}/${l.delivery}/${l.team} ${l.digest}`) : [];
+      const expected = logged(script);
+      const relay = start(path.join(build, 'glissara-relay'), ['--port', '0', '--bind', '127.0.0.1', '--rate', '5000', '--burst', '5000']);
+      await until('relay', () => /listening on 127\.0\.0\.1:\d+\n/.test(relay.seen), 10000);
+      const relayUrl = `ws://127.0.0.1:${/:(\d+)\n/.exec(relay.seen)[1]}/ws`;
+      own.push(relayUrl);
+      fs.cpSync(path.join(build, 'gamedata'), path.join(work, 'host'), { recursive: true });
+      const hostLog = path.join(work, 'host.jsonl');
+      const host = start(path.join(build, 'Glissara'), ['--headless', '--virtual-clock', '--gamepath', path.join(work, 'host'),
+        '--online', '--relay', relayUrl, '--online-shots', script, '--match-log', hostLog]);
+      await until('room code', () => /--join (\S{11})/.test(host.seen), 30000);
+      const code = /--join (\S{11})/.exec(host.seen)[1];
+      const shotsServer = await serve(site, { extra: { '/script-5.jsonl': script } });
+      const page = await open(browser, `${address(shotsServer)}?room=${code}&relay=${encodeURIComponent(relayUrl)}&shots=script-5.jsonl`,
+        { width: 800, height: 700 });
+      await page.mouse.click(400, 350);
+      await page.keyboard.down('Tab');  // four times as fast
+      // Four deliveries, two from each side, each checked by both with the stones' digest: the
+      // native host would stop the match (and write no more) at the first that differed.
+      await until('four deliveries', () => logged(hostLog).length >= 4, 170000).catch(async (e) => {
+        const said = await page.evaluate(() => [document.getElementById('online-status').textContent,
+          document.getElementById('message').textContent]);
+        throw new Error(`${e.message}: host said ${host.seen.slice(-600)}; the page said ${said.join(' / ')}; ${page.problems.join('; ')}`);
+      });
+      assert.deepEqual(logged(hostLog).slice(0, 4), expected.slice(0, 4));
+      assert.ok(!/The match stops/.test(host.seen), host.seen);
+      const line = await page.evaluate(() => document.getElementById('online-status').textContent);
+      assert.match(line, /other player|your turn/);
+      assert.deepEqual(page.problems, []);
+      await page.keyboard.up('Tab');
+      await page.close();
+      shotsServer.close();
+    } finally {
+      for (const child of children) try { process.kill(-child.pid, 'SIGKILL'); } catch (e) {}
+      fs.rmSync(work, { recursive: true, force: true });
+    }
   });
 
   await check('the page fetches nothing but its own files', async () => {
