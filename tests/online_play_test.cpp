@@ -189,6 +189,39 @@ std::string BotRead(Bot* bot, std::chrono::seconds within) {
     return "";
 }
 
+// A host on a fresh copy of the game folder throwing its stones from script; the room's code, or
+// "" when it showed none.
+std::string StartScriptedHost(Child* host, const fs::path& dir, const std::string& url, const fs::path& script) {
+    fs::remove_all(dir / "host");
+    fs::copy(GLISSARA_GAMEDIR, dir / "host", fs::copy_options::recursive);
+    if (!Start(host,
+               {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir / "host").string(), "--online",
+                "--relay", url, "--online-shots", script.string()},
+               (dir / "host.err").string()) ||
+        !WaitFor(host, "Glissara --join ", std::chrono::seconds(30)))
+        return "";
+    return host->seen.substr(host->seen.find("Glissara --join ") + 16, 11);
+}
+
+// The bot connected and its first line sent; false when the relay could not be reached.
+bool BotConnect(Bot* bot, const std::string& url, const std::string& first) {
+    char error[120];
+    bot->connection = PlatformNetOpen(url.c_str(), error, sizeof error);
+    if (!bot->connection) return false;
+    for (int i = 0; i < 400 && PlatformNetState(bot->connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
+    return PlatformNetSend(bot->connection, first.data(), first.size()) != 0;
+}
+
+std::string JoinLine(const std::string& code) { return "{\"type\":\"join\",\"room\":\"" + code + "\"}"; }
+
+// The bot's lines until one holds text, or the time is up; the last line read.
+std::string BotReadUntil(Bot* bot, const std::string& text, std::chrono::seconds within) {
+    std::string line;
+    for (auto deadline = Clock::now() + within; line.find(text) == std::string::npos && Clock::now() < deadline;)
+        line = BotRead(bot, std::chrono::seconds(5));
+    return line;
+}
+
 }  // namespace
 
 TEST(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
@@ -278,22 +311,11 @@ TEST(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir.path / "host");
-        fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
         Child host;
-        ASSERT_TRUE(Start(&host,
-                          {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
-                           (dir.path / "host").string(), "--online", "--relay", url, "--online-shots", script.string()},
-                          (dir.path / "host.err").string()));
-        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
-        const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+        const std::string code = StartScriptedHost(&host, dir.path, url, script);
+        ASSERT_NE(code, "") << host.seen;
         Bot bot;
-        char error[120];
-        bot.connection = PlatformNetOpen(url.c_str(), error, sizeof error);
-        ASSERT_NE(bot.connection, 0) << error;
-        for (int i = 0; i < 400 && PlatformNetState(bot.connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
-        const std::string join = "{\"type\":\"join\",\"room\":\"" + code + "\"}";
-        ASSERT_TRUE(PlatformNetSend(bot.connection, join.data(), join.size()));
+        ASSERT_TRUE(BotConnect(&bot, url, JoinLine(code)));
         json joined = json::parse(BotRead(&bot, std::chrono::seconds(10)));
         ASSERT_EQ(joined["seat"], 1) << joined;
         const std::string send = "{\"type\":\"send\",\"id\":1,\"body\":" + c.body + "}";
@@ -303,10 +325,7 @@ TEST(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
         EXPECT_NE(host.seen.find("The match stops: the other device sent"), std::string::npos) << host.seen;
         EXPECT_NE(host.seen.find(c.named), std::string::npos) << host.seen;
         // The peer is told why.
-        std::string told;
-        for (auto deadline = Clock::now() + std::chrono::seconds(20);
-             told.find("\"kind\":\"stop\"") == std::string::npos && Clock::now() < deadline;)
-            told = BotRead(&bot, std::chrono::seconds(5));
+        const std::string told = BotReadUntil(&bot, "\"kind\":\"stop\"", std::chrono::seconds(20));
         EXPECT_NE(told.find(c.named), std::string::npos) << told;
     }
     EXPECT_EQ(relay.pid > 0 && kill(relay.pid, 0) == 0, true) << "the relay went down";
@@ -324,27 +343,15 @@ TEST(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
     Child relay;
     const std::string url = StartRelay(&relay, dir.path);
     ASSERT_NE(url, "") << relay.seen;
-    fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
     setenv("GLISSARA_ONLINE_AWAY_MS", "1000", 1);
     Child host;
-    const bool started = Start(&host,
-                               {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
-                                (dir.path / "host").string(), "--online", "--relay", url, "--online-shots",
-                                script.string()},
-                               (dir.path / "host.err").string());
+    const std::string code = StartScriptedHost(&host, dir.path, url, script);
     unsetenv("GLISSARA_ONLINE_AWAY_MS");
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
-    const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+    ASSERT_NE(code, "") << host.seen;
     std::string token;
     {
         Bot bot;
-        char error[120];
-        bot.connection = PlatformNetOpen(url.c_str(), error, sizeof error);
-        ASSERT_NE(bot.connection, 0) << error;
-        for (int i = 0; i < 400 && PlatformNetState(bot.connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
-        const std::string join = "{\"type\":\"join\",\"room\":\"" + code + "\"}";
-        ASSERT_TRUE(PlatformNetSend(bot.connection, join.data(), join.size()));
+        ASSERT_TRUE(BotConnect(&bot, url, JoinLine(code)));
         json joined = json::parse(BotRead(&bot, std::chrono::seconds(10)));
         ASSERT_EQ(joined["seat"], 1) << joined;
         token = joined["token"];
@@ -359,16 +366,8 @@ TEST(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
         << host.seen;
 
     Bot back;
-    char error[120];
-    back.connection = PlatformNetOpen(url.c_str(), error, sizeof error);
-    ASSERT_NE(back.connection, 0) << error;
-    for (int i = 0; i < 400 && PlatformNetState(back.connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
-    const std::string resume = "{\"type\":\"resume\",\"room\":\"" + code + "\",\"token\":\"" + token + "\"}";
-    ASSERT_TRUE(PlatformNetSend(back.connection, resume.data(), resume.size()));
-    std::string told;
-    for (auto deadline = Clock::now() + std::chrono::seconds(20);
-         told.find("\"kind\":\"stop\"") == std::string::npos && Clock::now() < deadline;)
-        told = BotRead(&back, std::chrono::seconds(5));
+    ASSERT_TRUE(BotConnect(&back, url, "{\"type\":\"resume\",\"room\":\"" + code + "\",\"token\":\"" + token + "\"}"));
+    const std::string told = BotReadUntil(&back, "\"kind\":\"stop\"", std::chrono::seconds(20));
     EXPECT_NE(told.find("did not come back in time: Red wins the match"), std::string::npos) << told;
 }
 #endif
@@ -403,27 +402,13 @@ TEST(OnlinePlay, StonesThatDifferStopTheMatch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir.path / "host");
-        fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
         Child host;
-        ASSERT_TRUE(Start(&host,
-                          {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
-                           (dir.path / "host").string(), "--online", "--relay", url, "--online-shots", script.string()},
-                          (dir.path / "host.err").string()));
-        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
-        const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+        const std::string code = StartScriptedHost(&host, dir.path, url, script);
+        ASSERT_NE(code, "") << host.seen;
         Bot bot;
-        char error[120];
-        bot.connection = PlatformNetOpen(url.c_str(), error, sizeof error);
-        ASSERT_NE(bot.connection, 0) << error;
-        for (int i = 0; i < 400 && PlatformNetState(bot.connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
-        const std::string join = "{\"type\":\"join\",\"room\":\"" + code + "\"}";
-        ASSERT_TRUE(PlatformNetSend(bot.connection, join.data(), join.size()));
+        ASSERT_TRUE(BotConnect(&bot, url, JoinLine(code)));
         // The host's first stone, whole.
-        std::string line;
-        for (auto deadline = Clock::now() + std::chrono::seconds(30);
-             line.find("\"kind\":\"rest\"") == std::string::npos && Clock::now() < deadline;)
-            line = BotRead(&bot, std::chrono::seconds(5));
+        const std::string line = BotReadUntil(&bot, "\"kind\":\"rest\"", std::chrono::seconds(30));
         ASSERT_NE(line.find("\"delivery\":1"), std::string::npos) << line;
         int id = 1;
         for (const std::string& body : c.bodies) {

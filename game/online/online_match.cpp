@@ -608,6 +608,15 @@ bool OnlineTickKnown(int32_t tick) {
     return Online.stage != OnlinePlaying || tick <= Online.incoming.through;
 }
 
+namespace {
+
+// The capture's controls from the first not yet sent, into a piece.
+void AddControlsSince(OnlineMessage* m, const ShotRecord& shot, int32_t from) {
+    for (int32_t i = from; i < shot.controlCount; i++) AddShotControl(&m->shot, shot.controls[i].tick, shot.controls[i].control);
+}
+
+}  // namespace
+
 void OnlineAfterLocalTick() {
     if (Online.stage != OnlinePlaying || MatchState.TeamToDeliver != LocalTeam()) return;
     const DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
@@ -634,8 +643,7 @@ void OnlineAfterLocalTick() {
     m.end = o.end;
     m.delivery = o.delivery;
     m.team = LocalTeam();
-    for (int32_t i = o.controlsSent; i < c.shot.controlCount; i++)
-        AddShotControl(&m.shot, c.shot.controls[i].tick, c.shot.controls[i].control);
+    AddControlsSince(&m, c.shot, o.controlsSent);
     m.through = c.tick - 1;
     o.controlsSent = c.shot.controlCount;
     o.lastPieceAt = Now();
@@ -677,8 +685,7 @@ void OnlineDeliveryAtRest() {
     m.end = o.end;
     m.delivery = o.delivery;
     m.team = LocalTeam();
-    for (int32_t i = o.controlsSent; i < c.shot.controlCount; i++)
-        AddShotControl(&m.shot, c.shot.controls[i].tick, c.shot.controls[i].control);
+    AddControlsSince(&m, c.shot, o.controlsSent);
     m.digest = digest;
     o.active = 0;
     o.awaitingDigest = 1;
