@@ -87,6 +87,23 @@ void PutScores(Text* t, const uint8_t scores[][2], int count) {
     Put(t, "]");
 }
 
+// A record's sweeping controls as an array of [tick, kind, value].
+void PutControls(Text* t, const ShotRecord& shot) {
+    int32_t count = shot.controlCount < 0                  ? 0
+                    : shot.controlCount > kMaxShotControls ? kMaxShotControls
+                                                           : shot.controlCount;
+    Put(t, "[");
+    for (int32_t i = 0; i < count; i++) {
+        const ShotControl& c = shot.controls[i];
+        Put(t, i ? ",[" : "[");
+        PutWhole(t, c.tick);
+        Put(t, c.control.kind == ControlTap ? ",\"tap\"," : ",\"strength\",");
+        PutWhole(t, c.control.value);
+        Put(t, "]");
+    }
+    Put(t, "]");
+}
+
 // A shot record as an object: the set-up, the preset sweeping when it has one, the controls.
 void PutShot(Text* t, const ShotRecord& shot) {
     Put(t, "{\"spin\":");
@@ -113,19 +130,9 @@ void PutShot(Text* t, const ShotRecord& shot) {
         PutFloat(t, p.drift);
         Put(t, "}");
     }
-    Put(t, ",\"controls\":[");
-    int32_t count = shot.controlCount < 0                  ? 0
-                    : shot.controlCount > kMaxShotControls ? kMaxShotControls
-                                                           : shot.controlCount;
-    for (int32_t i = 0; i < count; i++) {
-        const ShotControl& c = shot.controls[i];
-        Put(t, i ? ",[" : "[");
-        PutWhole(t, c.tick);
-        Put(t, c.control.kind == ControlTap ? ",\"tap\"," : ",\"strength\",");
-        PutWhole(t, c.control.value);
-        Put(t, "]");
-    }
-    Put(t, "]}");
+    Put(t, ",\"controls\":");
+    PutControls(t, shot);
+    Put(t, "}");
 }
 
 Text LineText(MatchLogLine* out) {
@@ -1010,6 +1017,18 @@ int FinishMatchLogReading(MatchLogReader* r, MatchLog* log, MatchLogError* error
 }
 
 // ---- The shot record alone ----
+
+size_t FormatShotControlsText(const ShotRecord& shot, char* out, size_t size) {
+    if (size == 0) return 0;
+    Text t{out, size - 1, 0, false};
+    PutControls(&t, shot);
+    if (t.overflow) {
+        out[0] = 0;
+        return 0;
+    }
+    out[t.length] = 0;
+    return t.length;
+}
 
 size_t FormatShotRecordText(const ShotRecord& shot, char* out, size_t size) {
     if (size == 0) return 0;

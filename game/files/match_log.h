@@ -131,6 +131,8 @@ uint8_t GameModeForLog(uint8_t mode);
 // A shot record as the log writes it in a delivery's "shot" (also the outside engines' answer):
 // its length without the terminator, 0 (and an empty text) when size is too small.
 size_t FormatShotRecordText(const ShotRecord& shot, char* out, size_t size);
+// Its controls alone, the array of [tick, kind, value] that record holds; the same lengths.
+size_t FormatShotControlsText(const ShotRecord& shot, char* out, size_t size);
 // A shot record read from an object of that form, every field and range checked as the log's
 // reader checks them; without controlsRequired the controls may be left out. 0 with what is
 // wrong in error ("shot.power is out of range (0 to 23.9)").

@@ -46,19 +46,6 @@ void PutHex(Out* o, uint64_t v) {
     Put(o, hex);
 }
 
-void PutControls(Out* o, const ShotRecord& shot) {
-    Put(o, "[");
-    for (int32_t i = 0; i < shot.controlCount; i++) {
-        const ShotControl& c = shot.controls[i];
-        Put(o, i ? ",[" : "[");
-        PutWhole(o, c.tick);
-        Put(o, c.control.kind == ControlTap ? ",\"tap\"," : ",\"strength\",");
-        PutWhole(o, c.control.value);
-        Put(o, "]");
-    }
-    Put(o, "]");
-}
-
 // Reading: the fault's text, and the fields.
 struct In {
     const JsonLineRecord& json;
@@ -175,8 +162,10 @@ size_t FormatOnlineMessage(const OnlineMessage& m, char* text, size_t size) {
             Put(&o, ",\"shot\":");
             Put(&o, shot);
         } else if (m.kind == OnlineSweep || m.kind == OnlineRest) {
+            char controls[kOnlineMessageText];
+            if (FormatShotControlsText(m.shot, controls, sizeof controls) == 0) return 0;
             Put(&o, ",\"controls\":");
-            PutControls(&o, m.shot);
+            Put(&o, controls);
         }
         if (m.kind == OnlineRelease || m.kind == OnlineSweep) {
             Put(&o, ",\"through\":");
