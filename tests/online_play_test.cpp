@@ -617,3 +617,79 @@ TEST(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
     }
 }
 #endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// One device's program is killed mid-match and started again with the room's code: it takes its
+// kept seat back, rebuilds the match from the room's history and plays on; both end as the
+// records make the match, and the seat is forgotten once it is over.
+TEST(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    test::ScratchDir dir;
+    const fs::path script = MakeScript(dir.path);
+    ASSERT_FALSE(script.empty());
+    const Logged expected = ReadLog(script);
+    Child relay;
+    const std::string url = StartRelay(&relay, dir.path);
+    ASSERT_NE(url, "") << relay.seen;
+
+    for (const char* stopped : {"guest", "host"}) {
+        SCOPED_TRACE(stopped);
+        const bool hostStops = std::string(stopped) == "host";
+        for (const char* side : {"host", "guest"}) {
+            fs::remove_all(dir.path / side);
+            fs::copy(GLISSARA_GAMEDIR, dir.path / side, fs::copy_options::recursive);
+        }
+        auto game = [&](Child* c, const char* side, const std::vector<std::string>& seat, const std::string& log) {
+            std::vector<std::string> args = {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
+                                              (dir.path / side).string()};
+            args.insert(args.end(), seat.begin(), seat.end());
+            for (const std::string& a : {std::string("--online-shots"), script.string(), std::string("--match-log"),
+                                         (dir.path / log).string()})
+                args.push_back(a);
+            return Start(c, args, (dir.path / (log + ".err")).string());
+        };
+        Child host, guest, again;
+        ASSERT_TRUE(game(&host, "host", {"--online", "--relay", url}, "host.jsonl"));
+        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+        const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+        ASSERT_TRUE(game(&guest, "guest", {"--join", code, "--relay", url}, "guest.jsonl"));
+
+        // The one that stops has thrown a few stones: killed while the other watches its fourth.
+        Child& goes = hostStops ? host : guest;
+        Child& stays = hostStops ? guest : host;
+        auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (Count(stays.seen, "the other player is delivering") < 4 && Clock::now() < deadline)
+            WaitFor(&stays, "\x01", std::chrono::seconds(1));
+        ASSERT_GE(Count(stays.seen, "the other player is delivering"), 4u) << stays.seen;
+        const fs::path seatFile = dir.path / stopped / "data" / "online.seat";
+        EXPECT_EQ(fs::status(seatFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        kill(-goes.pid, SIGKILL);
+        ASSERT_TRUE(WaitForEnd(&goes, std::chrono::seconds(10)));
+        ASSERT_TRUE(WaitFor(&stays, "waiting for the other player", std::chrono::seconds(40))) << stays.seen;
+
+        // Started again with the code alone: the relay's address comes with the kept seat.
+        ASSERT_TRUE(game(&again, stopped, {"--join", code}, std::string(stopped) + "-again.jsonl"));
+        ASSERT_TRUE(WaitForEnd(&stays, std::chrono::seconds(240))) << stays.seen;
+        ASSERT_TRUE(WaitForEnd(&again, std::chrono::seconds(30))) << again.seen;
+        EXPECT_EQ(stays.status, 0) << stays.seen;
+        EXPECT_EQ(again.status, 0) << again.seen;
+        EXPECT_EQ(again.seen.find("Glissara --join"), std::string::npos) << again.seen;
+
+        const Logged whole = ReadLog(dir.path / (hostStops ? "guest.jsonl" : "host.jsonl"));
+        EXPECT_EQ(whole.deliveries, expected.deliveries);
+        EXPECT_EQ(whole.result, expected.result);
+        // The restarted device's log starts where the history left the match and runs to its end.
+        const fs::path againLog = dir.path / (std::string(stopped) + "-again.jsonl");
+        const Logged rest = ReadLog(againLog);
+        const size_t before = ReadLog(dir.path / (std::string(stopped) + ".jsonl")).deliveries.size();
+        ASSERT_GT(rest.deliveries.size(), 0u);
+        ASSERT_LE(rest.deliveries.size() + before, expected.deliveries.size());
+        EXPECT_TRUE(std::equal(rest.deliveries.begin(), rest.deliveries.end(),
+                               expected.deliveries.end() - (long)rest.deliveries.size()));
+        EXPECT_EQ(rest.result, expected.result);
+        test::RunResult replay = test::RunProgram(Binary("glissara-sim"), {"replay", againLog.string()});
+        EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+        EXPECT_EQ(fs::file_size(seatFile), 0u);
+    }
+}
+#endif

@@ -13,6 +13,7 @@
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
+#include "online/online_seat.h"
 #include "rules/match_progress.h"
 #include "rules/sheet_math.h"
 #include "screens/match_start.h"
@@ -66,6 +67,13 @@ void Quit(const char* text, int status) {
     PostQuitMessage(status);
 }
 
+// The kept seat is of no more use: the match is over or cannot go on.
+void Forget() {
+    if (Online.seatForgotten) return;
+    Online.seatForgotten = 1;
+    ForgetOnlineSeat();
+}
+
 // ---- Sending ----
 
 // The outbox's entries from the first: their ids, lengths and texts.
@@ -87,7 +95,8 @@ bool EntryAt(uint32_t at, OutboxEntry* e) {
 // Hands the next unsent messages to the connection, as the send rate allows.
 void PumpSends() {
     OnlineOutbox& o = Online.outbox;
-    if (!Online.joinedOnce || !Online.connection || PlatformNetState(Online.connection, nullptr, 0) != NET_OPEN)
+    if (!Online.joinedOnce || !Online.connection ||
+        PlatformNetState(Online.connection, nullptr, 0) != NET_OPEN)
         return;
     int64_t now = Now();
     o.tokens += (now - o.refilledAt) * kOnlineSendsASecond;
@@ -144,6 +153,7 @@ void StopBoth(const char* reason) {
     OnlineMessage& m = Blank(OnlineStop);
     std::snprintf(m.reason, sizeof m.reason, "%s", reason);
     SendMessage(m);
+    Forget();
     char text[300];
     std::snprintf(text, sizeof text, "The match stops: %s. Both devices keep the match log.", reason);
     Quit(text, 1);
@@ -175,6 +185,15 @@ void Connect() {
     }
 }
 
+void SendSetUp() {
+    OnlineMessage& m = Blank(OnlineSetUp);
+    m.ends = Online.ends;
+    m.drawSeed = Online.drawSeed;
+    Online.setUpSent = 1;
+    Online.haveSetUp = 1;
+    SendMessage(m);
+}
+
 void Joined(const RelayEvent& e) {
     if (e.seat < 0) {
         Quit("Online play: both seats of this room are taken.", 1);
@@ -184,22 +203,26 @@ void Joined(const RelayEvent& e) {
     std::memcpy(Online.room, e.room, sizeof Online.room);
     std::memcpy(Online.token, e.token, sizeof Online.token);
     Online.droppedAt = 0;
-    if (!Online.joinedOnce && Online.hosting) {
+    // Kept, so that this program started again with the room's code takes the seat back.
+    if (!Online.joinedOnce && !Online.rejoining) {
+        OnlineSeatRecord kept{};
+        std::memcpy(kept.room, Online.room, sizeof kept.room);
+        kept.seat = Online.seat;
+        std::memcpy(kept.token, Online.token, sizeof kept.token);
+        std::snprintf(kept.relayUrl, sizeof kept.relayUrl, "%s", Online.relayUrl);
+        SaveOnlineSeat(kept);
+    }
+    if (!Online.joinedOnce && Online.hosting && !Online.rejoining) {
         char text[200];
-        std::snprintf(text, sizeof text, "Room %s: give this code to your friend (Glissara --join %s).", Online.room,
-                      Online.room);
+        std::snprintf(text, sizeof text, "Room %s: give this code to your friend (Glissara --join %s).",
+                      Online.room, Online.room);
         Status(text);
         Box(text);
     }
     Online.joinedOnce = 1;
-    if (Online.hosting && !Online.setUpSent) {
-        OnlineMessage& m = Blank(OnlineSetUp);
-        m.ends = Online.ends;
-        m.drawSeed = Online.drawSeed;
-        Online.setUpSent = 1;
-        Online.haveSetUp = 1;
-        SendMessage(m);
-    }
+    // A seat taken back sends nothing before the history has shown what the room already has.
+    if (Online.rejoining && !Online.rebuilt) return;
+    if (Online.hosting && !Online.setUpSent) SendSetUp();
     // What the relay may not have taken before the connection dropped goes again, in order.
     Online.outbox.sentId = 0;
     PumpSends();
@@ -212,8 +235,8 @@ void DigestCame(const OnlineMessage& m) {
     o.awaitingDigest = 0;
     if (m.digest != o.digest) {
         char reason[120];
-        std::snprintf(reason, sizeof reason, "the other device's stones differ after end %d, delivery %d", m.end + 1,
-                      m.delivery);
+        std::snprintf(reason, sizeof reason, "the other device's stones differ after end %d, delivery %d",
+                      m.end + 1, m.delivery);
         StopBoth(reason);
     }
 }
@@ -246,7 +269,8 @@ int TakeBody(const RelayEvent& e) {
             char fault[160];
             if (!TakeOnlineDelivery(&Online.incoming, m, MatchState, RemoteTeam(), fault, sizeof fault)) {
                 char reason[240];
-                std::snprintf(reason, sizeof reason, "the other device sent an impossible delivery (%s)", fault);
+                std::snprintf(reason, sizeof reason, "the other device sent an impossible delivery (%s)",
+                              fault);
                 StopBoth(reason);
             }
             return 1;
@@ -255,6 +279,7 @@ int TakeBody(const RelayEvent& e) {
             DigestCame(m);
             return 1;
         case OnlineStop: {
+            Forget();
             char text[300];
             std::snprintf(text, sizeof text, "The other device stopped the match: %s.", m.reason);
             Quit(text, 1);
@@ -294,6 +319,88 @@ void TakeHeldLines() {
     }
 }
 
+// ---- A seat taken back ----
+
+// A message of the room's history (the relay's line in Online.text), either seat's, played through
+// the rules. The other device's delivery still under way is held for the screens.
+void RebuildLine(const RelayEvent& e, size_t length) {
+    OnlineMessage& m = Online.scratch;
+    char error[200], reason[260];
+    if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error)) {
+        std::snprintf(reason, sizeof reason, "the room's history holds a message no screen could send (%s)",
+                      error);
+        StopBoth(reason);
+        return;
+    }
+    OnlineRebuildRecord& r = Online.rebuild;
+    if (!RebuildFromMessage(&r, m, e.seat, LiveMatch.MatchRulesData, error, sizeof error)) {
+        std::snprintf(reason, sizeof reason, "the room's history cannot be played (%s)", error);
+        StopBoth(reason);
+        return;
+    }
+    const int8_t other = (int8_t)(1 - Online.seat);
+    if (r.pendingSeat != other) {
+        Online.held.count = 0;
+        Online.held.used = 0;
+    } else if (e.seat == other &&
+               (m.kind == OnlineRelease || m.kind == OnlineSweep || m.kind == OnlineRest)) {
+        Hold(length);
+    }
+}
+
+// The whole history is played: what this device still owed the other goes, and the match opens.
+void FinishRebuild() {
+    OnlineRebuildRecord& r = Online.rebuild;
+    Online.rebuilt = 1;
+    Online.nextId = r.ownMessages + 1;
+    char text[300];
+    if (r.stopped) {
+        Forget();
+        std::snprintf(text, sizeof text, "The match was stopped: %s.", r.reason);
+        Quit(text, 1);
+        return;
+    }
+    if (!r.haveSetUp) {
+        // Nothing was played: the match is set up as if this were the first time.
+        Online.rejoining = 0;
+        if (Online.hosting && !Online.setUpSent) SendSetUp();
+        return;
+    }
+    Online.haveSetUp = 1;
+    Online.setUpSent = Online.hosting;
+    Online.ends = r.ends;
+    Online.drawSeed = r.drawSeed;
+    const int8_t other = (int8_t)(1 - Online.seat);
+    if (r.lastSeat == other && !r.lastDigestAnswered) {
+        OnlineMessage& m = Blank(OnlineDigest);
+        m.end = r.lastEnd;
+        m.delivery = r.lastDelivery;
+        m.team = SeatTeam(other);
+        m.digest = r.lastDigest;
+        r.lastDigestAnswered = 1;
+        SendMessage(m);
+    }
+    OnlineMessage rest;
+    if (FinishOwnDelivery(&r, LiveMatch.MatchRulesData, &rest)) SendMessage(rest);
+    if (r.lastSeat == Online.seat && !r.lastDigestAnswered) {
+        OnlineOutgoing& o = Online.outgoing;
+        o.awaitingDigest = 1;
+        o.end = r.lastEnd;
+        o.delivery = r.lastDelivery;
+        o.digest = r.lastDigest;
+    }
+    if (r.over) {
+        Forget();
+        int totals[2] = {0, 0};
+        for (int e = 0; e < kMaxEnds; e++) {
+            totals[0] += r.state.EndScores[e][0];
+            totals[1] += r.state.EndScores[e][1];
+        }
+        std::snprintf(text, sizeof text, "The match is over: Red %d, Blue %d.", totals[1], totals[0]);
+        Quit(text, 0);
+    }
+}
+
 // The relay's line in Online.text.
 void TakeLine(size_t length) {
     RelayEvent e;
@@ -312,6 +419,9 @@ void TakeLine(size_t length) {
             Acknowledged(e.id);
             return;
         case RelayPresence:
+            // The history has all come before it.
+            if (Online.rejoining && !Online.rebuilt) FinishRebuild();
+            if (!OnlineActive()) return;
             Online.present[0] = e.present[0];
             Online.present[1] = e.present[1];
             if (Online.seat >= 0) {
@@ -324,6 +434,8 @@ void TakeLine(size_t length) {
             }
             return;
         case RelayError: {
+            // The kept seat is of no use in a room that is gone.
+            if (Online.rejoining && !Online.rebuilt) Forget();
             char text[200];
             std::snprintf(text, sizeof text, "Online play: the relay says: %s.", e.error);
             Quit(text, 1);
@@ -332,6 +444,10 @@ void TakeLine(size_t length) {
         case RelayMessage:
             if (e.seq <= Online.lastSeq) return;
             Online.lastSeq = e.seq;
+            if (Online.rejoining && !Online.rebuilt) {
+                RebuildLine(e, length);
+                return;
+            }
             if (e.seat == Online.seat) return;
             if (Online.held.count > 0 || !TakeBody(e)) Hold(length);
             return;
@@ -405,6 +521,7 @@ void CheckAbsence() {
 int LobbyStep(void*) {
     OnlinePump();
     if (Online.stage != OnlineLobby) return 1;
+    if (Online.rejoining) return Online.rebuilt && Online.haveSetUp;
     if (!Online.joinedOnce || !Online.haveSetUp) return 0;
     if (Online.hosting && !Online.present[1]) {
         Status("waiting for your friend to join");
@@ -420,7 +537,8 @@ bool LoadScript() {
     Online.script = new MatchLog;
     std::unique_ptr<MatchLogReader> reader(new MatchLogReader);
     BeginMatchLogReading(reader.get(), Online.script);
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     MatchLogError error{};
     bool good = file != INVALID_HANDLE_VALUE;
     char chunk[16384];
@@ -435,7 +553,8 @@ bool LoadScript() {
     if (!good) {
         char name[300], text[600];
         Narrow(path, name, sizeof name);
-        std::snprintf(text, sizeof text, "Online play: %s: %s", name, error.text[0] ? error.text : "cannot be read");
+        std::snprintf(text, sizeof text, "Online play: %s: %s", name,
+                      error.text[0] ? error.text : "cannot be read");
         Quit(text, 2);
     }
     return good;
@@ -443,16 +562,22 @@ bool LoadScript() {
 
 void OpenOnlineMatchScreen() {
     MatchLogSetUp s{};
+    // A seat taken back opens the match where the room's history left it.
+    const bool goingOn = Online.rejoining && Online.rebuild.lastSeat >= 0;
+    if (goingOn) {
+        FillMatchLogStart(&s, Online.rebuild.state);
+    } else {
+        s.ends = Online.ends;
+        s.firstTeam = DrawnFirstTeam(Online.drawSeed, 0);
+        s.startEnd = 0;
+        s.startDelivery = 1;
+        NoteFirstTeamDraw(Online.drawSeed, 0);
+    }
     s.mode = LogTwoPlayer;
-    s.ends = Online.ends;
-    s.firstTeam = DrawnFirstTeam(Online.drawSeed, 0);
-    s.startEnd = 0;
-    s.startDelivery = 1;
     Online.stage = OnlinePlaying;
     ClearOnlineIncoming(&Online.incoming);
-    NoteFirstTeamDraw(Online.drawSeed, 0);
     StartLoggedMatch(s);
-    BeginMatchLogging(0);
+    BeginMatchLogging(goingOn ? 1 : 0);
 }
 
 // ---- The turns ----
@@ -530,13 +655,30 @@ int StartOnlineMatch() {
         std::snprintf(Online.relayUrl, sizeof Online.relayUrl, "%s", kDefaultRelay);
     }
     if (!LoadScript()) return 0;
+    if (!Online.hosting) {
+        char typed[64];
+        Narrow(o.joinCode, typed, sizeof typed);
+        if (!NormalRoomCode(typed, Online.room)) {
+            Quit("Online play: that is not a room code (ten letters and digits, as XXXXX-XXXXX).", 2);
+            return 0;
+        }
+        // A seat this device kept for the room is taken back, host's or guest's.
+        OnlineSeatRecord kept;
+        if (LoadOnlineSeat(Online.room, &kept)) {
+            Online.rejoining = 1;
+            Online.hosting = kept.seat == 0;
+            std::memcpy(Online.token, kept.token, sizeof Online.token);
+            if (!o.relayUrl[0]) std::snprintf(Online.relayUrl, sizeof Online.relayUrl, "%s", kept.relayUrl);
+            BeginOnlineRebuild(&Online.rebuild, kept.seat);
+        }
+    }
     if (Online.hosting) {
         uint8_t bytes[12];
         if (!PlatformSecureRandom(bytes, sizeof bytes)) {
             Quit("Online play: this system has no random numbers for a room code.", 2);
             return 0;
         }
-        RoomCodeFrom(bytes, Online.room);
+        if (!Online.rejoining) RoomCodeFrom(bytes, Online.room);
         std::memcpy(&Online.drawSeed, bytes + 7, 4);
         // A scripted match is the logged one: its draw and its ends.
         if (Online.script && Online.script->setUp.drawn) {
@@ -547,13 +689,6 @@ int StartOnlineMatch() {
         for (const WCHAR* p = o.onlineEnds; *p >= u'0' && *p <= u'9'; p++) ends = ends * 10 + (*p - u'0');
         Online.ends = ends >= kOnlineMinEnds && ends <= kOnlineMaxEnds ? (uint8_t)ends : kDefaultOnlineEnds;
         if (Online.script && !o.onlineEnds[0]) Online.ends = Online.script->setUp.ends;
-    } else {
-        char typed[64];
-        Narrow(o.joinCode, typed, sizeof typed);
-        if (!NormalRoomCode(typed, Online.room)) {
-            Quit("Online play: that is not a room code (ten letters and digits, as XXXXX-XXXXX).", 2);
-            return 0;
-        }
     }
     Connect();
     if (Online.stage != OnlineLobby) return 0;
@@ -584,6 +719,7 @@ void OnlineMatchTick() {
             RunningTick();
             return;
         case ResultsPhase:
+            Forget();
             TwoPlayerResult();
             return;
         case SetUpPhase:
@@ -603,7 +739,8 @@ void OnlineMatchTick() {
 }
 
 bool OnlineTickKnown(int32_t tick) {
-    if (Online.stage != OnlinePlaying || LiveMatch.RecordedControls.shot != &Online.incoming.shot) return true;
+    if (Online.stage != OnlinePlaying || LiveMatch.RecordedControls.shot != &Online.incoming.shot)
+        return true;
     OnlinePump();
     return Online.stage != OnlinePlaying || tick <= Online.incoming.through;
 }
@@ -612,7 +749,8 @@ namespace {
 
 // The capture's controls from the first not yet sent, into a piece.
 void AddControlsSince(OnlineMessage* m, const ShotRecord& shot, int32_t from) {
-    for (int32_t i = from; i < shot.controlCount; i++) AddShotControl(&m->shot, shot.controls[i].tick, shot.controls[i].control);
+    for (int32_t i = from; i < shot.controlCount; i++)
+        AddShotControl(&m->shot, shot.controls[i].tick, shot.controls[i].control);
 }
 
 }  // namespace
@@ -637,7 +775,8 @@ void OnlineAfterLocalTick() {
         SendMessage(m);
         return;
     }
-    if (Now() - o.lastPieceAt < kOnlinePieceEveryMs && c.shot.controlCount - o.controlsSent < kOnlineControlsAPiece)
+    if (Now() - o.lastPieceAt < kOnlinePieceEveryMs &&
+        c.shot.controlCount - o.controlsSent < kOnlineControlsAPiece)
         return;
     OnlineMessage& m = Blank(OnlineSweep);
     m.end = o.end;
@@ -674,7 +813,8 @@ void OnlineDeliveryAtRest() {
         ClearOnlineIncoming(&Online.incoming);
         if (theirs != digest) {
             char reason[120];
-            std::snprintf(reason, sizeof reason, "the stones differ after end %d, delivery %d", m.end + 1, m.delivery);
+            std::snprintf(reason, sizeof reason, "the stones differ after end %d, delivery %d", m.end + 1,
+                          m.delivery);
             StopBoth(reason);
         }
         return;

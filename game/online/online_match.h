@@ -10,6 +10,7 @@
 
 #include "files/match_log.h"
 #include "online/online_messages.h"
+#include "online/online_rebuild.h"
 #include "online/relay_client.h"
 #include "platform.h"
 
@@ -73,6 +74,12 @@ struct OnlineRecord {
     uint8_t setUpSent;
     uint8_t present[2];
     uint8_t joinedOnce;
+    // This device took back a seat it kept (it was restarted mid-match): the room's history is
+    // played through the rules before the match screen opens where the match stands.
+    uint8_t rejoining;
+    uint8_t rebuilt;  // the history is played
+    uint8_t seatForgotten;
+    OnlineRebuildRecord rebuild;
     NETCONN connection;
     uint8_t askedForSeat;  // the seat was asked for on this connection
     int64_t lastSeq;  // the last relay message taken

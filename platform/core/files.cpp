@@ -48,7 +48,7 @@ void MakeFolders(const std::string& folder) {
 // The data files the game writes: settings, high scores, the saved match, the computer's level.
 // Only these have a user's copy; the rest (the lessons) are read from the shipped folder alone.
 bool IsWrittenDataFile(const std::string& name) {
-    for (const char* written : {"cl_gm.cgd", "cl_score.csd", "save.csd", "cl_lv.cgd"})
+    for (const char* written : {"cl_gm.cgd", "cl_score.csd", "save.csd", "cl_lv.cgd", "online.seat"})
         if (name == written) return true;
     return false;
 }
@@ -91,7 +91,9 @@ int OpenAppendedFile(const std::string& path) {
     return fd;
 }
 
-HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+namespace {
+
+HANDLE OpenFileFor(const WCHAR* path, DWORD access, DWORD disposition, bool ownerOnly) {
     if (!path || path[0] == 0) return INVALID_HANDLE_VALUE;
     if (access == FILE_APPEND_DATA) {
         if (disposition != CREATE_ALWAYS) return INVALID_HANDLE_VALUE;
@@ -111,7 +113,7 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposit
             return INVALID_HANDLE_VALUE;
         }
         f->writing = true;
-        if (plat::BeginReplacement(host, &f->replacement)) f->fd = f->replacement.fd;
+        if (plat::BeginReplacement(host, &f->replacement, ownerOnly)) f->fd = f->replacement.fd;
     } else {
         if (disposition != OPEN_EXISTING) {
             delete f;
@@ -124,6 +126,16 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposit
         return INVALID_HANDLE_VALUE;
     }
     return f;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+    return OpenFileFor(path, access, disposition, false);
+}
+
+HANDLE PlatformCreatePrivateFile(const WCHAR* path) {
+    return OpenFileFor(path, GENERIC_WRITE, CREATE_ALWAYS, true);
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void*) {

@@ -67,14 +67,16 @@ void SoundFileStop();
 // A replacing write: the temporary file it goes to and the file that temporary replaces.
 struct Replacement {
     int fd = -1;
-    bool unnamed = false;  // the temporary has no name until it is renamed
+    bool unnamed = false;    // the temporary has no name until it is renamed
+    bool ownerOnly = false;  // the new file is readable and writable by its owner alone
     std::string target;
     std::string temporary;
 };
 // Opens the temporary for a write of path (through symbolic links, to the file they name).
-bool BeginReplacement(const std::string& path, Replacement* r);
-// Closes the temporary; with keep, puts it in the target's place with the old file's mode. False
-// when the target is left as it was.
+bool BeginReplacement(const std::string& path, Replacement* r, bool ownerOnly = false);
+// Closes the temporary; with keep, puts it in the target's place with the old file's mode
+// (rw------- for an owner-only write, whatever the old mode was). False when the target is left as
+// it was.
 bool FinishReplacement(Replacement* r, bool keep);
 
 }  // namespace plat

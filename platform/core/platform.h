@@ -147,6 +147,10 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, voi
 // What was written to the file so far reaches the disk.
 BOOL FlushFileBuffers(HANDLE file);
 BOOL CloseHandle(HANDLE handle);
+// A write as CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, ...) makes it, replacing
+// the file when closed, but readable and writable by its owner alone whatever the old file's mode:
+// for a secret such as an online seat's token.
+HANDLE PlatformCreatePrivateFile(const WCHAR* path);
 
 // ---- Registry ----------------------------------------------------------------------------------
 #define HKEY_LOCAL_MACHINE ((HKEY)(uintptr_t)0x80000002u)

@@ -152,7 +152,7 @@ bool NameTemporary(plat::Replacement* r) {
         if (errno != EEXIST) break;
     }
     std::string name;
-    int copy = OpenNamedTemporary(r->target, ModeFor(r->target), &name);
+    int copy = OpenNamedTemporary(r->target, r->ownerOnly ? 0600 : ModeFor(r->target), &name);
     if (copy < 0) return false;
     bool copied = true;
     char buf[4096];
@@ -184,12 +184,13 @@ bool NameTemporary(plat::Replacement* r) {
 
 namespace plat {
 
-bool BeginReplacement(const std::string& path, Replacement* r) {
+bool BeginReplacement(const std::string& path, Replacement* r, bool ownerOnly) {
     *r = Replacement();
+    r->ownerOnly = ownerOnly;
     r->target = FollowLinks(path);
     if (r->target.empty()) return false;
     RemoveAbandonedTemporaries(r->target);
-    const mode_t mode = ModeFor(r->target);
+    const mode_t mode = ownerOnly ? 0600 : ModeFor(r->target);
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
     r->fd = open(FolderOf(r->target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (r->fd >= 0) {
@@ -205,7 +206,7 @@ bool BeginReplacement(const std::string& path, Replacement* r) {
 bool FinishReplacement(Replacement* r, bool keep) {
     if (keep) {
         // The old file's mode as it is now, in case it changed while the write was open.
-        if (fchmod(r->fd, ModeFor(r->target)) != 0) keep = false;
+        if (fchmod(r->fd, r->ownerOnly ? 0600 : ModeFor(r->target)) != 0) keep = false;
         if (keep && fsync(r->fd) != 0) keep = false;
         if (keep && r->unnamed && !NameTemporary(r)) keep = false;
     }

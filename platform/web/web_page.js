@@ -174,6 +174,12 @@ var GlissaraPage = (function () {
         link.textContent = link.href;
         document.getElementById('online-copy').hidden = false;
         document.getElementById('online-host').hidden = true;
+        // The host's page becomes the room's link too: reloaded, it takes its kept seat back.
+        var query = new URLSearchParams(location.search);
+        query.delete('online');
+        query.delete('ends');
+        query.set('room', room[1]);
+        history.replaceState(null, '', location.pathname + '?' + query.toString());
       }
     },
     ended: function () { ended('The game has ended. Reload the page to play again.'); },

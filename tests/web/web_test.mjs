@@ -732,7 +732,7 @@ try {
     await page.close();
   });
 
-  await check('a browser and the native program play online through the relay, the same stones after every delivery', async () => {
+  await check('a browser and the native program play online through the relay, the same stones after every delivery, and a reloaded tab takes its seat back', async () => {
     const build = path.join(repo, 'build-test');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glissara-online-'));
     const children = [];
@@ -771,21 +771,29 @@ try {
       const shotsServer = await serve(site, { extra: { '/script-5.jsonl': script } });
       const page = await open(browser, `${address(shotsServer)}?room=${code}&relay=${encodeURIComponent(relayUrl)}&shots=script-5.jsonl`,
         { width: 800, height: 700 });
-      await page.mouse.click(400, 350);
-      await page.keyboard.down('Tab');  // four times as fast
-      // Four deliveries, two from each side, each checked by both with the stones' digest: the
-      // native host would stop the match (and write no more) at the first that differed.
-      await until('four deliveries', () => logged(hostLog).length >= 4, 170000).catch(async (e) => {
-        const said = await page.evaluate(() => [document.getElementById('online-status').textContent,
-          document.getElementById('message').textContent]);
-        throw new Error(`${e.message}: host said ${host.seen.slice(-600)}; the page said ${said.join(' / ')}; ${page.problems.join('; ')}`);
-      });
-      assert.deepEqual(logged(hostLog).slice(0, 4), expected.slice(0, 4));
+      const deliveries = async (count) => {
+        await page.mouse.click(400, 350);
+        await page.keyboard.down('Tab');  // four times as fast
+        await until(`${count} deliveries`, () => logged(hostLog).length >= count, 170000).catch(async (e) => {
+          const said = await page.evaluate(() => [document.getElementById('online-status').textContent,
+            document.getElementById('message').textContent]);
+          throw new Error(`${e.message}: host said ${host.seen.slice(-600)}; the page said ${said.join(' / ')}; ${page.problems.join('; ')}`);
+        });
+        await page.keyboard.up('Tab');
+      };
+      // Two deliveries, then the tab is reloaded: the page takes its kept seat back from the
+      // browser's storage, rebuilds the match from the room's history and plays on. Each delivery
+      // is checked by both with the stones' digest: the native host would stop the match (and
+      // write no more) at the first that differed.
+      await deliveries(2);
+      await page.reload();
+      await deliveries(5);
+      assert.deepEqual(logged(hostLog).slice(0, 5), expected.slice(0, 5));
+      assert.match(host.seen, /waiting for the other player/);
       assert.ok(!/The match stops/.test(host.seen), host.seen);
       const line = await page.evaluate(() => document.getElementById('online-status').textContent);
       assert.match(line, /other player|your turn/);
       assert.deepEqual(page.problems, []);
-      await page.keyboard.up('Tab');
       await page.close();
       shotsServer.close();
     } finally {
