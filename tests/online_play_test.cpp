@@ -373,6 +373,36 @@ TEST(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
 #endif
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// Another program holding the host's kept seat takes it up: the relay closes the host's connection
+// as replaced, and the host says so and ends rather than taking the seat back and forth.
+TEST(OnlinePlay, ASeatTakenUpElsewhereEndsTheOlderProgram) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    test::ScratchDir dir;
+    const fs::path script = MakeScript(dir.path);
+    ASSERT_FALSE(script.empty());
+    Child relay;
+    const std::string url = StartRelay(&relay, dir.path);
+    ASSERT_NE(url, "") << relay.seen;
+    Child host;
+    const std::string code = StartScriptedHost(&host, dir.path, url, script);
+    ASSERT_NE(code, "") << host.seen;
+    std::ifstream kept(dir.path / "host" / "data" / "online.seat");
+    std::string line, token;
+    while (std::getline(kept, line))
+        if (line.rfind("token ", 0) == 0) token = line.substr(6);
+    ASSERT_EQ(token.size(), 32u);
+    Bot other;
+    ASSERT_TRUE(BotConnect(&other, url, "{\"type\":\"resume\",\"room\":\"" + code + "\",\"token\":\"" + token + "\"}"));
+    EXPECT_NE(BotReadUntil(&other, "\"joined\"", std::chrono::seconds(10)).find("\"seat\":0"), std::string::npos);
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(30))) << host.seen;
+    EXPECT_EQ(host.status, 1);
+    EXPECT_NE(host.seen.find("this seat was taken up again in another window or on another device"), std::string::npos)
+        << host.seen;
+    EXPECT_EQ(host.seen.find("connection lost: trying again"), std::string::npos) << host.seen;
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
 // After the host's first stone (Red delivers first in the records' match), a peer whose stones
 // differ: by the digest it sends back for that stone, or by the digest of its own next stone. The
 // host stops the match, saying where the stones parted.

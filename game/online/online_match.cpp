@@ -479,6 +479,11 @@ void KeepConnected() {
             Quit(text, 2);
             return;
         }
+        // The seat was taken up by another program or tab holding its token: that one plays on.
+        if (std::strcmp(why, "replaced") == 0) {
+            Quit("Online play: this seat was taken up again in another window or on another device.", 1);
+            return;
+        }
         Status("connection lost: trying again");
         if (Now() < Online.retryAt) return;
         PlatformNetClose(Online.connection);
