@@ -175,5 +175,23 @@ int main(int argc, char** argv) {
                      "{\"type\":\"send\",\"id\":1,\"body\":{}}\n"
                      "{\"type\":\"send\",\"id\":9,\"body\":{\"n\":null}}\n"
                      "{\"type\":\"send\",\"id\":2,\"body\":{\"t\":true,\"f\":false}}\n"));
+    // What a device reads from the relay: the seat, the host's set-up (a draw seed for which Red
+    // delivers first), a delivery of the host's in three pieces (the rest's zero digest stands for the true one), the guest's digest, a presence.
+    Save(root / "online_messages", "match.txt",
+         std::string("{\"type\":\"joined\",\"room\":\"00000-00000\",\"seat\":1,"
+                     "\"token\":\"0123456789abcdef0123456789abcdef\",\"seq\":0}\n"
+                     "{\"type\":\"message\",\"seq\":1,\"seat\":0,\"body\":{\"kind\":\"setUp\",\"version\":1,"
+                     "\"ends\":3,\"drawSeed\":3}}\n"
+                     "{\"type\":\"message\",\"seq\":2,\"seat\":0,\"body\":{\"kind\":\"release\",\"end\":1,"
+                     "\"delivery\":1,\"team\":1,\"shot\":{\"spin\":16,\"aimX\":96,\"aimY\":1713,\"power\":9.9999695,"
+                     "\"controls\":[[2,\"tap\",2]]},\"through\":30}}\n"
+                     "{\"type\":\"message\",\"seq\":3,\"seat\":0,\"body\":{\"kind\":\"sweep\",\"end\":1,"
+                     "\"delivery\":1,\"team\":1,\"controls\":[[57,\"tap\",1]],\"through\":80}}\n"
+                     "{\"type\":\"message\",\"seq\":4,\"seat\":0,\"body\":{\"kind\":\"rest\",\"end\":1,"
+                     "\"delivery\":1,\"team\":1,\"controls\":[[150,\"strength\",17]],\"digest\":\"0000000000000000\"}}\n"
+                     "{\"type\":\"message\",\"seq\":5,\"seat\":1,\"body\":{\"kind\":\"digest\",\"end\":1,"
+                     "\"delivery\":1,\"team\":1,\"digest\":\"5bc6492b3d7fddff\"}}\n"
+                     "{\"type\":\"message\",\"seq\":6,\"seat\":1,\"body\":{\"kind\":\"stop\",\"reason\":\"x\"}}\n"
+                     "{\"type\":\"presence\",\"present\":[true,false]}\n"));
     return 0;
 }
