@@ -723,3 +723,50 @@ TEST(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
     }
 }
 #endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// While the other team's shot is awaited the panel, which only its thrower can use, is shut and the
+// ice says what the other player is doing: deciding, then, once its connection has gone, away.
+TEST(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
+    test::ScratchDir dir;
+    Child relay;
+    const std::string url = StartRelay(&relay, dir.path);
+    ASSERT_NE(url, "") << relay.seen;
+    // A host that sets the match up (Red delivers first after the draw of seed 3) and throws nothing.
+    auto host = std::make_unique<Bot>();
+    ASSERT_TRUE(BotConnect(host.get(), url, "{\"type\":\"create\"}"));
+    json joined = json::parse(BotRead(host.get(), std::chrono::seconds(10)));
+    const std::string code = joined["room"];
+    const std::string setUp = "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":1,\"ends\":3,\"drawSeed\":3}}";
+    ASSERT_TRUE(PlatformNetSend(host->connection, setUp.data(), setUp.size()));
+
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
+    Child guest;
+    const fs::path deciding = dir.path / "deciding.png", waiting = dir.path / "waiting.png";
+    ASSERT_TRUE(Start(&guest,
+                      {Binary("Glissara"), "--headless", "--gamepath", (dir.path / "guest").string(), "--join", code,
+                       "--relay", url, "--screenshot", "9000:" + deciding.string(), "--screenshot",
+                       "13000:" + waiting.string(), "--exit-after", "13500"},
+                      (dir.path / "guest.err").string()));
+    ASSERT_TRUE(WaitFor(&guest, "the other player is deciding", std::chrono::seconds(20))) << guest.seen;
+    for (auto until = Clock::now() + std::chrono::seconds(20); !fs::exists(deciding) && Clock::now() < until;)
+        WaitFor(&guest, "\x01", std::chrono::seconds(1));
+    ASSERT_TRUE(fs::exists(deciding)) << guest.seen;
+    host.reset();  // the host's connection closes
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
+    EXPECT_EQ(guest.status, 0) << guest.seen;
+    EXPECT_NE(guest.seen.find("waiting for the other player"), std::string::npos) << guest.seen;
+
+    const fs::path expected = fs::path(GLISSARA_SOURCE_DIR) / "tests" / "regress" / "online";
+    for (const fs::path& shot : {deciding, waiting}) {
+        SCOPED_TRACE(shot.filename().string());
+        ASSERT_TRUE(fs::exists(shot));
+        if (test::UpdateExpectedRequested()) {
+            fs::create_directories(expected);
+            fs::copy_file(shot, expected / shot.filename(), fs::copy_options::overwrite_existing);
+            continue;
+        }
+        EXPECT_EQ(test::ComparePngFiles(shot.string(), (expected / shot.filename()).string()), "");
+    }
+}
+#endif

@@ -92,27 +92,6 @@ std::vector<unsigned char> ReadBytes(const fs::path& path) {
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// An empty string when the two images have the same pixels, else what differs.
-std::string ComparePngs(const fs::path& actual, const fs::path& expected) {
-    int aw, ah, ew, eh;
-    std::vector<unsigned char> a, e;
-    if (!test::DecodePng(ReadBytes(actual), &aw, &ah, &a)) return "the screenshot is not a readable PNG";
-    if (!test::DecodePng(ReadBytes(expected), &ew, &eh, &e)) return "no readable expected image";
-    if (aw != ew || ah != eh) return "the sizes differ";
-    int differing = 0, left = aw, top = ah, right = -1, bottom = -1;
-    for (int y = 0; y < ah; y++)
-        for (int x = 0; x < aw; x++) {
-            size_t i = ((size_t)y * aw + x) * 3;
-            if (std::memcmp(&a[i], &e[i], 3) == 0) continue;
-            differing++;
-            left = std::min(left, x), right = std::max(right, x);
-            top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    if (differing == 0) return "";
-    return std::to_string(differing) + " pixels differ, within (" + std::to_string(left) + ", " +
-           std::to_string(top) + ")-(" + std::to_string(right) + ", " + std::to_string(bottom) + ")";
-}
-
 class Regression : public testing::TestWithParam<std::string> {};
 
 TEST_P(Regression, ScreensMatchTheExpectedImages) {
@@ -163,7 +142,7 @@ TEST_P(Regression, ScreensMatchTheExpectedImages) {
             refreshed++;
             continue;
         }
-        std::string difference = ComparePngs(shot, expected);
+        std::string difference = test::ComparePngFiles(shot, expected);
         EXPECT_EQ(difference, "") << file << " (this run's image: " << (actualFolder / file).string() << ")";
     }
     for (int64_t ms : d.gone)

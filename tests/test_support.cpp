@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -204,6 +206,30 @@ bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, 
     *width = (int)image.width;
     *height = (int)image.height;
     return true;
+}
+
+std::string ComparePngFiles(const std::string& actual, const std::string& expected) {
+    auto read = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    int aw, ah, ew, eh;
+    std::vector<unsigned char> a, e;
+    if (!DecodePng(read(actual), &aw, &ah, &a)) return "the screenshot is not a readable PNG";
+    if (!DecodePng(read(expected), &ew, &eh, &e)) return "no readable expected image";
+    if (aw != ew || ah != eh) return "the sizes differ";
+    int differing = 0, left = aw, top = ah, right = -1, bottom = -1;
+    for (int y = 0; y < ah; y++)
+        for (int x = 0; x < aw; x++) {
+            size_t i = ((size_t)y * aw + x) * 3;
+            if (std::memcmp(&a[i], &e[i], 3) == 0) continue;
+            differing++;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (differing == 0) return "";
+    return std::to_string(differing) + " pixels differ, within (" + std::to_string(left) + ", " +
+           std::to_string(top) + ")-(" + std::to_string(right) + ", " + std::to_string(bottom) + ")";
 }
 
 bool UpdateExpectedRequested() {

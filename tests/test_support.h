@@ -74,6 +74,8 @@ struct ProgramGuard {
 
 // The pixels of a PNG file as 8-bit RGB rows (any PNG libpng reads); false when it is none.
 bool DecodePng(const std::vector<unsigned char>& file, int* width, int* height, std::vector<unsigned char>* rgb);
+// An empty string when the two PNG files have the same pixels, else what differs and where.
+std::string ComparePngFiles(const std::string& actual, const std::string& expected);
 
 // True only when GLISSARA_UPDATE_EXPECTED is exactly "1": the run then rewrites the committed
 // screenshots and replay expectations instead of checking them. Any other value ("0", "", "yes")

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "match/delivery.h"
+#include "match/match_drawing.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
 #include "match/match_state.h"
@@ -19,6 +20,7 @@
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
 #include "screens/two_player_result.h"
+#include "shell/assets.h"
 #include "shell/command_line.h"
 #include "shell/flow.h"
 #include "shell/main_loop.h"
@@ -606,12 +608,35 @@ const ShotRecord* TurnShot(bool remote) {
     return d ? &d->shot : nullptr;
 }
 
+// The other team's turn before its shot has come: the panel, which only its thrower can use, is
+// shut, and the ice says what the other player is doing.
+void WaitingForTheOtherTick() {
+    MatchStateRecord& m = MatchState;
+    if (!Online.panelShut) {
+        CloseShotPanel();
+        Online.panelShut = 1;
+    }
+    DrawSheetWindow(m.ViewY);
+    DrawStonesInPlay(m.ViewY);
+    const uint8_t other = (uint8_t)(1 - Online.seat);
+    const char16_t* text = Online.present[other] && !Online.droppedAt ? u"The other player is deciding."
+                                                                       : u"Waiting for the other player.";
+    uint32_t length = 0;
+    while (text[length]) length++;
+    DrawFontImage(&Assets.MatchFont, (const WCHAR*)text, length, (kSheetWidth - 6 * (int32_t)length) / 2, 290, 64, 1);
+    PresentFullScreen();
+}
+
 void RecordedSetUpTick(bool remote) {
     const ShotRecord* shot = TurnShot(remote);
-    if (!shot) return;
+    if (!shot) {
+        if (remote) WaitingForTheOtherTick();
+        return;
+    }
     if (!remote) ZulSleep(kScriptPauseMs);
     MatchState.SpinSetting = shot->spin;
-    CloseShotPanel();
+    if (!Online.panelShut) CloseShotPanel();
+    Online.panelShut = 0;
     EnterAimPhase();
 }
 
