@@ -222,19 +222,37 @@ std::string BotReadUntil(Bot* bot, const std::string& text, std::chrono::seconds
     return line;
 }
 
+// Every test here starts from a scratch folder and a relay of its own on loopback; most also from
+// the shot records (made once asked for).
+class OnlinePlay : public testing::Test {
+protected:
+    void SetUp() override {
+        url = StartRelay(&relay, dir.path);
+        ASSERT_NE(url, "") << relay.seen;
+    }
+    fs::path Script() {
+        if (script.empty()) script = MakeScript(dir.path);
+        EXPECT_FALSE(script.empty());
+        return script;
+    }
+
+    test::ScratchDir dir;
+    Child relay;
+    std::string url;
+
+private:
+    fs::path script;
+};
+
 }  // namespace
 
-TEST(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
+TEST_F(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
-    test::ScratchDir dir;
-    const fs::path script = MakeScript(dir.path);
+    const fs::path script = Script();
     ASSERT_FALSE(script.empty());
     const Logged expected = ReadLog(script);
     ASSERT_EQ(expected.deliveries.size(), 48u);
 
-    Child relay;
-    const std::string url = StartRelay(&relay, dir.path);
-    ASSERT_NE(url, "") << relay.seen;
 
     fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
     fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
@@ -281,15 +299,11 @@ TEST(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
 // A peer that sends what no screen could: the host's game stops the match with a message naming
 // the fault, tells the peer, and ends; the relay carries on.
-TEST(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
+TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
-    test::ScratchDir dir;
     // The host throws its own deliveries from records, so that the peer's turn comes by itself.
-    const fs::path script = MakeScript(dir.path);
+    const fs::path script = Script();
     ASSERT_FALSE(script.empty());
-    Child relay;
-    const std::string url = StartRelay(&relay, dir.path);
-    ASSERT_NE(url, "") << relay.seen;
     struct Case {
         const char* what;
         std::string body;
@@ -335,14 +349,10 @@ TEST(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
 // The guest leaves and does not come back in time (a second here): its side loses, the host says
 // so and ends; the guest, back later with its token, finds the same word in the room.
-TEST(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
+TEST_F(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
-    test::ScratchDir dir;
-    const fs::path script = MakeScript(dir.path);
+    const fs::path script = Script();
     ASSERT_FALSE(script.empty());
-    Child relay;
-    const std::string url = StartRelay(&relay, dir.path);
-    ASSERT_NE(url, "") << relay.seen;
     setenv("GLISSARA_ONLINE_AWAY_MS", "1000", 1);
     Child host;
     const std::string code = StartScriptedHost(&host, dir.path, url, script);
@@ -375,14 +385,10 @@ TEST(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
 // Another program holding the host's kept seat takes it up: the relay closes the host's connection
 // as replaced, and the host says so and ends rather than taking the seat back and forth.
-TEST(OnlinePlay, ASeatTakenUpElsewhereEndsTheOlderProgram) {
+TEST_F(OnlinePlay, ASeatTakenUpElsewhereEndsTheOlderProgram) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
-    test::ScratchDir dir;
-    const fs::path script = MakeScript(dir.path);
+    const fs::path script = Script();
     ASSERT_FALSE(script.empty());
-    Child relay;
-    const std::string url = StartRelay(&relay, dir.path);
-    ASSERT_NE(url, "") << relay.seen;
     Child host;
     const std::string code = StartScriptedHost(&host, dir.path, url, script);
     ASSERT_NE(code, "") << host.seen;
@@ -406,14 +412,10 @@ TEST(OnlinePlay, ASeatTakenUpElsewhereEndsTheOlderProgram) {
 // After the host's first stone (Red delivers first in the records' match), a peer whose stones
 // differ: by the digest it sends back for that stone, or by the digest of its own next stone. The
 // host stops the match, saying where the stones parted.
-TEST(OnlinePlay, StonesThatDifferStopTheMatch) {
+TEST_F(OnlinePlay, StonesThatDifferStopTheMatch) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
-    test::ScratchDir dir;
-    const fs::path script = MakeScript(dir.path);
+    const fs::path script = Script();
     ASSERT_FALSE(script.empty());
-    Child relay;
-    const std::string url = StartRelay(&relay, dir.path);
-    ASSERT_NE(url, "") << relay.seen;
     const std::string wrong = "\"digest\":\"0000000000000001\"";
     struct Case {
         const char* what;
@@ -596,15 +598,11 @@ size_t Count(const std::string& text, const std::string& what) {
 
 // Both games reach the relay through a bad network, and the host is cut off for 20 s in the middle
 // of one of its deliveries: the match still ends as its records make it, nothing lost or twice.
-TEST(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
+TEST_F(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
-    test::ScratchDir dir;
-    const fs::path script = MakeScript(dir.path);
+    const fs::path script = Script();
     ASSERT_FALSE(script.empty());
     const Logged expected = ReadLog(script);
-    Child relay;
-    const std::string url = StartRelay(&relay, dir.path);
-    ASSERT_NE(url, "") << relay.seen;
     const uint16_t relayPort = (uint16_t)std::stoi(url.substr(url.rfind(':') + 1));
     FaultyLink hostLink, guestLink;
     ASSERT_TRUE(StartLink(&hostLink, relayPort));
@@ -652,15 +650,11 @@ TEST(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
 // One device's program is killed mid-match and started again with the room's code: it takes its
 // kept seat back, rebuilds the match from the room's history and plays on; both end as the
 // records make the match, and the seat is forgotten once it is over.
-TEST(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
+TEST_F(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
-    test::ScratchDir dir;
-    const fs::path script = MakeScript(dir.path);
+    const fs::path script = Script();
     ASSERT_FALSE(script.empty());
     const Logged expected = ReadLog(script);
-    Child relay;
-    const std::string url = StartRelay(&relay, dir.path);
-    ASSERT_NE(url, "") << relay.seen;
 
     for (const char* stopped : {"guest", "host"}) {
         SCOPED_TRACE(stopped);
@@ -727,11 +721,7 @@ TEST(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
 // While the other team's shot is awaited the panel, which only its thrower can use, is shut and the
 // ice says what the other player is doing: deciding, then, once its connection has gone, away.
-TEST(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
-    test::ScratchDir dir;
-    Child relay;
-    const std::string url = StartRelay(&relay, dir.path);
-    ASSERT_NE(url, "") << relay.seen;
+TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
     // A host that sets the match up (Red delivers first after the draw of seed 3) and throws nothing.
     auto host = std::make_unique<Bot>();
     ASSERT_TRUE(BotConnect(host.get(), url, "{\"type\":\"create\"}"));
