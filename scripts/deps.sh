@@ -2,8 +2,9 @@
 # Installs the Debian packages that one job needs (play, web, test or package), when any is missing.
 # Usage: scripts/deps.sh JOB
 set -euo pipefail
-# What every job builds: the game (its network service on Boost.Asio) and the asset generator.
-build=(cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libboost-dev)
+# What every job builds: the game (its network service on Boost.Asio, with TLS on OpenSSL) and the
+# asset generator.
+build=(cmake g++ make pkg-config libsdl2-dev zlib1g-dev libpng-dev libboost-dev libssl-dev)
 case "${1:-}" in
   play) packages=("${build[@]}") ;;
   # Emscripten, and dpkg-dev to unpack zlib's source package.

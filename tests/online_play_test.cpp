@@ -222,6 +222,50 @@ std::string BotReadUntil(Bot* bot, const std::string& text, std::chrono::seconds
     return line;
 }
 
+// A host and a guest on fresh copies of the game folder, both playing from script through the
+// relay at url, to their end: each must exit well, its log holding the records' match. The room's
+// code in code.
+void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs::path& script, std::string* code) {
+    const Logged expected = ReadLog(script);
+    ASSERT_EQ(expected.deliveries.size(), 48u);
+    fs::copy(GLISSARA_GAMEDIR, dir / "host", fs::copy_options::recursive);
+    fs::copy(GLISSARA_GAMEDIR, dir / "guest", fs::copy_options::recursive);
+    Child host, guest;
+    ASSERT_TRUE(Start(&host,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir / "host").string(),
+                       "--online", "--relay", url, "--online-shots", script.string(), "--match-log",
+                       (dir / "host.jsonl").string()},
+                      (dir / "host.err").string()));
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    size_t at = host.seen.find("Glissara --join ") + 16;
+    *code = host.seen.substr(at, 11);
+    ASSERT_TRUE(Start(&guest,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir / "guest").string(),
+                       "--join", *code, "--relay", url, "--online-shots", script.string(), "--match-log",
+                       (dir / "guest.jsonl").string()},
+                      (dir / "guest.err").string()));
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(240))) << host.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
+    auto errors = [&](const char* name) {
+        std::ifstream in(dir / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(host.status, 0) << host.seen << errors("host.err");
+    EXPECT_EQ(guest.status, 0) << guest.seen << errors("guest.err");
+    EXPECT_NE(host.seen.find("the other player is deciding"), std::string::npos) << host.seen;
+
+    for (const char* side : {"host.jsonl", "guest.jsonl"}) {
+        SCOPED_TRACE(side);
+        Logged played = ReadLog(dir / side);
+        EXPECT_EQ(played.deliveries, expected.deliveries);
+        EXPECT_EQ(played.result, expected.result);
+        test::RunResult replay = test::RunProgram(Binary("glissara-sim"), {"replay", (dir / side).string()});
+        EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+    }
+}
+
 // Every test here starts from a scratch folder and a relay of its own on loopback; most also from
 // the shot records (made once asked for).
 class OnlinePlay : public testing::Test {
@@ -250,46 +294,8 @@ TEST_F(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
     GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
     const fs::path script = Script();
     ASSERT_FALSE(script.empty());
-    const Logged expected = ReadLog(script);
-    ASSERT_EQ(expected.deliveries.size(), 48u);
-
-
-    fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
-    fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
-    Child host, guest;
-    ASSERT_TRUE(Start(&host,
-                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "host").string(),
-                       "--online", "--relay", url, "--online-shots", script.string(), "--match-log",
-                       (dir.path / "host.jsonl").string()},
-                      (dir.path / "host.err").string()));
-    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
-    size_t at = host.seen.find("Glissara --join ") + 16;
-    const std::string code = host.seen.substr(at, 11);
-    ASSERT_TRUE(Start(&guest,
-                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "guest").string(),
-                       "--join", code, "--relay", url, "--online-shots", script.string(), "--match-log",
-                       (dir.path / "guest.jsonl").string()},
-                      (dir.path / "guest.err").string()));
-    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(240))) << host.seen;
-    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
-    auto errors = [&](const char* name) {
-        std::ifstream in(dir.path / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    EXPECT_EQ(host.status, 0) << host.seen << errors("host.err");
-    EXPECT_EQ(guest.status, 0) << guest.seen << errors("guest.err");
-    EXPECT_NE(host.seen.find("the other player is deciding"), std::string::npos) << host.seen;
-
-    for (const char* side : {"host.jsonl", "guest.jsonl"}) {
-        SCOPED_TRACE(side);
-        Logged played = ReadLog(dir.path / side);
-        EXPECT_EQ(played.deliveries, expected.deliveries);
-        EXPECT_EQ(played.result, expected.result);
-        test::RunResult replay = test::RunProgram(Binary("glissara-sim"), {"replay", (dir.path / side).string()});
-        EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
-    }
+    std::string code;
+    ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, url, script, &code));
     // The room's life in the relay's log.
     EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
 }
@@ -760,3 +766,142 @@ TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
     }
 }
 #endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY) && defined(GLISSARA_TLS_FORWARD)
+namespace {
+
+// The TLS front (tests/tls/tls_forward.cpp) before the relay at relayUrl, as a published relay's
+// proxy is, with a certificate for name from a CA of its own whose certificate it writes to ca;
+// the port it listens on, or "".
+std::string StartTls(Child* front, const fs::path& dir, const std::string& relayUrl, const std::string& name,
+                     const fs::path& ca) {
+    const size_t colon = relayUrl.rfind(':'), slash = relayUrl.rfind('/');
+    if (!Start(front,
+               {GLISSARA_TLS_FORWARD, "--to", relayUrl.substr(colon + 1, slash - colon - 1), "--name", name, "--ca-out",
+                ca.string()},
+               (dir / "tls.err").string()) ||
+        !WaitFor(front, "listening on 127.0.0.1:", std::chrono::seconds(10)) || !WaitFor(front, "\n", std::chrono::seconds(5)))
+        return "";
+    const size_t at = front->seen.find("127.0.0.1:") + 10;
+    return front->seen.substr(at, front->seen.find('\n') - at);
+}
+
+// SSL_CERT_FILE, the trust store of the programs started while it lives: file, or the system's
+// own when file is empty; then what it was.
+struct TrustedCertificates {
+    bool had = false;
+    std::string before;
+    explicit TrustedCertificates(const fs::path& file) {
+        if (const char* v = getenv("SSL_CERT_FILE")) had = true, before = v;
+        if (file.empty()) {
+            unsetenv("SSL_CERT_FILE");
+        } else {
+            setenv("SSL_CERT_FILE", file.c_str(), 1);
+        }
+    }
+    ~TrustedCertificates() {
+        if (had) {
+            setenv("SSL_CERT_FILE", before.c_str(), 1);
+        } else {
+            unsetenv("SSL_CERT_FILE");
+        }
+    }
+};
+
+}  // namespace
+
+// The match through a TLS front, as a published relay is reached: wss:// to the front, its CA
+// trusted through SSL_CERT_FILE, the host named to it in the handshake (SNI).
+TEST_F(OnlinePlay, TwoGamesThroughTlsPlayTheSameMatch) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = Script();
+    ASSERT_FALSE(script.empty());
+    Child front;
+    const std::string& relayUrl = url;
+    const std::string port = StartTls(&front, dir.path, relayUrl, "localhost", dir.path / "ca.pem");
+    ASSERT_NE(port, "") << front.seen;
+
+    TrustedCertificates trusted(dir.path / "ca.pem");
+    std::string code;
+    ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, "wss://localhost:" + port + "/ws", script, &code));
+    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
+    WaitFor(&front, "\x01", std::chrono::seconds(1));
+    EXPECT_GE(Count(front.seen, "handshake: sni localhost\n"), 2u) << front.seen;
+    EXPECT_EQ(front.seen.find("handshake failed"), std::string::npos) << front.seen;
+}
+
+// wss:// never falls back: a certificate that fails verification, or no TLS at all, closes the
+// connection before a byte reaches the relay, and the game says what is wrong and ends with its
+// error status.
+TEST_F(OnlinePlay, ACertificateThatFailsVerificationIsRefusedNamingTheFault) {
+    const std::string& relayUrl = url;
+    const std::string relayPort = relayUrl.substr(relayUrl.rfind(':') + 1, relayUrl.rfind('/') - relayUrl.rfind(':') - 1);
+    struct Case {
+        const char* what;
+        const char* certified;  // the name in the front's certificate; none: the relay itself, no TLS
+        const char* host;       // the URL's
+        bool trusted;           // the front's CA in SSL_CERT_FILE
+        const char* said;       // after "HOST:PORT: "
+    };
+    const Case cases[] = {
+        {"a CA the system does not trust", "localhost", "localhost", false, "unable to get local issuer certificate"},
+        {"another host's name", "otherhost", "localhost", true, "hostname mismatch"},
+        {"another host's name for an address", "otherhost", "127.0.0.1", true, "IP address mismatch"},
+        {"a relay without TLS", nullptr, "127.0.0.1", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child front;
+        const std::string port =
+            c.certified ? StartTls(&front, dir.path, relayUrl, c.certified, dir.path / "ca.pem") : relayPort;
+        ASSERT_NE(port, "") << front.seen;
+        const std::string at = std::string(c.host) + ":" + port;
+        const std::string expected =
+            c.certified ? "certificate verify failed for " + at + ": " + c.said : "no TLS at " + at + ": ";
+
+        TrustedCertificates trusted(c.trusted ? dir.path / "ca.pem" : fs::path());
+        Child host;
+        fs::remove_all(dir.path / "host");
+        fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+        ASSERT_TRUE(Start(&host,
+                          {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "host").string(),
+                           "--online", "--relay", "wss://" + at + "/ws"},
+                          (dir.path / "host.err").string()));
+        ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(30))) << host.seen;
+        EXPECT_EQ(host.status, 2) << host.seen;
+        EXPECT_NE(host.seen.find("Online play: no relay at wss://" + at + "/ws (" + expected), std::string::npos)
+            << host.seen;
+        EXPECT_EQ(host.seen.find("Glissara --join"), std::string::npos) << host.seen;
+        if (c.certified) {
+            EXPECT_TRUE(WaitFor(&front, "handshake failed", std::chrono::seconds(5))) << front.seen;
+            EXPECT_EQ(front.seen.find("handshake: sni"), std::string::npos) << front.seen;
+        }
+    }
+    // Not one room: nothing of the game's reached the relay.
+    EXPECT_FALSE(WaitFor(&relay, "created", std::chrono::seconds(1))) << relay.seen;
+}
+#endif
+
+// The network service reaches ws:// and wss:// addresses; anything else is refused at once,
+// saying why.
+TEST(OnlineAddresses, AddressesOtherThanWsOrWssAreRefusedSayingWhy) {
+    const struct {
+        const char* url;
+        const char* said;
+    } cases[] = {
+        {"http://relay.example.org/ws", "not a ws:// or wss:// address"},
+        {"wss:relay.example.org/ws", "not a ws:// or wss:// address"},
+        {"", "not a ws:// or wss:// address"},
+        {"wss:///ws", "no host in the address"},
+        {"ws://[::1]:8787/ws", "no host in the address"},
+        {"wss://relay.example.org:65536/ws", "a bad host or port in the address"},
+        {"ws://relay.example.org:/ws", "a bad host or port in the address"},
+        {"wss://:443/ws", "a bad host or port in the address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        char error[120] = "";
+        EXPECT_EQ(PlatformNetOpen(c.url, error, sizeof error), 0);
+        EXPECT_STREQ(error, c.said);
+    }
+}

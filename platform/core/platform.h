@@ -286,8 +286,8 @@ int PlatformThreadsFor(const char* setting, unsigned processors);
 // ---- Network -----------------------------------------------------------------------------------
 // A WebSocket connection to a relay, for online play: text messages both ways, queued; the
 // connection is made and every message carried off the game's thread, and the game polls it.
-// URLs are ws://HOST[:PORT]/PATH[?QUERY] (a relay behind TLS is reached through its proxy's
-// wss:// where the host supports it).
+// URLs are ws://HOST[:PORT]/PATH[?QUERY] or, over TLS, wss://...; the desktop and headless hosts
+// verify a wss:// server's certificate against the system's trust store and the host's name.
 enum : int { NET_CONNECTING = 0, NET_OPEN = 1, NET_CLOSED = 2 };
 enum : size_t { NET_MAX_MESSAGE = 65536 };
 typedef int NETCONN;  // 0: none
