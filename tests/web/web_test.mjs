@@ -833,15 +833,26 @@ try {
       await onDesk.mouse.click(...centre((await chooserOf(onDesk)).host));
       placed(await chooserOf(onDesk), 'on a desktop');
       assert.equal((await chooserOf(onDesk)).focused, 'online-ends');
+      // The keys the page queues for the game, as they are queued.
+      await onDesk.evaluate(() => {
+        window.gameKeys = [];
+        GlissaraPage.events.push = function (...added) {
+          window.gameKeys.push(...added.filter((e) => e[0] === 4).map((e) => e[1]));
+          return Array.prototype.push.apply(this, added);
+        };
+      });
+      const gameKeys = () => onDesk.evaluate(() => window.gameKeys.splice(0));
       await onDesk.keyboard.press('Escape');
       assert.ok(!(await chooserOf(onDesk)).chooser, 'Escape closes the chooser');
+      await onDesk.keyboard.press('ArrowDown');
+      assert.deepEqual(await gameKeys(), [0x28], 'the keys are the game\'s again once the chooser is closed');
       await onDesk.mouse.click(...centre((await chooserOf(onDesk)).host));
       for (let i = 0; i < 3; i++) await onDesk.keyboard.press('ArrowUp');
       assert.equal((await chooserOf(onDesk)).ends, '4');
       await keepShot(onDesk, 'online-chooser-desktop');
-      await waitForScreen(onDesk, titleMenu, { timeout: 100, label: 'the title after the keys of the chooser' });
       await onDesk.keyboard.press('Tab');
       assert.equal((await chooserOf(onDesk)).focused, 'online-start');
+      assert.deepEqual(await gameKeys(), [], 'the chooser\'s keys reached the game');
       await Promise.all([onDesk.waitForNavigation(), onDesk.keyboard.press('Enter')]);
       const hosted = new URL(onDesk.url()).searchParams;
       assert.deepEqual([hosted.get('online'), hosted.get('ends'), hosted.get('relay')], ['1', '4', relayUrl]);
