@@ -13,6 +13,7 @@
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
+#include "online/online_trace.h"
 #include "rules/match_progress.h"
 #include "rules/sheet_math.h"
 #include "screens/match_start.h"
@@ -479,6 +480,7 @@ const ShotRecord* TurnShot(bool remote) {
 void RecordedSetUpTick(bool remote) {
     const ShotRecord* shot = TurnShot(remote);
     if (!shot) return;
+    if (remote) TraceOnlineDelivery("playing", MatchState.CurrentEnd, MatchState.DeliveryNumber);
     if (!remote) ZulSleep(kScriptPauseMs);
     MatchState.SpinSetting = shot->spin;
     CloseShotPanel();
@@ -501,6 +503,7 @@ void RecordedPowerTick(bool remote) {
     LoadShot(MatchState, *shot);
     ClosePowerPanel();
     UseRecordedControls(shot);
+    if (remote) TraceOnlineDelivery("stone", MatchState.CurrentEnd, MatchState.DeliveryNumber);
     DeliverStone(0);
 }
 
@@ -634,6 +637,7 @@ void OnlineAfterLocalTick() {
         m.through = c.tick - 1;
         o.controlsSent = c.shot.controlCount;
         o.lastPieceAt = Now();
+        TraceOnlineDelivery("release", o.end, o.delivery);
         SendMessage(m);
         return;
     }
