@@ -62,7 +62,9 @@ struct Child {
     }
 };
 
-bool Start(Child* c, const std::vector<std::string>& args, const std::string& errorFile) {
+// extra: variables added to the test's environment for this program ("NAME=value").
+bool Start(Child* c, const std::vector<std::string>& args, const std::string& errorFile,
+           const std::vector<std::string>& extra = {}) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -76,7 +78,11 @@ bool Start(Child* c, const std::vector<std::string>& args, const std::string& er
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int failed = posix_spawn(&c->pid, argv[0], &actions, &attributes, argv.data(), environ);
+    std::vector<char*> env(extra.size());
+    for (size_t i = 0; i < extra.size(); i++) env[i] = const_cast<char*>(extra[i].c_str());
+    for (char** e = environ; *e; e++) env.push_back(*e);
+    env.push_back(nullptr);
+    int failed = posix_spawn(&c->pid, argv[0], &actions, &attributes, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(pipeFds[1]);
@@ -243,7 +249,7 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
                       {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir / "guest").string(),
                        "--join", *code, "--relay", url, "--online-shots", script.string(), "--match-log",
                        (dir / "guest.jsonl").string()},
-                      (dir / "guest.err").string()));
+                      (dir / "guest.err").string(), {"GLISSARA_ONLINE_TRACE=1"}));
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(240))) << host.seen;
     ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
     auto errors = [&](const char* name) {
@@ -255,6 +261,30 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
     EXPECT_EQ(host.status, 0) << host.seen << errors("host.err");
     EXPECT_EQ(guest.status, 0) << guest.seen << errors("guest.err");
     EXPECT_NE(host.seen.find("the other player is deciding"), std::string::npos) << host.seen;
+    // The delivery trace the benchmarks read, on the guest only: its own deliveries' releases, and
+    // each of the host's played and set off once, in the numbering of the match log.
+    EXPECT_EQ(errors("host.err").find("online: "), std::string::npos) << errors("host.err");
+    {
+        std::vector<std::string> released, played, setOff;
+        std::istringstream lines(errors("guest.err"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string online, moment, endWord, end, deliveryWord, delivery;
+            words >> online >> moment >> endWord >> end >> deliveryWord >> delivery;
+            if (online != "online:") continue;
+            std::string at = end + "/" + delivery;
+            (moment == "release" ? released : moment == "playing" ? played : setOff).push_back(at);
+        }
+        std::vector<std::string> own, others;
+        for (const std::string& d : expected.deliveries) {
+            // "end/delivery/team digest": Blue, team 0, is the guest's.
+            const std::string at = d.substr(0, d.find('/', d.find('/') + 1));
+            (d.find("/0 ") != std::string::npos ? own : others).push_back(at);
+        }
+        EXPECT_EQ(released, own);
+        EXPECT_EQ(played, others);
+        EXPECT_EQ(setOff, others);
+    }
 
     for (const char* side : {"host.jsonl", "guest.jsonl"}) {
         SCOPED_TRACE(side);

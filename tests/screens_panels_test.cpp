@@ -56,7 +56,7 @@ TEST(PanelTransitions, ShotAndPowerPanels) {
     m.ShotPhase = RunningPhase;
     EXPECT_EQ(Duration(OpenShotPanel), 5 * 51);
     EXPECT_EQ(m.ShotPhase, SetUpPhase);
-    EXPECT_EQ(Duration(CloseShotPanel), 5 * 51);
+    EXPECT_EQ(Duration([] { CloseShotPanel(); }), 5 * 51);
     EXPECT_EQ(m.ShotPhase, SetUpPhase);
     EnterAimPhase();
     EXPECT_EQ(m.ShotPhase, AimPhase);
@@ -66,11 +66,11 @@ TEST(PanelTransitions, ShotAndPowerPanels) {
     m.TeamToDeliver = 1;
     m.ThrowerY = 60.0f;
     m.ViewY = 0.0f;
-    EXPECT_EQ(Duration(OpenPowerPanel), 5 * 51);
+    EXPECT_EQ(Duration([] { OpenPowerPanel(); }), 5 * 51);
     EXPECT_EQ(m.ShotPhase, PowerPhase);
     EXPECT_EQ(m.ShotPower, 23.0f);
     EXPECT_EQ(m.GaugeStep, -0.1f);
-    EXPECT_EQ(Duration(ClosePowerPanel), 5 * 51);
+    EXPECT_EQ(Duration([] { ClosePowerPanel(); }), 5 * 51);
     EXPECT_EQ(m.ShotPhase, PowerPhase);
 }
 

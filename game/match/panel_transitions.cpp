@@ -109,10 +109,10 @@ void OpenShotPanel() {
     AnimationLoop(50, ShotPanelStep, &s);
 }
 
-void CloseShotPanel() {
+void CloseShotPanel(uint32_t frameMs) {
     PlayEffect(&Assets.MatchPanelCloseChannel);
     Steps s = {4, 0};
-    AnimationLoop(50, ShotPanelStep, &s);
+    AnimationLoop(frameMs, ShotPanelStep, &s);
 }
 
 void OpenScoreBoard() {
@@ -133,18 +133,18 @@ void CloseScoreBoard() {
 
 void EnterAimPhase() { MatchState.ShotPhase = AimPhase; }
 
-void OpenPowerPanel() {
+void OpenPowerPanel(uint32_t frameMs) {
     MatchStateRecord& m = MatchState;
     m.ShotPhase = PowerPhase;
     m.ShotPower = 23.0f;
     m.GaugeStep = -0.1f;
     PlayEffect(&Assets.MatchPanelOpenChannel);
     Steps s = {0, 4};
-    AnimationLoop(50, OpenPowerStep, &s);
+    AnimationLoop(frameMs, OpenPowerStep, &s);
 }
 
-void ClosePowerPanel() {
+void ClosePowerPanel(uint32_t frameMs) {
     PlayEffect(&Assets.MatchPanelCloseChannel);
     Steps s = {4, 0};
-    AnimationLoop(50, ClosePowerStep, &s);
+    AnimationLoop(frameMs, ClosePowerStep, &s);
 }

@@ -45,8 +45,8 @@ static int PanFrame(void* context) {
     return PanViewStep(steps->farStep, steps->nearStep);
 }
 
-void PanView(int16_t farStep, int16_t nearStep) {
+void PanView(int16_t farStep, int16_t nearStep, uint32_t frameMs) {
     PanSteps steps = {farStep, nearStep};
-    AnimationLoop(40, PanFrame, &steps);
+    AnimationLoop(frameMs, PanFrame, &steps);
     DrawPanScene();
 }

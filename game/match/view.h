@@ -9,5 +9,6 @@
 int PanViewStep(int16_t farStep, int16_t nearStep);
 
 // The modal pan, paced at 40 ms: each tick draws the sheet, the stones, the aim marker and the
-// standing thrower and then steps; the final view is drawn once more.
-void PanView(int16_t farStep, int16_t nearStep);
+// standing thrower and then steps; the final view is drawn once more. frameMs paces it otherwise
+// (the same steps, so the same views, sooner).
+void PanView(int16_t farStep, int16_t nearStep, uint32_t frameMs = 40);

@@ -15,6 +15,7 @@
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "online/online_seat.h"
+#include "online/online_trace.h"
 #include "rules/match_progress.h"
 #include "rules/sheet_math.h"
 #include "screens/match_start.h"
@@ -35,6 +36,9 @@ constexpr char kDefaultRelay[] = "ws://localhost:8787/ws";
 constexpr uint8_t kDefaultOnlineEnds = 7;
 constexpr uint32_t kScriptPauseMs = 500;
 constexpr int kLinesAPump = 64;
+// The other team's set-up, aim and power are shown again at this share of their pace (the same
+// frames and views), so that its stone sets off here soon after it did there.
+constexpr uint32_t kRemotePanelFrameMs = 20, kRemotePanFrameMs = 16;
 
 uint8_t LocalTeam() { return Online.seat == 0 ? 1 : 0; }
 uint8_t RemoteTeam() { return (uint8_t)(1 - LocalTeam()); }
@@ -633,9 +637,10 @@ void RecordedSetUpTick(bool remote) {
         if (remote) WaitingForTheOtherTick();
         return;
     }
+    if (remote) TraceOnlineDelivery("playing", MatchState.CurrentEnd, MatchState.DeliveryNumber);
     if (!remote) ZulSleep(kScriptPauseMs);
     MatchState.SpinSetting = shot->spin;
-    if (!Online.panelShut) CloseShotPanel();
+    if (!Online.panelShut) CloseShotPanel(remote ? kRemotePanelFrameMs : 50);
     Online.panelShut = 0;
     EnterAimPhase();
 }
@@ -645,8 +650,8 @@ void RecordedAimTick(bool remote) {
     if (!shot) return;
     MatchState.LineEndY = kTargetLineY;
     MatchState.LineEndX = LineEndXForAim(shot->aimX, shot->aimY);
-    PanView(-70, -15);
-    OpenPowerPanel();
+    PanView(-70, -15, remote ? kRemotePanFrameMs : 40);
+    OpenPowerPanel(remote ? kRemotePanelFrameMs : 50);
 }
 
 void RecordedPowerTick(bool remote) {
@@ -654,8 +659,9 @@ void RecordedPowerTick(bool remote) {
     if (!shot) return;
     if (!remote) ZulSleep(kScriptPauseMs);
     LoadShot(MatchState, *shot);
-    ClosePowerPanel();
+    ClosePowerPanel(remote ? kRemotePanelFrameMs : 50);
     UseRecordedControls(shot);
+    if (remote) TraceOnlineDelivery("stone", MatchState.CurrentEnd, MatchState.DeliveryNumber);
     DeliverStone(0);
 }
 
@@ -802,6 +808,7 @@ void OnlineAfterLocalTick() {
         m.through = c.tick - 1;
         o.controlsSent = c.shot.controlCount;
         o.lastPieceAt = Now();
+        TraceOnlineDelivery("release", o.end, o.delivery);
         SendMessage(m);
         return;
     }

@@ -95,6 +95,11 @@ var GlissaraPage = (function () {
 
   canvas.addEventListener('pointerdown', function (e) {
     e.preventDefault();
+    // A touch of the screen gives the keys back to the game (the default that would move the
+    // focus is prevented).
+    if (document.activeElement && document.activeElement !== document.body && document.activeElement.blur) {
+      document.activeElement.blur();
+    }
     if (pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
     pointer = e.pointerId;
     try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
@@ -119,6 +124,8 @@ var GlissaraPage = (function () {
 
   function onKey(e) {
     if (e.ctrlKey || e.metaKey || e.altKey) return;
+    // The keys of the page's own controls while one has the focus (the online chooser's) are theirs.
+    if (e.target && e.target.closest && e.target.closest('#online-chooser')) return;
     var code = keyCode(e.code);
     if (!code) return;
     e.preventDefault();

@@ -1,8 +1,8 @@
 // The browser build in headless chromium: the page's screen against the native program's, real
 // pointer clicks and touch taps, the settings kept across a reload, the idle cost, the runtime's
 // generator against the desktop's numbers, the scale at common window sizes, installing and
-// playing offline, a new build replacing the cached one, the ended game, a failed load and a
-// hidden page's silence.
+// playing offline, a new build replacing the cached one, the ended game, a failed load, a
+// hidden page's silence, and online play against the native program, the page as guest and as host.
 // Usage: node web_test.mjs [SITE_FOLDER]   (default: build-web/site); prints the measured figures.
 // GLISSARA_WEB_SHOTS=DIR keeps a screenshot of the page at each window size in DIR;
 // GLISSARA_WEB_ONLY=PATTERN runs only the checks whose names match it.
@@ -732,7 +732,7 @@ try {
     await page.close();
   });
 
-  await check('a browser and the native program play online through the relay, the same stones after every delivery, and a reloaded tab takes its seat back', async () => {
+  await check('a browser and the native program play online through the relay, the same stones after every delivery, and a reloaded tab takes its seat back; the page hosts with the ends chosen', async () => {
     const build = path.join(repo, 'build-test');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glissara-online-'));
     const children = [];
@@ -796,6 +796,93 @@ try {
       assert.deepEqual(page.problems, []);
       await page.close();
       shotsServer.close();
+
+      // Hosting from the page: Play a friend online opens the chooser of the ends beside or under
+      // the screen, never over it. On a phone, by touch, Cancel closes it again.
+      const chooserOf = (p) => p.evaluate(() => {
+        const box = (id) => {
+          const e = document.getElementById(id);
+          if (e.hidden || e.closest('[hidden]')) return null;
+          const r = e.getBoundingClientRect();
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        };
+        return { chooser: box('online-chooser'), host: box('online-host'), screen: box('screen'), ends: document.getElementById('online-ends').value,
+          focused: document.activeElement.id, width: innerWidth, height: innerHeight,
+          scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth };
+      });
+      const centre = (b) => [(b.left + b.right) / 2, (b.top + b.bottom) / 2];
+      const placed = (seen, at) => {
+        assert.ok(seen.chooser, `${at}: no chooser`);
+        assert.equal(seen.host, null, `${at}: the host button stays beside the chooser`);
+        assert.ok(!overlaps(seen.chooser, seen.screen), `${at}: the chooser covers the screen`);
+        assert.ok(seen.chooser.left >= 0 && seen.chooser.right <= seen.width && seen.chooser.bottom <= seen.height, `${at}: the chooser leaves the window`);
+        assert.equal(seen.scrolls, false, `${at}: the page scrolls`);
+        assert.equal(seen.ends, '7', `${at}: seven ends to begin with`);
+      };
+      const pageAt = `${url}?relay=${encodeURIComponent(relayUrl)}`;
+      const onPhone = await open(browser, pageAt, { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+      await waitForScreen(onPhone, titleMenu, { timeout: 20000, label: 'title on a phone' });
+      await onPhone.touchscreen.tap(...centre((await chooserOf(onPhone)).host));
+      const phoneSeen = await chooserOf(onPhone);
+      placed(phoneSeen, 'on a phone');
+      const cancel = await onPhone.$eval('#online-cancel', (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; });
+      assert.ok(cancel.bottom - cancel.top >= 36, `a finger's target, not ${cancel.bottom - cancel.top} px`);
+      await keepShot(onPhone, 'online-chooser-phone');
+      await onPhone.touchscreen.tap(...centre(cancel));
+      const cancelled = await chooserOf(onPhone);
+      assert.ok(cancelled.host && !cancelled.chooser, 'Cancel closes the chooser');
+      assert.deepEqual(onPhone.problems, []);
+      await onPhone.close();
+
+      // On a desktop, by the mouse and then the keys, which the game does not see meanwhile:
+      // Escape closes, the arrows choose 4 ends, Tab and Enter host.
+      const onDesk = await open(browser, pageAt, { width: 1280, height: 800 });
+      await waitForScreen(onDesk, titleMenu, { timeout: 20000, label: 'title on a desktop' });
+      await onDesk.mouse.click(...centre((await chooserOf(onDesk)).host));
+      placed(await chooserOf(onDesk), 'on a desktop');
+      assert.equal((await chooserOf(onDesk)).focused, 'online-ends');
+      // The keys the page queues for the game, as they are queued.
+      await onDesk.evaluate(() => {
+        window.gameKeys = [];
+        GlissaraPage.events.push = function (...added) {
+          window.gameKeys.push(...added.filter((e) => e[0] === 4).map((e) => e[1]));
+          return Array.prototype.push.apply(this, added);
+        };
+      });
+      const gameKeys = () => onDesk.evaluate(() => window.gameKeys.splice(0));
+      await onDesk.keyboard.press('Escape');
+      assert.ok(!(await chooserOf(onDesk)).chooser, 'Escape closes the chooser');
+      await onDesk.keyboard.press('ArrowDown');
+      assert.deepEqual(await gameKeys(), [0x28], 'the keys are the game\'s again once the chooser is closed');
+      await onDesk.mouse.click(...centre((await chooserOf(onDesk)).host));
+      for (let i = 0; i < 3; i++) await onDesk.keyboard.press('ArrowUp');
+      assert.equal((await chooserOf(onDesk)).ends, '4');
+      await keepShot(onDesk, 'online-chooser-desktop');
+      await onDesk.keyboard.press('Tab');
+      assert.equal((await chooserOf(onDesk)).focused, 'online-start');
+      assert.deepEqual(await gameKeys(), [], 'the chooser\'s keys reached the game');
+      await Promise.all([onDesk.waitForNavigation(), onDesk.keyboard.press('Enter')]);
+      const hosted = new URL(onDesk.url()).searchParams;
+      assert.deepEqual([hosted.get('online'), hosted.get('ends'), hosted.get('relay')], ['1', '4', relayUrl]);
+      // The native program takes the other seat: the match it logs is the page's, of 4 ends.
+      const linkOf = () => onDesk.evaluate(() => document.getElementById('online-link').textContent);
+      let link = '';
+      for (const end = Date.now() + 30000; !/\?room=/.test(link) && Date.now() < end; await sleep(100)) link = await linkOf();
+      const room = /\?room=(\S{11})/.exec(link);
+      assert.ok(room, `no room's link: ${link}`);
+      // The host's page is the room's link now: reloaded, it would take its kept seat back.
+      const hostPage = new URL(onDesk.url()).searchParams;
+      assert.deepEqual([hostPage.get('room'), hostPage.get('online'), hostPage.get('ends'), hostPage.get('relay')], [room[1], null, null, relayUrl]);
+      fs.cpSync(path.join(build, 'gamedata'), path.join(work, 'guest'), { recursive: true });
+      const guestLog = path.join(work, 'guest.jsonl');
+      const guest = start(path.join(build, 'Glissara'), ['--headless', '--virtual-clock', '--gamepath', path.join(work, 'guest'),
+        '--join', room[1], '--relay', relayUrl, '--match-log', guestLog]);
+      const setUp = () => fs.existsSync(guestLog) && fs.readFileSync(guestLog, 'utf8').split('\n').filter(Boolean)
+        .map((l) => JSON.parse(l)).find((l) => l.type === 'setUp');
+      await until('the joiner\'s match', () => setUp(), 30000).catch((e) => { throw new Error(`${e.message}: ${guest.seen}`); });
+      assert.deepEqual([setUp().mode, setUp().ends], ['twoPlayer', 4]);
+      assert.deepEqual(onDesk.problems, []);
+      await onDesk.close();
     } finally {
       for (const child of children) try { process.kill(-child.pid, 'SIGKILL'); } catch (e) {}
       fs.rmSync(work, { recursive: true, force: true });

@@ -1,0 +1,15 @@
+// The delivery trace of online play, for the benchmarks.
+#include "online/online_trace.h"
+
+#include <cstdio>
+
+#include "platform.h"
+
+// end as the match state counts it, from 0; the line counts from 1, as the match log does.
+void TraceOnlineDelivery(const char* moment, int end, int delivery) {
+    const char* on = PlatformEnvironmentValue("GLISSARA_ONLINE_TRACE");
+    if (!on || on[0] == 0 || (on[0] == '0' && on[1] == 0)) return;
+    std::fprintf(stderr, "online: %s end %d delivery %d at %lld\n", moment, end + 1, delivery,
+                 (long long)PlatformRealMilliseconds());
+    std::fflush(stderr);
+}
