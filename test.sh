@@ -23,9 +23,11 @@ ctest --test-dir build-test -j"$jobs" --output-on-failure
 # each test sets up what it uses, whatever ran before it.
 echo "glissara_tests as one process"
 build-test/tests/glissara_tests --gtest_brief=1
+# The online matches, played between programs of their own, are not shuffled again: once more is
+# enough for them, and they take minutes.
 for seed in 1 2; do
     echo "glissara_tests as one process, shuffled with --gtest_random_seed=$seed"
-    build-test/tests/glissara_tests --gtest_brief=1 --gtest_shuffle --gtest_random_seed="$seed"
+    build-test/tests/glissara_tests --gtest_brief=1 --gtest_shuffle --gtest_random_seed="$seed" --gtest_filter='-OnlinePlay.*'
 done
 # The drawing and display tests, the screenshot regressions, the replays and the real window once
 # more on the portable pixel paths: every path must give the same pixels.
