@@ -230,8 +230,10 @@ std::string BotReadUntil(Bot* bot, const std::string& text, std::chrono::seconds
 
 // A host and a guest on fresh copies of the game folder, both playing from script through the
 // relay at url, to their end: each must exit well, its log holding the records' match. The room's
-// code in code.
-void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs::path& script, std::string* code) {
+// code in code. watched: a third game joins once the match is under way and watches it, from
+// where the room's history has it to the end.
+void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs::path& script, std::string* code,
+                          bool watched = false) {
     const Logged expected = ReadLog(script);
     ASSERT_EQ(expected.deliveries.size(), 48u);
     fs::copy(GLISSARA_GAMEDIR, dir / "host", fs::copy_options::recursive);
@@ -250,8 +252,32 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
                        "--join", *code, "--relay", url, "--online-shots", script.string(), "--match-log",
                        (dir / "guest.jsonl").string()},
                       (dir / "guest.err").string(), {"GLISSARA_ONLINE_TRACE=1"}));
+    Child spectator;
+    if (watched) {
+        ASSERT_TRUE(WaitFor(&host, "the other player is delivering", std::chrono::seconds(60))) << host.seen;
+        fs::copy(GLISSARA_GAMEDIR, dir / "spectator", fs::copy_options::recursive);
+        ASSERT_TRUE(Start(&spectator,
+                          {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
+                           (dir / "spectator").string(), "--join", *code, "--relay", url, "--online-shots",
+                           script.string(), "--match-log", (dir / "spectator.jsonl").string()},
+                          (dir / "spectator.err").string()));
+    }
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(240))) << host.seen;
     ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
+    if (watched) {
+        ASSERT_TRUE(WaitForEnd(&spectator, std::chrono::seconds(60))) << spectator.seen;
+        EXPECT_EQ(spectator.status, 0) << spectator.seen;
+        EXPECT_NE(spectator.seen.find("watching: Red is deciding"), std::string::npos) << spectator.seen;
+        EXPECT_NE(spectator.seen.find("watching: Blue is delivering"), std::string::npos) << spectator.seen;
+        const Logged seen = ReadLog(dir / "spectator.jsonl");
+        ASSERT_GT(seen.deliveries.size(), 0u);
+        ASSERT_LT(seen.deliveries.size(), expected.deliveries.size());
+        EXPECT_TRUE(std::equal(seen.deliveries.begin(), seen.deliveries.end(),
+                               expected.deliveries.end() - (long)seen.deliveries.size()));
+        EXPECT_EQ(seen.result, expected.result);
+        // A spectator holds no seat to keep.
+        EXPECT_FALSE(fs::exists(dir / "spectator" / "data" / "online.seat"));
+    }
     auto errors = [&](const char* name) {
         std::ifstream in(dir / name);
         std::stringstream text;
@@ -325,7 +351,7 @@ TEST_F(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
     const fs::path script = Script();
     ASSERT_FALSE(script.empty());
     std::string code;
-    ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, url, script, &code));
+    ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, url, script, &code, true));
     // The room's life in the relay's log.
     EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
 }

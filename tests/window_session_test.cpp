@@ -285,12 +285,13 @@ TEST(WindowSession, TheWindowAsksNotToBeMadeSmallerThanTheScreen) {
     XServer x;
     ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
     pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
-                        "--exit-after", "4000"},
+                        "--exit-after", "10000"},
                        (dir.path / "err.txt").string());
     test::ProgramGuard guard{game};
     const std::string out = (dir.path / "out.txt").string();
     std::string hints;
-    for (int i = 0; i < 30 && hints.find("minimum size") == std::string::npos; i++) {
+    // A loaded machine may take seconds to show the window: looked for as long as the game runs.
+    for (int i = 0; i < 200 && hints.find("minimum size") == std::string::npos && test::ProgramRunning(game); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         // The window manager reads the smallest size from the window's normal hints.
         std::system(("id=$(xwininfo -root -tree -display " + x.display +
@@ -315,13 +316,14 @@ TEST(WindowSession, AScaleTooLargeForTheDisplayOpensTheLargestThatFits) {
     // Scale 5 is 1200 x 1600; the 1024 x 1024 screen holds scale 3 with room for a frame.
     const std::string err = (dir.path / "err.txt").string();
     pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
-                        "--scale", "5", "--exit-after", "3000"},
+                        "--scale", "5", "--exit-after", "8000"},
                        err);
     test::ProgramGuard guard{game};
     const std::string treeFile = (dir.path / "tree.txt").string();
     std::string tree;
     Geometry window;
-    for (int i = 0; i < 100 && !FindWindow(tree, "GLISSARA", &window); i++) {
+    // Looked for as long as the game runs: a loaded machine may take seconds to show it.
+    for (int i = 0; i < 200 && !FindWindow(tree, "GLISSARA", &window) && test::ProgramRunning(game); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::system(("xwininfo -root -tree -display " + x.display + " > " + treeFile + " 2>/dev/null").c_str());
         std::ifstream in(treeFile);

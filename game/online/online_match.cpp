@@ -40,9 +40,17 @@ constexpr int kLinesAPump = 64;
 // frames and views), so that its stone sets off here soon after it did there.
 constexpr uint32_t kRemotePanelFrameMs = 20, kRemotePanFrameMs = 16;
 
-uint8_t LocalTeam() { return Online.seat == 0 ? 1 : 0; }
-uint8_t RemoteTeam() { return (uint8_t)(1 - LocalTeam()); }
+// A spectator (both seats were taken) watches: every delivery is the other side's, and it sends
+// nothing.
+bool Watching() { return Online.watching != 0; }
+constexpr uint8_t kNoTeam = 2;
+uint8_t LocalTeam() { return Watching() ? kNoTeam : Online.seat == 0 ? 1 : 0; }
+uint8_t RemoteTeam() { return Watching() ? MatchState.TeamToDeliver : (uint8_t)(1 - LocalTeam()); }
 const char* TeamName(uint8_t team) { return team == 1 ? "Red" : "Blue"; }
+// The seat whose player throws now.
+int8_t ThrowersSeat() { return MatchState.TeamToDeliver == 1 ? 0 : 1; }
+// The seat whose presence this device's screens speak of.
+int8_t OtherSeat() { return Watching() ? ThrowersSeat() : (int8_t)(1 - Online.seat); }
 int64_t Now() { return PlatformRealMilliseconds(); }
 
 void Narrow(const WCHAR* wide, char* out, size_t size) {
@@ -75,7 +83,7 @@ void Quit(const char* text, int status) {
 
 // The kept seat is of no more use: the match is over or cannot go on.
 void Forget() {
-    if (Online.seatForgotten) return;
+    if (Online.seatForgotten || Watching()) return;
     Online.seatForgotten = 1;
     ForgetOnlineSeat();
 }
@@ -122,6 +130,7 @@ void PumpSends() {
 // A message to the other device: kept until the relay acknowledges it, sent again after a
 // reconnection (the relay takes each id once).
 void SendMessage(const OnlineMessage& message) {
+    if (Watching()) return;
     OnlineOutbox& o = Online.outbox;
     char text[kOnlineMessageText];
     uint32_t length = (uint32_t)FormatOnlineMessage(message, text, sizeof text);
@@ -156,6 +165,12 @@ OnlineMessage& Blank(uint8_t kind) {
 
 // Both devices stop: the other is told why, this one says so.
 void StopBoth(const char* reason) {
+    if (Watching()) {
+        char text[300];
+        std::snprintf(text, sizeof text, "The match cannot be watched on: %s.", reason);
+        Quit(text, 1);
+        return;
+    }
     OnlineMessage& m = Blank(OnlineStop);
     std::snprintf(m.reason, sizeof m.reason, "%s", reason);
     SendMessage(m);
@@ -201,16 +216,19 @@ void SendSetUp() {
 }
 
 void Joined(const RelayEvent& e) {
-    if (e.seat < 0) {
-        Quit("Online play: both seats of this room are taken.", 1);
-        return;
+    if (e.seat < 0 && !Online.joinedOnce) {
+        // Both seats are taken: this device watches, the match rebuilt from the room's history.
+        Online.watching = 1;
+        Online.rejoining = 1;
+        BeginOnlineRebuild(&Online.rebuild, -1);
+        Box("Both seats of this room are taken: you are watching the match.");
     }
     Online.seat = e.seat;
     std::memcpy(Online.room, e.room, sizeof Online.room);
     std::memcpy(Online.token, e.token, sizeof Online.token);
     Online.droppedAt = 0;
     // Kept, so that this program started again with the room's code takes the seat back.
-    if (!Online.joinedOnce && !Online.rejoining) {
+    if (!Online.joinedOnce && !Online.rejoining && e.seat >= 0) {
         OnlineSeatRecord kept{};
         std::memcpy(kept.room, Online.room, sizeof kept.room);
         kept.seat = Online.seat;
@@ -267,13 +285,13 @@ int TakeBody(const RelayEvent& e) {
         case OnlineRelease:
             // Until this device's screens stand at that turn's set-up, the delivery waits.
             if (Online.stage != OnlinePlaying || MatchState.ShotPhase != SetUpPhase ||
-                MatchState.TeamToDeliver != RemoteTeam() || Online.incoming.complete)
+                MatchState.TeamToDeliver != SeatTeam(e.seat) || Online.incoming.complete)
                 return 0;
             [[fallthrough]];
         case OnlineSweep:
         case OnlineRest: {
             char fault[160];
-            if (!TakeOnlineDelivery(&Online.incoming, m, MatchState, RemoteTeam(), fault, sizeof fault)) {
+            if (!TakeOnlineDelivery(&Online.incoming, m, MatchState, SeatTeam(e.seat), fault, sizeof fault)) {
                 char reason[240];
                 std::snprintf(reason, sizeof reason, "the other device sent an impossible delivery (%s)",
                               fault);
@@ -344,11 +362,13 @@ void RebuildLine(const RelayEvent& e, size_t length) {
         StopBoth(reason);
         return;
     }
-    const int8_t other = (int8_t)(1 - Online.seat);
-    if (r.pendingSeat != other) {
+    // The delivery under way that this device's screens are to play: the other seat's, or for a
+    // spectator either's.
+    const int8_t shown = Watching() ? r.pendingSeat : (int8_t)(1 - Online.seat);
+    if (r.pendingSeat < 0 || r.pendingSeat != shown) {
         Online.held.count = 0;
         Online.held.used = 0;
-    } else if (e.seat == other &&
+    } else if (e.seat == shown &&
                (m.kind == OnlineRelease || m.kind == OnlineSweep || m.kind == OnlineRest)) {
         Hold(length);
     }
@@ -377,7 +397,7 @@ void FinishRebuild() {
     Online.ends = r.ends;
     Online.drawSeed = r.drawSeed;
     const int8_t other = (int8_t)(1 - Online.seat);
-    if (r.lastSeat == other && !r.lastDigestAnswered) {
+    if (!Watching() && r.lastSeat == other && !r.lastDigestAnswered) {
         OnlineMessage& m = Blank(OnlineDigest);
         m.end = r.lastEnd;
         m.delivery = r.lastDelivery;
@@ -388,7 +408,7 @@ void FinishRebuild() {
     }
     OnlineMessage rest;
     if (FinishOwnDelivery(&r, LiveMatch.MatchRulesData, &rest)) SendMessage(rest);
-    if (r.lastSeat == Online.seat && !r.lastDigestAnswered) {
+    if (!Watching() && r.lastSeat == Online.seat && !r.lastDigestAnswered) {
         OnlineOutgoing& o = Online.outgoing;
         o.awaitingDigest = 1;
         o.end = r.lastEnd;
@@ -506,6 +526,20 @@ void KeepConnected() {
 
 void ShowTurnStatus() {
     if (Online.stage != OnlinePlaying || Online.droppedAt) return;
+    if (Watching()) {
+        char text[80];
+        const char* team = TeamName(MatchState.TeamToDeliver);
+        if (MatchState.ShotPhase == ResultsPhase) {
+            std::snprintf(text, sizeof text, "watching: the match is over");
+        } else if (!Online.present[ThrowersSeat()]) {
+            std::snprintf(text, sizeof text, "watching: waiting for the %s player", team);
+        } else {
+            std::snprintf(text, sizeof text, "watching: %s is %s", team,
+                          Online.incoming.active ? "delivering" : "deciding");
+        }
+        Status(text);
+        return;
+    }
     uint8_t other = (uint8_t)(1 - Online.seat);
     if (!Online.present[other]) {
         Status("waiting for the other player");
@@ -519,7 +553,7 @@ void ShowTurnStatus() {
 }
 
 void CheckAbsence() {
-    if (Online.stage != OnlinePlaying || Online.absentSince == 0) return;
+    if (Online.stage != OnlinePlaying || Online.absentSince == 0 || Watching()) return;
     if (Now() - Online.absentSince < Online.comeBackMs) return;
     char reason[160];
     std::snprintf(reason, sizeof reason, "the %s player did not come back in time: %s wins the match",
@@ -622,9 +656,12 @@ void WaitingForTheOtherTick() {
     }
     DrawSheetWindow(m.ViewY);
     DrawStonesInPlay(m.ViewY);
-    const uint8_t other = (uint8_t)(1 - Online.seat);
-    const char16_t* text = Online.present[other] && !Online.droppedAt ? u"The other player is deciding."
-                                                                       : u"Waiting for the other player.";
+    const bool there = Online.present[OtherSeat()] && !Online.droppedAt;
+    const char16_t* text = there ? u"The other player is deciding." : u"Waiting for the other player.";
+    if (Watching()) {
+        text = MatchState.TeamToDeliver == 1 ? (there ? u"Red is deciding." : u"Waiting for the Red player.")
+                                             : (there ? u"Blue is deciding." : u"Waiting for the Blue player.");
+    }
     uint32_t length = 0;
     while (text[length]) length++;
     DrawFontImage(&Assets.MatchFont, (const WCHAR*)text, length, (kSheetWidth - 6 * (int32_t)length) / 2, 290, 64, 1);

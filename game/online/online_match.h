@@ -80,6 +80,7 @@ struct OnlineRecord {
     uint8_t rebuilt;  // the history is played
     uint8_t seatForgotten;
     uint8_t panelShut;  // shut while the other team's shot is awaited
+    uint8_t watching;   // both seats were taken: a spectator, who only watches
     OnlineRebuildRecord rebuild;
     NETCONN connection;
     uint8_t askedForSeat;  // the seat was asked for on this connection
