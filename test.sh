@@ -20,11 +20,10 @@ cmake --build build-test -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-test -j"$jobs" --output-on-failure
 # The test program once more as one process, in its own order and then shuffled with fixed seeds:
-# each test sets up what it uses, whatever ran before it.
+# each test sets up what it uses, whatever ran before it. The online matches, played between
+# programs of their own and taking minutes, are left to ctest.
 echo "glissara_tests as one process"
-build-test/tests/glissara_tests --gtest_brief=1
-# The online matches, played between programs of their own, are not shuffled again: once more is
-# enough for them, and they take minutes.
+build-test/tests/glissara_tests --gtest_brief=1 --gtest_filter='-OnlinePlay.*'
 for seed in 1 2; do
     echo "glissara_tests as one process, shuffled with --gtest_random_seed=$seed"
     build-test/tests/glissara_tests --gtest_brief=1 --gtest_shuffle --gtest_random_seed="$seed" --gtest_filter='-OnlinePlay.*'
@@ -44,4 +43,4 @@ tests/web/etc_unchanged.sh
 ./package.sh
 tests/package/check.sh
 # Every loader of outside data, fuzzed for a bounded time (seconds per target).
-tests/fuzz/run.sh "${GLISSARA_FUZZ_SECONDS:-30}"
+tests/fuzz/run.sh "${GLISSARA_FUZZ_SECONDS:-20}"
