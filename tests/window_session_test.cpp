@@ -113,14 +113,17 @@ TEST(WindowSession, ShowsTheTitleScaledAndDrawsAnIdleScreenOnlyOnce) {
     const std::string display = x.display;
     setenv("GLISSARA_PRESENT_STATS", "1", 1);
 
-    // Real time: the title is up by 4.8 s; the window is read from the server at 6.3 s, while the
-    // game's own screenshot of 6000 ms shows what it drew.
+    // Real time: the title is up by 4.8 s; the window is read from the server just after the game's
+    // own screenshot of 6000 ms, which shows what it drew, is written (a loaded machine may be late
+    // to start the game; the title stands still from then on).
     const std::string shot = (dir.path / "game-6000.png").string(), err = (dir.path / "err.txt").string();
     pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
                         "--scale", "2", "--exit-after", "7500", "--screenshot", "6000:" + shot},
                        err);
     test::ProgramGuard guard{game};
-    std::this_thread::sleep_for(std::chrono::milliseconds(6300));
+    for (int i = 0; i < 400 && !(fs::exists(shot) && fs::file_size(shot) > 0) && test::ProgramRunning(game); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string xwd = (dir.path / "root.xwd").string();
     const int captured = std::system(("xwd -root -silent -display " + display + " -out " + xwd).c_str());
     int status = -1;
