@@ -28,11 +28,18 @@ struct PlacedStone {
 
 // A pen action on the running phase's tick `tick` (counted from the first running tick): a tap
 // of a pad button (pen down the tick before, lifted for this one) or the slider held this tick.
+// For the slider, value is the pen's row less 63: -8 is the slider's top row, 77 its bottom one.
 struct PenAction {
     int tick;
     uint8_t kind;  // ControlTap or ControlStrength
     int32_t value;
 };
+
+// The control the rules take from a pen action: past MAX (0) or MIN (69) the slider sets the end.
+SweepControl ControlTaken(const PenAction& a) {
+    if (a.kind != ControlStrength) return SweepControl{a.kind, a.value};
+    return SweepControl{ControlStrength, a.value < 0 ? 0 : a.value > 69 ? 69 : a.value};
+}
 
 struct ShotCase {
     const char* name;
@@ -141,6 +148,48 @@ const ShotCase kCases[] = {
      0,
      EventBrushStroke,
      0},
+    // The slider's two end rows, each pressed twice, around a sweep straight then right.
+    {"SliderAtBothEnds",
+     1,
+     9.0f,
+     14.0f,
+     119.0f,
+     1742.0f,
+     {},
+     {{3, ControlStrength, -8},
+      {6, ControlTap, 2},
+      {12, ControlStrength, 77},
+      {20, ControlStrength, -8},
+      {26, ControlTap, 3},
+      {30, ControlStrength, 77}},
+     0,
+     EventBrushStroke,
+     0},
+    // The set-up's limits: the least spin, the aim marker's top left corner and the weakest power
+    // the gauge throws (5.1 passed on the way down, less the offset), swept from the slider's end.
+    {"LeastSpinTopLeftAimWeakestPower",
+     1,
+     0.099946022f,
+     5.0f,
+     23.0f,
+     1472.0f,
+     {},
+     {{1, ControlTap, 1}, {2, ControlStrength, 77}},
+     0,
+     EventStoneOut,
+     OutShortOfHog},
+    // The most spin, the marker's bottom right corner and the strongest power the gauge throws.
+    {"MostSpinBottomRightAimStrongestPower",
+     1,
+     18.9000034f,
+     23.0f,
+     216.0f,
+     1824.0f,
+     {},
+     {{2, ControlStrength, -8}, {4, ControlTap, 3}},
+     0,
+     EventStoneOut,
+     0},
     {"ComputerSweepsStraight",
      2,
      9.0f,
@@ -238,8 +287,7 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
             } else {
                 MouseManage(WM_LBUTTONDOWN, (LPARAM)(190 | ((action->value + 63) << 16)));
             }
-            ASSERT_TRUE(
-                AddShotControl(&expected, releaseTicks + tick, SweepControl{action->kind, action->value}));
+            ASSERT_TRUE(AddShotControl(&expected, releaseTicks + tick, ControlTaken(*action)));
             next++;
         }
         RunningTick();
@@ -265,6 +313,8 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
         EXPECT_EQ(captured.controls[i].control.value, expected.controls[i].control.value) << "control " << i;
     }
     EXPECT_TRUE(ShotRecordValid(expected));
+    EXPECT_TRUE(ShotRecordValid(captured)) << "the capture holds a value the rules never use";
+    EXPECT_FALSE(LiveMatch.DeliveryCapture.refused);
 
     // Headless, from the match as it stood before the release, with the pen's record.
     MatchStateRecord headless = start;
@@ -359,4 +409,20 @@ TEST(ShotRecords, RecordsOutsideTheRulesRangesAreRefused) {
         ASSERT_TRUE(AddShotControl(&spoiled, i, SweepControl{ControlTap, 0}));
     EXPECT_FALSE(AddShotControl(&spoiled, kMaxShotControls, SweepControl{ControlTap, 0})) << "a full record";
     EXPECT_TRUE(ShotRecordValid(spoiled));
+}
+
+// The capture checks the set-up it is handed where it is made: a spin no panel can set is marked
+// as a fault there, not first by a reader of the log or the other device.
+TEST(ShotRecords, ACaptureHandedASetUpOutOfRangeMarksItRefused) {
+    const struct {
+        float spin;
+        bool refused;
+    } cases[] = {{kShotSpinMin, false}, {kShotSpinMin - 0.01f, true}, {std::nanf(""), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spin);
+        ResetMatch();
+        PrepareShot(1, 0, 9.6f, c.spin, 119.0f, 1742.0f);
+        BeginDeliveryCapture(0);
+        EXPECT_EQ(LiveMatch.DeliveryCapture.refused, c.refused ? 1 : 0);
+    }
 }

@@ -42,7 +42,21 @@ void BeginDeliveryCapture(uint8_t byComputer) {
     c.done = 0;
     c.tick = 0;
     c.exact = m.LineEndY == kTargetLineY && LineEndXForAim(aimX, aimY) == m.LineEndX;
+    // Every seat's set-up is held in range before the release; one that is not would make a log
+    // the readers refuse and a message the other device stops on.
+    c.refused = ShotRecordValid(c.shot) ? 0 : 1;
     ClearRuleEvents(&c.events);
+}
+
+// Keeps a control the rules took in the capture. The rules' own values always pass; anything
+// else is left out, so that the record stays one every reader takes, marked as not exact.
+static void CaptureControl(DeliveryCaptureRecord& c, SweepControl control) {
+    if (!ShotControlValid(control)) {
+        c.refused = 1;
+        c.exact = 0;
+        return;
+    }
+    if (!AddShotControl(&c.shot, c.tick, control)) c.exact = 0;
 }
 
 void PlayTickEvents() {
@@ -75,14 +89,13 @@ void PlayTickEvents() {
     ClearRuleEvents(&LiveMatch.TickEvents);
 }
 
-// Ends a live tick: the panel's stylus parts, the control kept in the record, the events.
+// Ends a live tick: the panel's stylus parts, the control kept in the record as the rules took
+// it (the slider's rows beyond MAX and MIN set those ends), the events.
 static void FinishLiveTick(const SweepInput* input, SweepControl control) {
     FinishSweepScene(&LiveMatch.SweepScene, input, MatchState.ReleaseTime);
     DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
     if (c.active) {
-        if (LiveMatch.SweepScene.shown && LiveMatch.SweepScene.controlTaken &&
-            !AddShotControl(&c.shot, c.tick, control))
-            c.exact = 0;
+        if (LiveMatch.SweepScene.shown && LiveMatch.SweepScene.controlTaken) CaptureControl(c, TakenControl(control));
         c.tick++;
     }
     PlayTickEvents();

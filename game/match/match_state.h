@@ -20,6 +20,7 @@ struct DeliveryCaptureRecord {
     uint8_t active;           // between the release and the close of the delivery
     uint8_t done;             // the delivery has come to rest and its guards are back
     uint8_t exact;            // every control fitted and the record's aim gives the line thrown on
+    uint8_t refused;          // a value out of a record's ranges was handed to it: a fault of the game
     int32_t tick;             // the number of the next release or running tick
     MatchStateRecord before;  // the match as the release found it
     MatchStateRecord after;   // the match at rest, before the turn changes

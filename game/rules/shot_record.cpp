@@ -60,6 +60,12 @@ SweepControl ShotControlAt(const ShotRecord& shot, int32_t tick, int32_t* cursor
 
 static bool Within(float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; }
 
+int ShotControlValid(SweepControl control) {
+    if (control.kind == ControlTap) return control.value >= 0 && control.value <= 3;
+    if (control.kind == ControlStrength) return control.value >= 0 && control.value <= 69;
+    return 0;
+}
+
 int ShotRecordValid(const ShotRecord& shot) {
     if (!Within(shot.spin, kShotSpinMin, kShotSpinMax) || !Within(shot.aimX, kShotAimXMin, kShotAimXMax) ||
         !Within(shot.aimY, kShotAimYMin, kShotAimYMax) || !Within(shot.power, kShotPowerMin, kShotPowerMax)) {
@@ -78,9 +84,7 @@ int ShotRecordValid(const ShotRecord& shot) {
     for (int32_t i = 0; i < shot.controlCount; i++) {
         const ShotControl& c = shot.controls[i];
         if (c.tick < 0 || (i > 0 && c.tick <= shot.controls[i - 1].tick)) return 0;
-        if (c.control.kind == ControlTap && (c.control.value < 0 || c.control.value > 3)) return 0;
-        if (c.control.kind == ControlStrength && (c.control.value < 0 || c.control.value > 69)) return 0;
-        if (c.control.kind != ControlTap && c.control.kind != ControlStrength) return 0;
+        if (!ShotControlValid(c.control)) return 0;
     }
     return 1;
 }

@@ -63,6 +63,9 @@ int AddShotControl(ShotRecord* shot, int32_t tick, SweepControl control);
 // The control of a tick, reading forward from *cursor (controls are in tick order).
 SweepControl ShotControlAt(const ShotRecord& shot, int32_t tick, int32_t* cursor);
 
+// 1 when a control is one a record may hold: a tap of a pad button or a strength 0 to 69.
+int ShotControlValid(SweepControl control);
+
 // 1 when every value is finite and in range and the controls are in order and well formed.
 int ShotRecordValid(const ShotRecord& shot);
 

@@ -76,6 +76,17 @@ static void TapPadButton(MatchStateRecord& m, int button) {
     m.SweeperTwoOn = 1;
 }
 
+SweepControl TakenControl(SweepControl control) {
+    if (control.kind == ControlStrength) {
+        int32_t strength = control.value;
+        if (strength < 0) strength = 0;
+        if (strength > 69) strength = 69;
+        return SweepControl{ControlStrength, strength};
+    }
+    if (control.kind == ControlTap && control.value >= 0 && control.value <= 3) return control;
+    return kNoControl;
+}
+
 int SweepControls(MatchStateRecord& m, const RulesData& data, SweepControl control, const RulesSink& sink) {
     Stone& d = DeliveredStone(m);
     SweepPanelSceneRecord* scene = sink.sweep;
@@ -128,14 +139,12 @@ int SweepControls(MatchStateRecord& m, const RulesData& data, SweepControl contr
     }
 
     int taken = 0;
-    if (control.kind == ControlStrength) {
-        int32_t strength = control.value;
-        if (strength < 0) strength = 0;
-        if (strength > 69) strength = 69;
-        taken = strength != m.SweepStrength;
-        m.SweepStrength = strength;
-    } else if (control.kind == ControlTap && control.value >= 0 && control.value <= 3) {
-        TapPadButton(m, control.value);
+    const SweepControl applied = TakenControl(control);
+    if (applied.kind == ControlStrength) {
+        taken = applied.value != m.SweepStrength;
+        m.SweepStrength = applied.value;
+    } else if (applied.kind == ControlTap) {
+        TapPadButton(m, applied.value);
         taken = 1;
     }
     if (scene) scene->controlTaken = (uint8_t)taken;

@@ -20,6 +20,10 @@ constexpr SweepControl kNoControl = {ControlNone, 0};
 
 constexpr int32_t kDefaultSweepStrength = 36;
 
+// The control as the rules take it: a strength past MAX or MIN sets that end, and a tap of no
+// button is no control. What a delivery's record keeps, so that it holds what was played.
+SweepControl TakenControl(SweepControl control);
+
 // One call of the sweeping panel's rules with this tick's control; 1 when the control changed
 // the match (a tap, or a strength other than the one set).
 int SweepControls(MatchStateRecord& m, const RulesData& data, SweepControl control, const RulesSink& sink);
