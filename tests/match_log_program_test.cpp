@@ -184,6 +184,64 @@ TEST(MatchLogGame, AResumedEndReplaysAndWatchesToTheSameBoard) {
     EXPECT_EQ(dir.Read("game/data/save.csd"), save) << "watching writes nothing";
 }
 
+// The resumed last end again, its two human deliveries thrown at the panels' limits: the spin
+// held down to 5, the marker dragged past the house's top left corner, the slider's top and
+// bottom rows pressed; then the spin held up to 23, the marker past the bottom right corner, the
+// slider's bottom and top rows.
+const char* const kPanelLimitsScript =
+    "5000 down 206 135\n5100 up 206 135\n7000 down 190 155\n7100 up 190 155\n"
+    "13000 down 40 214\n13700 up 40 214\n14500 down 110 100\n14800 move 5 5\n16500 up 5 5\n"
+    "17500 down 174 228\n17600 up 174 228\n21100 down 120 230\n21470 up 120 230\n"
+    "24600 down 69 108\n24700 up 69 108\n25600 down 190 55\n25800 up 190 55\n"
+    "26600 down 190 140\n26800 up 190 140\n27600 down 190 55\n27700 up 190 55\n"
+    "103000 down 60 214\n103700 up 60 214\n104500 down 130 100\n104800 move 239 319\n106000 up 239 319\n"
+    "107000 down 174 228\n107100 up 174 228\n110500 down 120 230\n110870 up 120 230\n"
+    "114000 down 92 98\n114100 up 92 98\n114600 down 190 140\n114800 up 190 140\n"
+    "115600 down 190 55\n115800 up 190 55\n"
+    "160000 down 120 160\n160100 up 120 160\n";
+
+TEST(MatchLogGame, ThePanelsAtTheirLimitsLogRecordsThatReplayAndWatch) {
+    GLISSARA_REQUIRE_SIM(SimPath());
+    test::ScratchDir dir;
+    fs::path game = GameCopy(dir);
+    dir.Write("game/data/save.csd", LastEndSave());
+    dir.Write("in.txt", std::string(kPanelLimitsScript));
+    const fs::path log = dir.path / "limits.jsonl";
+    test::RunResult played = RunGame(game, {"--input", (dir.path / "in.txt").string(), "--exit-after", "180000",
+                                            "--match-log", log.string()});
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(played.err, "");
+
+    auto record = std::make_unique<MatchLog>();
+    std::string error;
+    ASSERT_TRUE(ReadLogFile(log, record.get(), &error)) << error << "\n" << ReadText(log);
+    ASSERT_EQ(record->deliveryCount, 4);
+    ASSERT_TRUE(record->hasResult);
+    const struct {
+        int delivery;
+        float spin, aimX, aimY;
+    } limits[] = {{0, 5.0f, 23.0f, 1472.0f}, {2, 23.0f, 216.0f, 1824.0f}};
+    for (const auto& l : limits) {
+        SCOPED_TRACE(l.delivery);
+        const ShotRecord& shot = record->deliveries[l.delivery].shot;
+        EXPECT_EQ(record->deliveries[l.delivery].byComputer, 0);
+        EXPECT_EQ(shot.spin, l.spin);
+        EXPECT_EQ(shot.aimX, l.aimX);
+        EXPECT_EQ(shot.aimY, l.aimY);
+        // Both ends of the slider, as the strengths the rules set.
+        bool max = false, min = false;
+        for (int32_t i = 0; i < shot.controlCount; i++) {
+            const SweepControl& c = shot.controls[i].control;
+            max = max || (c.kind == ControlStrength && c.value == 0);
+            min = min || (c.kind == ControlStrength && c.value == 69);
+        }
+        EXPECT_TRUE(max && min) << ReadText(log);
+    }
+
+    EXPECT_NE(ReplayAgrees(log).find("4 deliveries agree; played out"), std::string::npos);
+    WatchAgrees(game, log, 200000, dir.path / "watched.png");
+}
+
 TEST(MatchLogGame, ANewMatchAgainstTheComputerLogsChangingNothingElse) {
     GLISSARA_REQUIRE_SIM(SimPath());
     test::ScratchDir dir;
