@@ -162,11 +162,12 @@ std::string StartRelay(Child* relay, const fs::path& dir) {
     return "ws://127.0.0.1:" + relay->seen.substr(colon + 1, relay->seen.find('\n') - colon - 1) + "/ws";
 }
 
-// The shot records: a three-end match of two engines that throw plain draws, as the screens could;
-// its log is the match as one device alone plays it. Empty when it could not be made.
-fs::path MakeScript(const fs::path& dir) {
-    const std::string engine =
-        "engine:python3 " + std::string(GLISSARA_SOURCE_DIR) + "/tests/engines/faulty_engine.py plain online-test";
+// The shot records: a three-end match of two engines that throw plain draws, as the screens could
+// (mode "slider": each swept with the slider at both its ends); its log is the match as one device
+// alone plays it. Empty when it could not be made.
+fs::path MakeScript(const fs::path& dir, const std::string& mode = "plain") {
+    const std::string engine = "engine:python3 " + std::string(GLISSARA_SOURCE_DIR) + "/tests/engines/faulty_engine.py " +
+                               mode + " online-test";
     test::RunResult made =
         test::RunProgram(Binary("glissara-sim"), {"match", "--red", engine, "--blue", engine, "--ends", "3", "--seed", "5",
                                                   "--match-log", (dir / "script-{seed}.jsonl").string()});
@@ -356,6 +357,25 @@ TEST_F(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
     EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
 }
 
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// Every delivery swept with the slider set to its MAX and MIN ends, sent through the relay as the
+// throwing device captured it: the other device takes each one, and both play the match through.
+TEST_F(OnlinePlay, DeliveriesSweptAtTheSlidersEndsPlayTheMatchThrough) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = MakeScript(dir.path, "slider");
+    ASSERT_FALSE(script.empty());
+    std::string code;
+    ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, url, script, &code));
+    // Each device logged the other's deliveries from what came through the relay.
+    for (const char* side : {"host.jsonl", "guest.jsonl"}) {
+        std::ifstream in(dir.path / side);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("\"strength\",0],[75,\"strength\",69]"), std::string::npos) << side;
+    }
+}
 #endif
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""An engine for the match tool's tests: plays plain legal shots, and in the matches with an even
-seed breaks the protocol the way its mode says. It leaves a sleeping child behind on purpose, so
+"""An engine for the match tool's tests: plays plain legal shots (mode slider: swept with the
+slider at both its ends), and in the matches with an even seed breaks the protocol the way its
+mode says. It leaves a sleeping child behind on purpose, so
 that the tests can see the tool stop the engine's whole process group."""
 import json
 import os
@@ -21,7 +22,11 @@ def send(text):
 def shot(position):
     # Draws that vary with the delivery, so that the stones move differently each time.
     n = position["delivery"]
-    return {"type": "shot", "spin": 10 + n % 3 * 4, "aimX": 105 + 4 * (n % 7), "aimY": 1742, "power": 8.8 + 0.1 * (n % 9)}
+    s = {"type": "shot", "spin": 10 + n % 3 * 4, "aimX": 105 + 4 * (n % 7), "aimY": 1742, "power": 8.8 + 0.1 * (n % 9)}
+    if mode == "slider":
+        # Swept straight with the slider at its MAX end, then at its MIN end, then back.
+        s["controls"] = [[40, "tap", 2], [55, "strength", 0], [75, "strength", 69], [95, "strength", 0]]
+    return s
 
 
 faulty = False
