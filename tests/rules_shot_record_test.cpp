@@ -47,10 +47,11 @@ struct ShotCase {
     float power, spin, aimX, aimY;
     std::vector<PlacedStone> stones;
     std::vector<PenAction> pen;
-    uint8_t computerSweep;  // 0, or the pattern the computer sets before the release (strength 40)
+    uint8_t computerSweep;  // 0, or the pattern the computer sets before the release
     // What the case is there for: an event it must report (kind, and detail for a stone out).
     uint8_t expectKind;
     uint8_t expectDetail;
+    int32_t computerStrength = 40;  // the strength of computerSweep
 };
 
 void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
@@ -201,6 +202,31 @@ const ShotCase kCases[] = {
      SweepStraight,
      EventBrushPress,
      0},
+    // The computer's preset sweeping at the slider's two ends.
+    {"ComputerSweepsLeftAtMin",
+     2,
+     9.0f,
+     20.0f,
+     119.0f,
+     1742.0f,
+     {},
+     {},
+     SweepLeft,
+     EventBrushPress,
+     0,
+     69},
+    {"ComputerSweepsRightAtMax",
+     2,
+     9.0f,
+     8.0f,
+     119.0f,
+     1742.0f,
+     {},
+     {},
+     SweepRight,
+     EventBrushPress,
+     0,
+     0},
     {"GuardRulePutsTheGuardBack",
      3,
      18.0f,
@@ -257,10 +283,7 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
     PrepareShot(c.deliveryNumber, 0, c.power, c.spin, c.aimX, c.aimY);
     for (const PlacedStone& s : c.stones) PlaceStone(s.slot, s.team, s.x, s.y);
     if (c.computerSweep) {
-        m.SweepMode = c.computerSweep;
-        m.SweeperOneOn = m.SweeperTwoOn = 1;
-        m.SweepStrength = 40;
-        m.SweepBoost = 40.0f * 8.333333e-06f;
+        SetComputerSweep(c.computerSweep, c.computerStrength);
         Computer.shot = ComputerShotRecord{c.aimX, c.aimY, c.spin, c.power};
     }
     const MatchStateRecord start = m;
@@ -272,7 +295,7 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
     ShotRecord expected = PlainShot(c.spin, c.aimX, c.aimY, c.power);
     if (c.computerSweep) {
         expected.presetSweep = 1;
-        expected.sweep = ShotSweepPreset{c.computerSweep, 1, 1, 40, 40.0f * 8.333333e-06f, 0.0f};
+        expected.sweep = SweepFieldsOf(start);
     }
     size_t next = 0;
     for (int tick = 0; !LiveMatch.DeliveryCapture.done && tick < 3000; tick++) {
@@ -306,6 +329,8 @@ TEST_P(ScreenAgainstHeadless, SameStonesEventsAndRecord) {
     EXPECT_EQ(captured.presetSweep, expected.presetSweep);
     EXPECT_EQ(captured.sweep.mode, expected.sweep.mode);
     EXPECT_EQ(captured.sweep.strength, expected.sweep.strength);
+    EXPECT_EQ(captured.sweep.boost, expected.sweep.boost);
+    EXPECT_EQ(captured.sweep.drift, expected.sweep.drift);
     ASSERT_EQ(captured.controlCount, expected.controlCount);
     for (int i = 0; i < expected.controlCount; i++) {
         EXPECT_EQ(captured.controls[i].tick, expected.controls[i].tick) << "control " << i;
