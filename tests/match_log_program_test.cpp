@@ -207,8 +207,8 @@ TEST(MatchLogGame, ThePanelsAtTheirLimitsLogRecordsThatReplayAndWatch) {
     dir.Write("game/data/save.csd", LastEndSave());
     dir.Write("in.txt", std::string(kPanelLimitsScript));
     const fs::path log = dir.path / "limits.jsonl";
-    test::RunResult played = RunGame(game, {"--input", (dir.path / "in.txt").string(), "--exit-after", "180000",
-                                            "--match-log", log.string()});
+    test::RunResult played = RunGame(game, {"--input", (dir.path / "in.txt").string(), "--exit-after",
+                                            "180000", "--match-log", log.string()});
     ASSERT_EQ(played.exitCode, 0) << played.err;
     EXPECT_EQ(played.err, "");
 

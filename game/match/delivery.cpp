@@ -42,8 +42,9 @@ void BeginDeliveryCapture(uint8_t byComputer) {
     c.done = 0;
     c.tick = 0;
     c.exact = m.LineEndY == kTargetLineY && LineEndXForAim(aimX, aimY) == m.LineEndX;
-    // Every seat's set-up is held in range before the release; one that is not would make a log
-    // the readers refuse and a message the other device stops on.
+    // The panels, the computer, a lesson and a record all hold the set-up in range before the
+    // release; one out of range would make a log the readers refuse and a message the other
+    // device stops on.
     c.refused = ShotRecordValid(c.shot) ? 0 : 1;
     ClearRuleEvents(&c.events);
 }
@@ -95,7 +96,8 @@ static void FinishLiveTick(const SweepInput* input, SweepControl control) {
     FinishSweepScene(&LiveMatch.SweepScene, input, MatchState.ReleaseTime);
     DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
     if (c.active) {
-        if (LiveMatch.SweepScene.shown && LiveMatch.SweepScene.controlTaken) CaptureControl(c, TakenControl(control));
+        if (LiveMatch.SweepScene.shown && LiveMatch.SweepScene.controlTaken)
+            CaptureControl(c, TakenControl(control));
         c.tick++;
     }
     PlayTickEvents();
