@@ -11,6 +11,7 @@
 #include "match/delivery.h"
 #include "match/match_points.h"
 #include "match_fixture.h"
+#include "online/online_messages.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/shot_record.h"
@@ -428,4 +429,56 @@ TEST(ShotRecords, ACaptureHandedASetUpOutOfRangeMarksItRefused) {
         BeginDeliveryCapture(0);
         EXPECT_EQ(LiveMatch.DeliveryCapture.refused, c.refused ? 1 : 0);
     }
+}
+
+// What the other device receives of a delivery swept at both ends of the slider: the capture,
+// sent as a release with all its sweeping and a rest with the digest, is read and taken by the
+// checks a received delivery must pass, and plays the stones the screen left.
+TEST(ShotRecords, ADeliverySweptAtTheSlidersEndsPassesTheOtherDevicesChecks) {
+    test::ScratchDir dir;
+    ASSERT_TRUE(StartOnGameFolder(dir)) << "no game folder at " << GLISSARA_GAMEDIR;
+    MatchStateRecord& m = MatchState;
+    m.GameMode = TwoPlayer;
+    m.EndCount = 7;
+    m.HumanTurn = 1;
+    PrepareShot(1, 0, 9.0f, 14.0f, 119.0f, 1742.0f);
+    const MatchStateRecord start = m;
+    DeliverStone(0);
+    // The slider's top row on running tick 3, its bottom row on tick 12.
+    for (int tick = 0; !LiveMatch.DeliveryCapture.done && tick < 3000; tick++) {
+        const int row = tick == 3 ? 55 : tick == 12 ? 140 : 0;
+        if (row) MouseManage(WM_LBUTTONDOWN, (LPARAM)(190 | (row << 16)));
+        RunningTick();
+        if (row) MouseManage(WM_LBUTTONUP, 0);
+    }
+    const DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
+    ASSERT_TRUE(c.done) << "the delivery did not come to rest";
+    ASSERT_EQ(c.shot.controlCount, 2);
+
+    OnlineMessage sent[2] = {};
+    sent[0].kind = OnlineRelease;
+    sent[0].shot = c.shot;
+    sent[0].through = c.tick - 1;
+    sent[1].kind = OnlineRest;
+    sent[1].digest = StonesDigest(c.after);
+    static JsonLineRecord json;
+    static OnlineMessage read;
+    static OnlineIncoming incoming;
+    ClearOnlineIncoming(&incoming);
+    for (OnlineMessage& message : sent) {
+        message.end = start.CurrentEnd;
+        message.delivery = start.DeliveryNumber;
+        message.team = start.TeamToDeliver;
+        char text[kOnlineMessageText], why[200] = "";
+        const size_t length = FormatOnlineMessage(message, text, sizeof text);
+        ASSERT_GT(length, 0u);
+        ASSERT_TRUE(ReadOnlineMessage(text, length, &json, &read, why, sizeof why)) << why;
+        ASSERT_TRUE(TakeOnlineDelivery(&incoming, read, start, start.TeamToDeliver, why, sizeof why)) << why;
+    }
+    ASSERT_TRUE(incoming.complete);
+    MatchStateRecord there = start;
+    HeadlessDeliveryResult result;
+    PlayShot(there, LiveMatch.MatchRulesData, incoming.shot, 0, &result, nullptr);
+    ASSERT_EQ(result.completed, 1);
+    EXPECT_EQ(StonesDigest(there), incoming.digest);
 }
