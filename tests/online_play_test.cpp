@@ -1,21 +1,22 @@
 // Online play end to end: the real relay on loopback and two headless games, each throwing its
 // team's deliveries from the same shot records and the other's from what the relay brings; both
 // must end with the stones, the points and the result of those records played as one match.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/socket.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -257,17 +258,21 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
     if (watched) {
         ASSERT_TRUE(WaitFor(&host, "the other player is delivering", std::chrono::seconds(60))) << host.seen;
         fs::copy(GLISSARA_GAMEDIR, dir / "spectator", fs::copy_options::recursive);
-        ASSERT_TRUE(Start(&spectator,
-                          {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
-                           (dir / "spectator").string(), "--join", *code, "--relay", url, "--online-shots",
-                           script.string(), "--match-log", (dir / "spectator.jsonl").string()},
-                          (dir / "spectator.err").string()));
+        // Nobody touches the spectator's screen: each end's scoring prompt passes by itself.
+        ASSERT_TRUE(Start(
+            &spectator,
+            {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir / "spectator").string(),
+             "--join", *code, "--relay", url, "--match-log", (dir / "spectator.jsonl").string()},
+            (dir / "spectator.err").string()));
     }
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(240))) << host.seen;
     ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
     if (watched) {
-        ASSERT_TRUE(WaitForEnd(&spectator, std::chrono::seconds(60))) << spectator.seen;
-        EXPECT_EQ(spectator.status, 0) << spectator.seen;
+        // It watched to the end (its results board then waits for OK).
+        ASSERT_TRUE(WaitFor(&spectator, "watching: the match is over", std::chrono::seconds(120)))
+            << spectator.seen;
+        EXPECT_NE(spectator.seen.find("watching: the end is being counted"), std::string::npos)
+            << spectator.seen;
         EXPECT_NE(spectator.seen.find("watching: Red is deciding"), std::string::npos) << spectator.seen;
         EXPECT_NE(spectator.seen.find("watching: Blue is delivering"), std::string::npos) << spectator.seen;
         const Logged seen = ReadLog(dir / "spectator.jsonl");
@@ -288,6 +293,11 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
     EXPECT_EQ(host.status, 0) << host.seen << errors("host.err");
     EXPECT_EQ(guest.status, 0) << guest.seen << errors("guest.err");
     EXPECT_NE(host.seen.find("the other player is deciding"), std::string::npos) << host.seen;
+    // Each device says which colour it plays.
+    EXPECT_NE(host.seen.find("(you play Red)"), std::string::npos) << host.seen;
+    EXPECT_NE(guest.seen.find("(you play Blue)"), std::string::npos) << guest.seen;
+    // While an end is counted it is nobody's turn.
+    EXPECT_NE(host.seen.find("the end is being counted (you play Red)"), std::string::npos) << host.seen;
     // The delivery trace the benchmarks read, on the guest only: its own deliveries' releases, and
     // each of the host's played and set off once, in the numbering of the match log.
     EXPECT_EQ(errors("host.err").find("online: "), std::string::npos) << errors("host.err");
@@ -839,6 +849,146 @@ TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
             continue;
         }
         EXPECT_EQ(test::ComparePngFiles(shot.string(), (expected / shot.filename()).string()), "");
+    }
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+namespace {
+
+struct PixelBox {
+    int left, top, right, bottom;  // inclusive
+};
+
+// The screenshot against the expected image everywhere but in box, where the room's code (a new
+// one each time) stands: there it must hold letters, not the bare panel. "" when it matches.
+std::string CompareAllBut(const fs::path& shot, const fs::path& expected, PixelBox box) {
+    auto read = [](const fs::path& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)),
+                                          std::istreambuf_iterator<char>());
+    };
+    int w, h, ew, eh;
+    std::vector<unsigned char> a, e;
+    if (!test::DecodePng(read(shot), &w, &h, &a)) return "the screenshot is not a readable PNG";
+    if (!test::DecodePng(read(expected), &ew, &eh, &e)) return "no readable expected image";
+    if (w != ew || h != eh) return "the sizes differ";
+    int outside = 0, inkInside = 0;
+    PixelBox seen{w, h, -1, -1};
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const size_t i = ((size_t)y * w + x) * 3;
+            const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+            if (!inside) {
+                if (std::memcmp(&a[i], &e[i], 3) == 0) continue;
+                outside++;
+                seen = {std::min(seen.left, x), std::min(seen.top, y), std::max(seen.right, x),
+                        std::max(seen.bottom, y)};
+            } else {
+                const size_t corner = ((size_t)box.top * w + box.left) * 3;
+                inkInside += std::memcmp(&a[i], &a[corner], 3) != 0;
+            }
+        }
+    if (outside)
+        return std::to_string(outside) + " pixels differ outside the code, within (" +
+               std::to_string(seen.left) + ", " + std::to_string(seen.top) + ")-(" +
+               std::to_string(seen.right) + ", " + std::to_string(seen.bottom) + ")";
+    if (inkInside < 20) return "no code is written";
+    return "";
+}
+
+}  // namespace
+
+// The host waits on a panel over the title with the room's code, its colour and "Waiting for your
+// friend" until the friend comes; then the match opens, its status still naming the colour.
+TEST_F(OnlinePlay, TheHostWaitsOnAPanelShowingTheCodeUntilTheFriendComes) {
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+    const fs::path shot = dir.path / "host_waiting.png";
+    Child host;
+    ASSERT_TRUE(Start(&host,
+                      {Binary("Glissara"), "--headless", "--gamepath", (dir.path / "host").string(),
+                       "--online", "--relay", url, "--screenshot", "12000:" + shot.string()},
+                      (dir.path / "host.err").string()));
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+    EXPECT_NE(host.seen.find("Glissara --join " + code + "). You play Red."), std::string::npos) << host.seen;
+    ASSERT_TRUE(WaitFor(&host, "Room " + code + ": waiting for your friend to join (you play Red)",
+                        std::chrono::seconds(30)))
+        << host.seen;
+    for (auto until = Clock::now() + std::chrono::seconds(40); !fs::exists(shot) && Clock::now() < until;)
+        WaitFor(&host, "\x01", std::chrono::seconds(1));
+    ASSERT_TRUE(fs::exists(shot)) << host.seen;
+    const fs::path expected =
+        fs::path(GLISSARA_SOURCE_DIR) / "tests" / "regress" / "online" / "host_waiting.png";
+    if (test::UpdateExpectedRequested()) {
+        fs::copy_file(shot, expected, fs::copy_options::overwrite_existing);
+    } else {
+        // "Room XXXXX-XXXXX" centred on the panel's first line, eight pixels a letter (a glyph may
+        // reach into the space before it).
+        EXPECT_EQ(CompareAllBut(shot, expected, {88, 86, 191, 105}), "");
+    }
+
+    Bot guest;
+    ASSERT_TRUE(BotConnect(&guest, url, JoinLine(code)));
+    bool turns = false;
+    for (auto until = Clock::now() + std::chrono::seconds(30); !turns && Clock::now() < until;) {
+        WaitFor(&host, "\x01", std::chrono::seconds(1));
+        turns = host.seen.find("your turn (you play Red)") != std::string::npos ||
+                host.seen.find("the other player is deciding (you play Red)") != std::string::npos;
+    }
+    EXPECT_TRUE(turns) << host.seen;
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// The relay's refusal is said in a player's words; and while the relay cannot be reached, the ice
+// says so instead of blaming the other player.
+TEST_F(OnlinePlay, RelayFaultsAreSaidInPlayersWords) {
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "lost", fs::copy_options::recursive);
+    Child lost;
+    ASSERT_TRUE(Start(&lost,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath",
+                       (dir.path / "lost").string(), "--join", "AAAAA-AAAAA", "--relay", url},
+                      (dir.path / "lost.err").string()));
+    ASSERT_TRUE(WaitForEnd(&lost, std::chrono::seconds(60))) << lost.seen;
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(
+        lost.seen.find("Online play: there is no match with that code on the relay (check the code, or the "
+                       "match is over)."),
+        std::string::npos)
+        << lost.seen;
+
+    // A host that sets the match up (Red delivers first after the draw of seed 3) and throws nothing.
+    Bot host;
+    ASSERT_TRUE(BotConnect(&host, url, "{\"type\":\"create\"}"));
+    json joined = json::parse(BotRead(&host, std::chrono::seconds(10)));
+    const std::string code = joined["room"];
+    const std::string setUp =
+        "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":1,\"ends\":3,\"drawSeed\":3}}";
+    ASSERT_TRUE(PlatformNetSend(host.connection, setUp.data(), setUp.size()));
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
+    const fs::path shot = dir.path / "relay_unreachable.png";
+    Child guest;
+    ASSERT_TRUE(
+        Start(&guest,
+              {Binary("Glissara"), "--headless", "--gamepath", (dir.path / "guest").string(), "--join", code,
+               "--relay", url, "--screenshot", "15000:" + shot.string(), "--exit-after", "15500"},
+              (dir.path / "guest.err").string()));
+    ASSERT_TRUE(WaitFor(&guest, "the other player is deciding (you play Blue)", std::chrono::seconds(20)))
+        << guest.seen;
+    ASSERT_FALSE(fs::exists(shot)) << "too late to take the relay away before the screenshot";
+    test::EndProgram(relay.pid, SIGKILL);
+    relay.pid = -1;
+    ASSERT_TRUE(WaitFor(&guest, "connection lost: trying again (you play Blue)", std::chrono::seconds(20)))
+        << guest.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(40))) << guest.seen;
+    ASSERT_TRUE(fs::exists(shot)) << guest.seen;
+    const fs::path expected =
+        fs::path(GLISSARA_SOURCE_DIR) / "tests" / "regress" / "online" / shot.filename();
+    if (test::UpdateExpectedRequested()) {
+        fs::copy_file(shot, expected, fs::copy_options::overwrite_existing);
+    } else {
+        EXPECT_EQ(test::ComparePngFiles(shot.string(), expected.string()), "");
     }
 }
 #endif

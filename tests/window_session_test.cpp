@@ -310,6 +310,53 @@ TEST(WindowSession, TheWindowAsksNotToBeMadeSmallerThanTheScreen) {
     EXPECT_NE(hints.find("program specified minimum size: 240 by 320"), std::string::npos) << hints;
 }
 
+#ifdef GLISSARA_RELAY_BINARY
+// The online status in the title reads the same in WM_NAME (which a window manager without UTF-8
+// titles reads as Latin-1) and in _NET_WM_NAME.
+TEST(WindowSession, TheOnlineStatusInTheTitleReadsRightInAnyWindowManager) {
+    ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwininfo") && OnPath("xprop")) << kNeedX;
+    test::ScratchDir dir;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "game", fs::copy_options::recursive);
+    XServer x;
+    ASSERT_TRUE(x.Start()) << "Xvfb did not start on " << x.display;
+    const std::string relayOut = (dir.path / "relay.txt").string();
+    pid_t relay = test::StartProgram({GLISSARA_RELAY_BINARY, "--port", "0", "--bind", "127.0.0.1"}, relayOut, "");
+    test::ProgramGuard relayGuard{relay};
+    std::string port;
+    for (int i = 0; i < 500 && port.empty(); i++) {
+        const std::string said = ReadText(relayOut);
+        const size_t at = said.find("127.0.0.1:"), end = said.find('\n', at);
+        if (at != std::string::npos && end != std::string::npos) port = said.substr(at + 10, end - at - 10);
+        if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(port.empty()) << ReadText(relayOut);
+    pid_t game = Spawn({std::string(GLISSARA_BINARY_DIR) + "/Glissara", "--gamepath", (dir.path / "game").string(),
+                        "--online", "--relay", "ws://127.0.0.1:" + port + "/ws"},
+                       (dir.path / "err.txt").string());
+    test::ProgramGuard guard{game};
+    const std::string out = (dir.path / "out.txt").string();
+    std::string names;
+    // The room's code is in the title once the relay has made the room; looked for as long as the
+    // game runs (its box then waits for OK).
+    for (int i = 0; i < 300 && names.find("Room ") == std::string::npos && test::ProgramRunning(game); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::system(("id=$(xwininfo -root -tree -display " + x.display +
+                     " | awk '/\"GLISSARA/ {print $1; exit}'); [ -n \"$id\" ] && xprop -display " + x.display +
+                     " -id $id WM_NAME _NET_WM_NAME > " + out + " 2>/dev/null")
+                        .c_str());
+        names = ReadText(out);
+    }
+    test::EndProgram(game, SIGKILL);
+    const size_t room = names.find("Room ");
+    ASSERT_NE(room, std::string::npos) << names;
+    const std::string code = names.substr(room + 5, 11);
+    const std::string title =
+        "GLISSARA - Room " + code + ": give this code to your friend (Glissara --join " + code + "). You play Red.";
+    EXPECT_NE(names.find("WM_NAME(STRING) = \"" + title + "\""), std::string::npos) << names;
+    EXPECT_NE(names.find("_NET_WM_NAME(UTF8_STRING) = \"" + title + "\""), std::string::npos) << names;
+}
+#endif
+
 TEST(WindowSession, AScaleTooLargeForTheDisplayOpensTheLargestThatFits) {
     ASSERT_TRUE(OnPath("Xvfb") && OnPath("xwininfo")) << kNeedX;
     test::ScratchDir dir;

@@ -37,7 +37,8 @@ struct ScoringWait {
 static int ScoringFrame(void* context) {
     ScoringWait* wait = (ScoringWait*)context;
     const EndMarkers* markers = wait->markers;
-    if (Watching.active || OnlineAutoPlayed() ? wait->frames++ >= kWatchedScoringFrames : CheckMouse()) return 1;
+    if (Watching.active || OnlinePromptsPass() ? wait->frames++ >= kWatchedScoringFrames : CheckMouse())
+        return 1;
     const MatchStateRecord& m = MatchState;
     DrawSheetWindow(m.ViewY);
     DrawStonesInPlay(m.ViewY);
@@ -59,6 +60,7 @@ static int ScoringFrame(void* context) {
 void ScoreEnd() {
     EndMarkers markers;
     CountEndPoints(MatchState, &markers);
+    ShowOnlineEndCounting();
     float step = MatchState.ViewY < kScoringViewY ? 10.0f : -10.0f;
     AnimationLoop(40, ScoringPanFrame, &step);
     PlayMusic(&Assets.EndScoringChannel);

@@ -14,6 +14,7 @@
 #include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
+#include "online/online_screens.h"
 #include "online/online_seat.h"
 #include "online/online_trace.h"
 #include "rules/match_progress.h"
@@ -63,6 +64,23 @@ void Status(const char* text) {
     if (std::strcmp(Online.status, text) == 0) return;
     std::snprintf(Online.status, sizeof Online.status, "%s", text);
     PlatformShowStatus(text);
+}
+
+// The colour this device plays, once it is known: the host is Red, the guest Blue; "" for a
+// spectator and for a guest not yet seated.
+const char* OwnColour() {
+    if (Watching()) return "";
+    if (Online.hosting) return "Red";
+    return Online.seat == 1 ? "Blue" : "";
+}
+
+// A status of this device's player, saying which colour they play.
+void SeatedStatus(const char* text) {
+    const char* colour = OwnColour();
+    if (!colour[0]) return Status(text);
+    char line[sizeof Online.status];
+    std::snprintf(line, sizeof line, "%s (you play %s)", text, colour);
+    Status(line);
 }
 
 void Box(const char* text) {
@@ -238,10 +256,16 @@ void Joined(const RelayEvent& e) {
     }
     if (!Online.joinedOnce && Online.hosting && !Online.rejoining) {
         char text[200];
-        std::snprintf(text, sizeof text, "Room %s: give this code to your friend (Glissara --join %s).",
+        std::snprintf(text, sizeof text,
+                      "Room %s: give this code to your friend (Glissara --join %s). You play Red.",
                       Online.room, Online.room);
         Status(text);
         Box(text);
+    } else if (!Online.joinedOnce && Online.hosting) {
+        // The room is named again, so that a host's page shows its link after a reload.
+        char text[80];
+        std::snprintf(text, sizeof text, "Room %s: taking your seat back", Online.room);
+        SeatedStatus(text);
     }
     Online.joinedOnce = 1;
     // A seat taken back sends nothing before the history has shown what the room already has.
@@ -462,8 +486,9 @@ void TakeLine(size_t length) {
         case RelayError: {
             // The kept seat is of no use in a room that is gone.
             if (Online.rejoining && !Online.rebuilt) Forget();
-            char text[200];
-            std::snprintf(text, sizeof text, "Online play: the relay says: %s.", e.error);
+            char words[200], text[240];
+            RelayFaultInWords(e.error, words, sizeof words);
+            std::snprintf(text, sizeof text, "Online play: %s.", words);
             Quit(text, 1);
             return;
         }
@@ -500,6 +525,10 @@ void KeepConnected() {
             Online.retryAt = Online.droppedAt;
         }
         if (!Online.joinedOnce) {
+            // The relay's refusal comes as a line before it closes: that is said, not that no
+            // relay answered.
+            TakeLines();
+            if (!OnlineActive()) return;
             char text[480];
             std::snprintf(text, sizeof text, "Online play: no relay at %s (%s).", Online.relayUrl, why);
             Quit(text, 2);
@@ -510,7 +539,7 @@ void KeepConnected() {
             Quit("Online play: this seat was taken up again in another window or on another device.", 1);
             return;
         }
-        Status("connection lost: trying again");
+        SeatedStatus("connection lost: trying again");
         if (Now() < Online.retryAt) return;
         PlatformNetClose(Online.connection);
         Online.retryAt = Now() + kOnlineRetryMs;
@@ -524,8 +553,12 @@ void KeepConnected() {
     }
 }
 
+// The end's points are being counted (its last stone has come to rest): nobody's turn.
+bool EndBeingCounted() { return MatchState.DeliveryNumber > kStoneCount; }
+
 void ShowTurnStatus() {
     if (Online.stage != OnlinePlaying || Online.droppedAt) return;
+    if (EndBeingCounted() && MatchState.ShotPhase != ResultsPhase) return ShowOnlineEndCounting();
     if (Watching()) {
         char text[80];
         const char* team = TeamName(MatchState.TeamToDeliver);
@@ -542,13 +575,14 @@ void ShowTurnStatus() {
     }
     uint8_t other = (uint8_t)(1 - Online.seat);
     if (!Online.present[other]) {
-        Status("waiting for the other player");
+        SeatedStatus("waiting for the other player");
     } else if (MatchState.ShotPhase == ResultsPhase) {
-        Status("the match is over");
+        SeatedStatus("the match is over");
     } else if (MatchState.TeamToDeliver == RemoteTeam()) {
-        Status(Online.incoming.active ? "the other player is delivering" : "the other player is deciding");
+        SeatedStatus(Online.incoming.active ? "the other player is delivering"
+                                            : "the other player is deciding");
     } else {
-        Status("your turn");
+        SeatedStatus("your turn");
     }
 }
 
@@ -569,7 +603,13 @@ int LobbyStep(void*) {
     if (Online.rejoining) return Online.rebuilt && Online.haveSetUp;
     if (!Online.joinedOnce || !Online.haveSetUp) return 0;
     if (Online.hosting && !Online.present[1]) {
-        Status("waiting for your friend to join");
+        char text[80];
+        std::snprintf(text, sizeof text, "Room %s: waiting for your friend to join", Online.room);
+        SeatedStatus(text);
+        if (!Online.waitingShown) {
+            Online.waitingShown = 1;
+            OpenOnlineWaitingPanel(Online.room, OwnColour());
+        }
         return 0;
     }
     return 1;
@@ -658,7 +698,10 @@ void WaitingForTheOtherTick() {
     DrawStonesInPlay(m.ViewY);
     const bool there = Online.present[OtherSeat()] && !Online.droppedAt;
     const char16_t* text = there ? u"The other player is deciding." : u"Waiting for the other player.";
-    if (Watching()) {
+    // While this device cannot reach the relay, nothing is known of the other player.
+    if (Online.droppedAt) {
+        text = u"The relay cannot be reached.";
+    } else if (Watching()) {
         text = MatchState.TeamToDeliver == 1 ? (there ? u"Red is deciding." : u"Waiting for the Red player.")
                                              : (there ? u"Blue is deciding." : u"Waiting for the Blue player.");
     }
@@ -703,6 +746,15 @@ void RecordedPowerTick(bool remote) {
 }
 
 }  // namespace
+
+void ShowOnlineEndCounting() {
+    if (Online.stage != OnlinePlaying) return;
+    if (Watching()) {
+        Status("watching: the end is being counted");
+    } else {
+        SeatedStatus("the end is being counted");
+    }
+}
 
 void ResetOnline() {
     if (Online.connection) PlatformNetClose(Online.connection);
@@ -768,6 +820,10 @@ int StartOnlineMatch() {
     Status("connecting to the relay");
     AnimationLoop(50, LobbyStep, nullptr);
     if (Online.stage != OnlineLobby) return 0;
+    if (Online.waitingShown) {
+        Online.waitingShown = 0;
+        CloseOnlineWaitingPanel();
+    }
     OpenOnlineMatchScreen();
     return 1;
 }

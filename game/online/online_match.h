@@ -81,6 +81,7 @@ struct OnlineRecord {
     uint8_t seatForgotten;
     uint8_t panelShut;  // shut while the other team's shot is awaited
     uint8_t watching;   // both seats were taken: a spectator, who only watches
+    uint8_t waitingShown;  // the host's waiting panel is on the screen
     OnlineRebuildRecord rebuild;
     NETCONN connection;
     uint8_t askedForSeat;  // the seat was asked for on this connection
@@ -109,6 +110,9 @@ void ResetOnline();
 inline bool OnlineActive() { return Online.stage == OnlineLobby || Online.stage == OnlinePlaying; }
 // The online match's boards pass by themselves (scripted shots).
 inline bool OnlineAutoPlayed() { return OnlineActive() && Online.scripted; }
+// The end's scoring prompt passes by itself: a spectator must not fall behind the match, and
+// scripted shots wait for nobody.
+inline bool OnlinePromptsPass() { return OnlineActive() && (Online.scripted || Online.watching); }
 
 // From the game's options: connects, takes the seat, waits for the match's set-up and the other
 // player, then opens the match screen. 0 (after a box saying why) when it cannot.
@@ -119,6 +123,9 @@ void OnlinePump();
 // The handler of this tick's phase when the match is online (the other team's turns are played
 // from its records, this device's from the stylus or the script).
 void OnlineMatchTick();
+
+// The end's points are counted: the status says so rather than whose turn it was.
+void ShowOnlineEndCounting();
 
 // For the release and running ticks: false while the other device's sweeping of this tick has not
 // arrived (the tick waits).

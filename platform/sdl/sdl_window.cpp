@@ -424,9 +424,12 @@ void SdlPumpEvents() {
     StylusFlush(&g_pen);
 }
 
+// The title stays ASCII: a window manager that reads only WM_NAME, which is not marked UTF-8,
+// would show any other byte as Latin-1.
 void SdlShowStatus(const std::string& text) {
     if (!g_sdl) return;
     std::string title = "GLISSARA";
-    if (!text.empty()) title += " \xe2\x80\x94 " + text;
+    if (!text.empty()) title += " - ";
+    for (unsigned char c : text) title += c >= 0x20 && c < 0x7f ? (char)c : '?';
     SDL_SetWindowTitle(g_sdl, title.c_str());
 }

@@ -136,6 +136,24 @@ var GlissaraPage = (function () {
   // Tab released in another window or tab must not leave the game fast-forwarding.
   window.addEventListener('blur', function () { events.push([5, 0x09]); });
 
+  // The host's room, from the game's line that names it ("Room CODE: ...").
+  function roomOf(text) {
+    var room = /^Room ([0-9A-Z]{5}-[0-9A-Z]{5}): /.exec(text);
+    return room ? room[1] : '';
+  }
+
+  // The game's words for the desktop, as a page says them: a link is shared, not a command.
+  function pageWords(text) {
+    var room = roomOf(text);
+    if (!room) return text;
+    var colour = /you play (Red|Blue)/i.exec(text);
+    var playing = colour ? ' (you play ' + colour[1] + ')' : '';
+    if (/--join/.test(text)) return 'Room ' + room + ' is open: send your friend its link' + playing;
+    var rest = text.slice(('Room ' + room + ': ').length);
+    if (/^waiting for your friend/.test(rest)) return 'Waiting for your friend' + playing + ': send them this link';
+    return rest.charAt(0).toUpperCase() + rest.slice(1);
+  }
+
   function status(text) {
     var line = document.getElementById('message');
     if (line) line.textContent = text;
@@ -169,23 +187,27 @@ var GlissaraPage = (function () {
       image.data.set(HEAPU8.subarray(rgba, rgba + 240 * 320 * 4));
       context.putImageData(image, 0, 0);
     },
-    message: function (caption, text) { status(caption + ': ' + text); },
+    message: function (caption, text) { status(caption + ': ' + pageWords(text)); },
     // Online play's line: what the game says, and for the host the room's link to send.
     onlineStatus: function (text) {
       var line = document.getElementById('online-status');
-      if (line) line.textContent = text;
-      var room = /Room ([0-9A-Z]{5}-[0-9A-Z]{5})/.exec(text);
+      if (line) line.textContent = pageWords(text);
+      var room = roomOf(text);
       var link = document.getElementById('online-link');
       if (room && link) {
-        link.href = location.origin + location.pathname + '?room=' + room[1];
+        // The friend's page goes to this page's relay.
+        var query = new URLSearchParams(location.search);
+        var friend = new URLSearchParams();
+        friend.set('room', room);
+        if (query.get('relay')) friend.set('relay', query.get('relay'));
+        link.href = location.origin + location.pathname + '?' + friend.toString();
         link.textContent = link.href;
         document.getElementById('online-copy').hidden = false;
         document.getElementById('online-host').hidden = true;
         // The host's page becomes the room's link too: reloaded, it takes its kept seat back.
-        var query = new URLSearchParams(location.search);
         query.delete('online');
         query.delete('ends');
-        query.set('room', room[1]);
+        query.set('room', room);
         history.replaceState(null, '', location.pathname + '?' + query.toString());
       }
     },

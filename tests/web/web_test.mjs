@@ -792,7 +792,7 @@ try {
       assert.match(host.seen, /waiting for the other player/);
       assert.ok(!/The match stops/.test(host.seen), host.seen);
       const line = await page.evaluate(() => document.getElementById('online-status').textContent);
-      assert.match(line, /other player|your turn/);
+      assert.match(line, /(other player|your turn).* \(you play Blue\)$/);
       assert.deepEqual(page.problems, []);
       await page.close();
       shotsServer.close();
@@ -870,6 +870,16 @@ try {
       for (const end = Date.now() + 30000; !/\?room=/.test(link) && Date.now() < end; await sleep(100)) link = await linkOf();
       const room = /\?room=(\S{11})/.exec(link);
       assert.ok(room, `no room's link: ${link}`);
+      // The friend's page goes to the host page's relay; the page speaks of the link, not of a
+      // command, and says the colour the host plays.
+      assert.equal(new URL(link).searchParams.get('relay'), relayUrl);
+      const words = () => onDesk.evaluate(() => [document.getElementById('online-status').textContent,
+        document.getElementById('message').textContent]);
+      let said = await words();
+      for (const end = Date.now() + 20000; !/Waiting for your friend/.test(said[0]) && Date.now() < end; await sleep(100)) said = await words();
+      assert.equal(said[0], 'Waiting for your friend (you play Red): send them this link');
+      assert.equal(said[1], `Online play: Room ${room[1]} is open: send your friend its link (you play Red)`);
+      assert.ok(!said.some((w) => /--join|Glissara /.test(w)), said.join(' / '));
       // The host's page is the room's link now: reloaded, it would take its kept seat back.
       const hostPage = new URL(onDesk.url()).searchParams;
       assert.deepEqual([hostPage.get('room'), hostPage.get('online'), hostPage.get('ends'), hostPage.get('relay')], [room[1], null, null, relayUrl]);
@@ -881,6 +891,13 @@ try {
         .map((l) => JSON.parse(l)).find((l) => l.type === 'setUp');
       await until('the joiner\'s match', () => setUp(), 30000).catch((e) => { throw new Error(`${e.message}: ${guest.seen}`); });
       assert.deepEqual([setUp().mode, setUp().ends], ['twoPlayer', 4]);
+      // Reloaded, the host's page takes its seat back and shows the room's link and Copy again.
+      await onDesk.reload();
+      const linkAgain = async () => onDesk.evaluate(() => [document.getElementById('online-link').textContent,
+        document.getElementById('online-copy').hidden]);
+      let again = await linkAgain();
+      for (const end = Date.now() + 30000; again[0] !== link && Date.now() < end; await sleep(100)) again = await linkAgain();
+      assert.deepEqual(again, [link, false]);
       assert.deepEqual(onDesk.problems, []);
       await onDesk.close();
     } finally {
