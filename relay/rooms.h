@@ -48,6 +48,7 @@ struct Placement {
 
 struct RelayState {
     RoomLimits limits;
+    std::string dataDir;  // where the rooms are kept on disk; "": in memory alone
     std::unordered_map<std::string, RoomRecord> rooms;
     std::unordered_map<uint64_t, Placement> placed;
 };

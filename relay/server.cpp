@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "room_store.h"
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -391,6 +393,16 @@ int RunRelayServer(const RelayOptions& options) {
     ServerState server{options, io, contexts, 0, tcp::acceptor(io), asio::steady_timer(io), asio::steady_timer(io),
                        {}, {}, {}, 1, {false}};
     server.relay.limits = options.rooms;
+    RoomStoreLock storeLock;
+    std::vector<std::string> restored;
+    if (!options.dataDir.empty()) {
+        std::string fault = OpenRoomStore(options.dataDir, server.relay, RelayClock::now(), storeLock, restored);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "glissara-relay: --data: %s\n", fault.c_str());
+            return 1;
+        }
+        server.relay.dataDir = options.dataDir;
+    }
     beast::error_code ec;
     tcp::endpoint endpoint(asio::ip::make_address(options.bind, ec), options.port);
     if (ec) {
@@ -410,6 +422,7 @@ int RunRelayServer(const RelayOptions& options) {
     std::string address = bound.address().to_string();
     if (bound.address().is_v6()) address = "[" + address + "]";
     LogLine("glissara-relay: listening on " + address + ":" + std::to_string(bound.port()));
+    for (const std::string& line : restored) LogLine(line);
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&server](beast::error_code ec, int) {
@@ -431,5 +444,6 @@ int RunRelayServer(const RelayOptions& options) {
     for (std::thread& t : threads) t.join();
     // The sessions hold each other's handlers only through the context: drop them before it goes.
     server.sessions.clear();
+    CloseRoomStore(storeLock);
     return 0;
 }
