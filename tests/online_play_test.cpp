@@ -961,3 +961,83 @@ TEST(OnlineAddresses, AddressesOtherThanWsOrWssAreRefusedSayingWhy) {
         EXPECT_STREQ(error, c.said);
     }
 }
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// A relay that keeps its rooms in a folder is killed while the host's delivery streams to the
+// guest, and started again on the same port and folder: both devices take their seats back and
+// the match ends as its records make it, each of the host's deliveries played once on the guest.
+TEST_F(OnlinePlay, AMatchGoesOnThroughARelayKilledAndStartedAgainOnItsFolder) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = Script();
+    ASSERT_FALSE(script.empty());
+    const Logged expected = ReadLog(script);
+    const std::string rooms = (dir.path / "rooms").string();
+    auto startKeeping = [&](Child* c, const std::string& port, const char* err) {
+        return Start(c,
+                     {GLISSARA_RELAY_BINARY, "--port", port, "--bind", "127.0.0.1", "--rate", "5000", "--burst", "5000",
+                      "--data", rooms},
+                     (dir.path / err).string()) &&
+               WaitFor(c, "listening on 127.0.0.1:", std::chrono::seconds(10)) && WaitFor(c, "\n", std::chrono::seconds(5));
+    };
+    Child first, second;
+    ASSERT_TRUE(startKeeping(&first, "0", "first.err")) << first.seen;
+    const size_t colon = first.seen.rfind(':', first.seen.find('\n'));
+    const std::string port = first.seen.substr(colon + 1, first.seen.find('\n') - colon - 1);
+    const std::string at = "ws://127.0.0.1:" + port + "/ws";
+
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
+    Child host, guest;
+    ASSERT_TRUE(Start(&host,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "host").string(),
+                       "--online", "--relay", at, "--online-shots", script.string(), "--match-log",
+                       (dir.path / "host.jsonl").string()},
+                      (dir.path / "host.err").string()));
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+    ASSERT_TRUE(Start(&guest,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "guest").string(),
+                       "--join", code, "--relay", at, "--online-shots", script.string(), "--match-log",
+                       (dir.path / "guest.jsonl").string()},
+                      (dir.path / "guest.err").string(), {"GLISSARA_ONLINE_TRACE=1"}));
+    auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (Count(guest.seen, "the other player is delivering") < 3 && Clock::now() < deadline)
+        WaitFor(&guest, "\x01", std::chrono::seconds(1));
+    ASSERT_GE(Count(guest.seen, "the other player is delivering"), 3u) << guest.seen;
+    kill(-first.pid, SIGKILL);
+    ASSERT_TRUE(WaitForEnd(&first, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitFor(&host, "connection lost: trying again", std::chrono::seconds(60))) << host.seen;
+    ASSERT_TRUE(WaitFor(&guest, "connection lost: trying again", std::chrono::seconds(60))) << guest.seen;
+
+    ASSERT_TRUE(startKeeping(&second, port, "second.err")) << second.seen;
+    EXPECT_TRUE(WaitFor(&second, "room " + code + " restored (", std::chrono::seconds(5))) << second.seen;
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(300))) << host.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
+    EXPECT_EQ(host.status, 0) << host.seen;
+    EXPECT_EQ(guest.status, 0) << guest.seen;
+    EXPECT_TRUE(WaitFor(&second, "room " + code + " seat 0 back", std::chrono::seconds(5))) << second.seen;
+    EXPECT_TRUE(WaitFor(&second, "room " + code + " seat 1 back", std::chrono::seconds(5))) << second.seen;
+    for (const char* side : {"host.jsonl", "guest.jsonl"}) {
+        SCOPED_TRACE(side);
+        Logged played = ReadLog(dir.path / side);
+        EXPECT_EQ(played.deliveries, expected.deliveries);
+        EXPECT_EQ(played.result, expected.result);
+    }
+    // Nothing came twice: the guest played and set off each of the host's deliveries once.
+    std::vector<std::string> played, setOff, others;
+    std::ifstream trace(dir.path / "guest.err");
+    for (std::string line; std::getline(trace, line);) {
+        std::istringstream words(line);
+        std::string online, moment, endWord, end, deliveryWord, delivery;
+        words >> online >> moment >> endWord >> end >> deliveryWord >> delivery;
+        if (online != "online:") continue;
+        if (moment == "playing") played.push_back(end + "/" + delivery);
+        if (moment == "stone") setOff.push_back(end + "/" + delivery);
+    }
+    for (const std::string& d : expected.deliveries) {
+        if (d.find("/1 ") != std::string::npos) others.push_back(d.substr(0, d.find('/', d.find('/') + 1)));
+    }
+    EXPECT_EQ(played, others);
+    EXPECT_EQ(setOff, others);
+}
+#endif
