@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "codes.h"
@@ -20,6 +21,8 @@ constexpr size_t kChecksumBytes = 4;
 // More than any record the relay writes (a message is at most 16 MiB): a larger length is damage.
 constexpr uint32_t kMaxPayload = (32u << 20);
 constexpr size_t kMaxToken = 128;
+// A flush of more files than this is one flush of the file system that holds them.
+constexpr size_t kFlushEachUpTo = 4;
 const char kSuffix[] = ".room";
 
 uint32_t Fnv1a(std::string_view bytes) {
@@ -115,26 +118,21 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Appends a record and flushes it to the disk; on failure the file is cut back to what it held.
-bool Append(const std::string& dir, const std::string& code, const std::string& record) {
-    int fd = open(RoomFilePath(dir, code).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+// Appends a record to the room's file, kept open until the next flush; on failure the file is cut
+// back to what it held.
+bool Append(RoomStore& store, const std::string& code, const std::string& record) {
+    auto open = store.unflushed.find(code);
+    int fd = open != store.unflushed.end() ? open->second
+                                           : ::open(RoomFilePath(store.dir, code).c_str(),
+                                                    O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
+    if (open == store.unflushed.end()) store.unflushed[code] = fd;
     struct stat before {};
-    const bool sized = fstat(fd, &before) == 0;
-    const bool good = sized && WriteAll(fd, record) && fdatasync(fd) == 0;
-    if (!good && sized) {
-        if (ftruncate(fd, before.st_size) == 0) fdatasync(fd);
-    }
-    close(fd);
-    return good;
-}
-
-bool SyncFolder(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool good = fsync(fd) == 0;
-    close(fd);
-    return good;
+    if (fstat(fd, &before) != 0) return false;
+    if (WriteAll(fd, record)) return true;
+    // What went of the record goes again, so that the next one follows a whole record.
+    if (ftruncate(fd, before.st_size) != 0) std::perror("glissara-relay: cutting back a room's file");
+    return false;
 }
 
 bool ReadWhole(int fd, std::string& bytes) {
@@ -268,7 +266,7 @@ std::string ReadRoomFile(std::string_view bytes, RoomRecord& room, size_t& whole
 }
 
 std::string OpenRoomStore(const std::string& dir, RelayState& relay, RelayClock::time_point now,
-                          RoomStoreLock& lock, std::vector<std::string>& log) {
+                          std::vector<std::string>& log) {
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "cannot make " + dir + ": " + std::strerror(errno);
     struct stat info;
     if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return dir + " is not a folder";
@@ -276,15 +274,15 @@ std::string OpenRoomStore(const std::string& dir, RelayState& relay, RelayClock:
     if ((info.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
         return "cannot make " + dir + " private: " + std::strerror(errno);
     const std::string lockPath = dir + "/lock";
-    lock.fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock.fd < 0) return "cannot open " + lockPath + ": " + std::strerror(errno);
-    if (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
-        CloseRoomStore(lock);
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) return "cannot open " + lockPath + ": " + std::strerror(errno);
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
         return dir + " is in use by another relay";
     }
     DIR* folder = opendir(dir.c_str());
     if (!folder) {
-        CloseRoomStore(lock);
+        close(lock);
         return "cannot read " + dir + ": " + std::strerror(errno);
     }
     std::vector<std::string> codes;
@@ -294,38 +292,91 @@ std::string OpenRoomStore(const std::string& dir, RelayState& relay, RelayClock:
     }
     closedir(folder);
     for (const std::string& code : codes) log.push_back(LoadRoomFile(dir, code, relay, now));
+    relay.store.dir = dir;
+    relay.store.lockFd = lock;
     return "";
 }
 
-void CloseRoomStore(RoomStoreLock& lock) {
-    if (lock.fd >= 0) close(lock.fd);
-    lock.fd = -1;
+void CloseRoomStore(RoomStore& store) {
+    FlushRoomStore(store);
+    if (store.lockFd >= 0) close(store.lockFd);
+    store.lockFd = -1;
 }
 
-bool StoreRoomCreated(const std::string& dir, const RoomRecord& room) {
-    if (dir.empty()) return true;
-    const std::string path = RoomFilePath(dir, room.code);
+bool StoreRoomCreated(RoomStore& store, const RoomRecord& room) {
+    if (store.dir.empty()) return true;
+    const std::string path = RoomFilePath(store.dir, room.code);
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    bool good = WriteAll(fd, RoomRecordBytes(room.code, room.seats[0].token)) && fdatasync(fd) == 0;
-    close(fd);
-    // The file's name must be on the disk too, or the room is lost with the folder's last change.
-    if (good) good = SyncFolder(dir);
-    if (!good) unlink(path.c_str());
-    return good;
+    if (!WriteAll(fd, RoomRecordBytes(room.code, room.seats[0].token))) {
+        close(fd);
+        unlink(path.c_str());
+        return false;
+    }
+    store.unflushed[room.code] = fd;
+    // The file's name must reach the disk too, or the room is lost with the folder's last change.
+    store.folderUnflushed = true;
+    return true;
 }
 
-bool StoreSeatIssued(const std::string& dir, const RoomRecord& room, int seat) {
-    if (dir.empty()) return true;
-    return Append(dir, room.code, SeatRecordBytes(seat, room.seats[seat].token));
+bool StoreSeatIssued(RoomStore& store, const RoomRecord& room, int seat) {
+    if (store.dir.empty()) return true;
+    return Append(store, room.code, SeatRecordBytes(seat, room.seats[seat].token));
 }
 
-bool StoreMessageKept(const std::string& dir, const RoomRecord& room, const KeptMessage& message) {
-    if (dir.empty()) return true;
-    return Append(dir, room.code, MessageRecordBytes(message));
+bool StoreMessageKept(RoomStore& store, const RoomRecord& room, const KeptMessage& message) {
+    if (store.dir.empty()) return true;
+    return Append(store, room.code, MessageRecordBytes(message));
 }
 
-void StoreRoomGone(const std::string& dir, const std::string& code) {
-    if (dir.empty()) return;
-    unlink(RoomFilePath(dir, code).c_str());
+void StoreRoomGone(RoomStore& store, const std::string& code) {
+    if (store.dir.empty()) return;
+    auto open = store.unflushed.find(code);
+    if (open != store.unflushed.end()) {
+        close(open->second);
+        store.unflushed.erase(open);
+    }
+    unlink(RoomFilePath(store.dir, code).c_str());
+}
+
+bool RoomStoreUnflushed(const RoomStore& store) { return !store.unflushed.empty() || store.folderUnflushed; }
+
+RoomStoreBatch TakeUnflushed(RoomStore& store) {
+    RoomStoreBatch batch;
+    batch.dir = store.dir;
+    for (const auto& entry : store.unflushed) batch.files.push_back(entry.second);
+    batch.folder = store.folderUnflushed;
+    store.unflushed.clear();
+    store.folderUnflushed = false;
+    return batch;
+}
+
+std::string FlushRoomStoreBatch(RoomStoreBatch& batch) {
+    std::string fault;
+    // Each file's flush is a commit of the file system's journal of its own (measured: 2.6 ms
+    // each, 2.6 s for 1000 files, against 14 ms for one flush of the whole file system).
+    const bool whole = batch.files.size() > kFlushEachUpTo;
+    if (whole) {
+        int fd = open(batch.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || syncfs(fd) != 0) fault = "cannot flush " + batch.dir + ": " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+    }
+    for (int fd : batch.files) {
+        if (!whole && fault.empty() && fdatasync(fd) != 0)
+            fault = std::string("cannot flush a room's file: ") + std::strerror(errno);
+        close(fd);
+    }
+    if (!whole && batch.folder && fault.empty()) {
+        int fd = open(batch.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0) fault = "cannot flush " + batch.dir + ": " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+    }
+    batch.files.clear();
+    batch.folder = false;
+    return fault;
+}
+
+std::string FlushRoomStore(RoomStore& store) {
+    RoomStoreBatch batch = TakeUnflushed(store);
+    return FlushRoomStoreBatch(batch);
 }

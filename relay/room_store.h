@@ -29,25 +29,37 @@ std::string RoomFileBytes(const RoomRecord& room);
 // fault, and the room is to be refused.
 std::string ReadRoomFile(std::string_view bytes, RoomRecord& room, size_t& whole);
 
-// The folder's lock, held for as long as the relay runs, so that two relays never share a folder.
-struct RoomStoreLock {
-    int fd = -1;
-};
-
-// Makes the folder (mode 0700) when it is missing and takes its lock, then reads every room file
-// into relay, each room empty since now; a file cut mid-record is cut back to its whole records,
-// a damaged one is renamed NAME.damaged and left for the operator. One log line per room file.
-// Returns "" or the fault that keeps the relay from starting.
+// Makes the folder (mode 0700) when it is missing and takes its lock, held until CloseRoomStore so
+// that two relays never share a folder, then reads every room file into relay, each room empty
+// since now; a file cut mid-record is cut back to its whole records, a damaged one is renamed
+// NAME.damaged and left for the operator. One log line per room file. Returns "" or the fault that
+// keeps the relay from starting.
 std::string OpenRoomStore(const std::string& dir, RelayState& relay, RelayClock::time_point now,
-                          RoomStoreLock& lock, std::vector<std::string>& log);
-void CloseRoomStore(RoomStoreLock& lock);
+                          std::vector<std::string>& log);
+// Flushes what is written, closes the files and lets the folder go.
+void CloseRoomStore(RoomStore& store);
 
-// The changes rooms.cpp makes: each is on the disk when it returns true (nothing to do when dir is
-// ""); false when it could not be, and what it would have acknowledged must be refused.
-bool StoreRoomCreated(const std::string& dir, const RoomRecord& room);
-bool StoreSeatIssued(const std::string& dir, const RoomRecord& room, int seat);
-bool StoreMessageKept(const std::string& dir, const RoomRecord& room, const KeptMessage& message);
-void StoreRoomGone(const std::string& dir, const std::string& code);
+// The changes rooms.cpp makes, written to the room's file (nothing to do without a folder); false
+// when that failed, and what it would have acknowledged must be refused. A change is on the disk
+// only once flushed: nothing that depends on it may be sent before.
+bool StoreRoomCreated(RoomStore& store, const RoomRecord& room);
+bool StoreSeatIssued(RoomStore& store, const RoomRecord& room, int seat);
+bool StoreMessageKept(RoomStore& store, const RoomRecord& room, const KeptMessage& message);
+void StoreRoomGone(RoomStore& store, const std::string& code);
+
+// What is written and not yet flushed, taken from the store so that it can be flushed without the
+// rooms' lock while more is written.
+struct RoomStoreBatch {
+    std::string dir;
+    std::vector<int> files;
+    bool folder = false;
+};
+bool RoomStoreUnflushed(const RoomStore& store);
+RoomStoreBatch TakeUnflushed(RoomStore& store);
+// Flushes the batch's files, then the folder, and closes the files; "" or the fault, after which
+// the disk may lack what the batch holds.
+std::string FlushRoomStoreBatch(RoomStoreBatch& batch);
+std::string FlushRoomStore(RoomStore& store);
 
 // The file that holds a room.
 std::string RoomFilePath(const std::string& dir, const std::string& code);

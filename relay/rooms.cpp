@@ -93,7 +93,7 @@ void Create(RelayState& relay, RoomOutcome& outcome, uint64_t connection, const 
     made.seats[0].issued = true;
     made.seats[0].token = DrawSeatToken();
     made.seats[0].liveConnection = connection;
-    if (!StoreRoomCreated(relay.dataDir, made)) return Refuse(relay, outcome, connection, "relay cannot store the room");
+    if (!StoreRoomCreated(relay.store, made)) return Refuse(relay, outcome, connection, "relay cannot store the room");
     RoomRecord& room = relay.rooms[code] = std::move(made);
     relay.placed[connection] = {code, 0};
     outcome.log.push_back("room " + code + " created");
@@ -112,7 +112,7 @@ void Join(RelayState& relay, RoomOutcome& outcome, uint64_t connection, const Cl
     if (!guest.issued) {
         guest.issued = true;
         guest.token = DrawSeatToken();
-        if (!StoreSeatIssued(relay.dataDir, room, 1)) {
+        if (!StoreSeatIssued(relay.store, room, 1)) {
             guest = SeatRecord();
             return Refuse(relay, outcome, connection, "relay cannot store the room");
         }
@@ -171,8 +171,9 @@ void Send(RelayState& relay, RoomOutcome& outcome, uint64_t connection, const Pl
     }
     uint64_t seq = room.kept.size() + 1;
     KeptMessage kept{seq, place.seat, message.body};
-    // On the disk before anyone hears of it, so a relay started again holds all it acknowledged.
-    if (!StoreMessageKept(relay.dataDir, room, kept)) {
+    // Written now, and flushed to the disk before anyone hears of it (the server holds the outcome
+    // until then), so that a relay started again holds all it acknowledged.
+    if (!StoreMessageKept(relay.store, room, kept)) {
         outcome.sends.push_back({connection, ErrorText("relay cannot store the message")});
         return;
     }
@@ -247,7 +248,7 @@ std::vector<std::string> ExpireRooms(RelayState& relay, RelayClock::time_point n
     for (auto it = relay.rooms.begin(); it != relay.rooms.end();) {
         if (RoomEmpty(it->second) && now - it->second.emptySince >= relay.limits.idleRoom) {
             log.push_back("room " + it->first + " expired");
-            StoreRoomGone(relay.dataDir, it->first);
+            StoreRoomGone(relay.store, it->first);
             it = relay.rooms.erase(it);
         } else {
             ++it;

@@ -78,14 +78,10 @@ std::string Describe(const RelayState& relay) {
 // A relay started on the folder: its rooms, its log lines, and the fault when it would not start.
 struct Restarted {
     RelayState relay;
-    RoomStoreLock lock;
     std::vector<std::string> log;
     std::string fault;
-    explicit Restarted(const std::string& dir) {
-        fault = OpenRoomStore(dir, relay, kStart, lock, log);
-        relay.dataDir = dir;
-    }
-    ~Restarted() { CloseRoomStore(lock); }
+    explicit Restarted(const std::string& dir) { fault = OpenRoomStore(dir, relay, kStart, log); }
+    ~Restarted() { CloseRoomStore(relay.store); }
 };
 
 // A room with both seats and a few messages, written to dir; the code and the guest's token.
@@ -94,8 +90,7 @@ struct Played {
     std::string code, hostToken, guestToken;
 };
 
-void PlayARoom(Played& p, const std::string& dir) {
-    p.relay.dataDir = dir;
+void PlayARoom(Played& p) {
     p.relay.limits.historyBytes = 200;
     RoomOutcome created = Say(p.relay, 1, "{\"type\":\"create\"}");
     p.code = Field(created.sends.at(0).text, "room");
@@ -120,15 +115,30 @@ TEST(RoomStore, ARelayStartedAgainHoldsItsRoomsAsTheyWere) {
     Played p;
     {
         std::vector<std::string> log;
-        RoomStoreLock lock;
-        ASSERT_EQ(OpenRoomStore(dir, p.relay, kStart, lock, log), "");
+        ASSERT_EQ(OpenRoomStore(dir, p.relay, kStart, log), "");
         EXPECT_TRUE(log.empty());
         // One relay to a folder.
         Restarted second(dir);
         EXPECT_EQ(second.fault, dir + " is in use by another relay");
-        PlayARoom(p, dir);
+        PlayARoom(p);
         Say(p.relay, 7, "{\"type\":\"create\"}");  // a second room, empty
-        CloseRoomStore(lock);
+        // What was written waits for the server's flush, before which nothing of it is sent.
+        EXPECT_TRUE(RoomStoreUnflushed(p.relay.store));
+        EXPECT_EQ(FlushRoomStore(p.relay.store), "");
+        EXPECT_FALSE(RoomStoreUnflushed(p.relay.store));
+        Say(p.relay, 7, SendText(1, "{}"));
+        EXPECT_TRUE(RoomStoreUnflushed(p.relay.store));
+        Say(p.relay, 7, SendText(1, "{}"));  // a resend writes nothing
+        EXPECT_EQ(p.relay.store.unflushed.size(), 1u);
+        // Many rooms at once are flushed as one, and come back all the same.
+        for (uint64_t c = 20; c < 28; ++c) Say(p.relay, c, "{\"type\":\"create\"}");
+        EXPECT_EQ(p.relay.store.unflushed.size(), 9u);
+        EXPECT_EQ(FlushRoomStore(p.relay.store), "");
+        EXPECT_FALSE(RoomStoreUnflushed(p.relay.store));
+        for (uint64_t c = 20; c < 28; ++c) ConnectionGone(p.relay, c, kStart);
+        ExpireRooms(p.relay, kStart + p.relay.limits.idleRoom);
+        ASSERT_EQ(p.relay.rooms.size(), 2u);
+        CloseRoomStore(p.relay.store);
     }
     ASSERT_EQ(p.relay.rooms.at(p.code).kept.size(), 3u);
     // The tokens are in there: the relay's user alone may read them.
@@ -152,7 +162,7 @@ TEST(RoomStore, ARelayStartedAgainHoldsItsRoomsAsTheyWere) {
     EXPECT_EQ(Say(again.relay, 5, SendText(1, "{}")).sends.at(0).text, "{\"type\":\"ack\",\"id\":1,\"seq\":2}");
     EXPECT_EQ(Say(again.relay, 5, SendText(2, "{\"shot\":4}")).sends.at(0).text, "{\"type\":\"ack\",\"id\":2,\"seq\":4}");
     const std::string afterSend = Describe(again.relay);
-    CloseRoomStore(again.lock);
+    CloseRoomStore(again.relay.store);
     {
         Restarted third(dir);
         EXPECT_EQ(Describe(third.relay), afterSend);
@@ -173,16 +183,15 @@ TEST(RoomStore, AFileCutAtAnyByteOfItsLastRecordGivesTheRoomsAsOfTheRecordBefore
     Folder folder;
     const std::string dir = folder.Dir();
     Played p;
-    RoomStoreLock lock;
     std::vector<std::string> log;
-    ASSERT_EQ(OpenRoomStore(dir, p.relay, kStart, lock, log), "");
-    PlayARoom(p, dir);
+    ASSERT_EQ(OpenRoomStore(dir, p.relay, kStart, log), "");
+    PlayARoom(p);
     const std::string before = Describe(p.relay);
     const size_t lastStart = fs::file_size(RoomFilePath(dir, p.code));
     Say(p.relay, 2, SendText(2, "{\"last\":true}"));
     const std::string whole = ReadAll(RoomFilePath(dir, p.code));
     ASSERT_GT(whole.size(), lastStart);
-    CloseRoomStore(lock);
+    CloseRoomStore(p.relay.store);
 
     const std::string copy = (folder.path / "copy").string();
     for (size_t cut = lastStart; cut <= whole.size(); ++cut) {
@@ -276,22 +285,21 @@ TEST(RoomStore, AFolderThatCannotHoldTheRoomsStopsTheRelayOrRefusesTheRoom) {
     Folder folder;
     WriteAll(folder.path / "file", "x");
     RelayState relay;
-    RoomStoreLock lock;
     std::vector<std::string> log;
-    EXPECT_EQ(OpenRoomStore((folder.path / "file").string(), relay, kStart, lock, log),
+    EXPECT_EQ(OpenRoomStore((folder.path / "file").string(), relay, kStart, log),
               (folder.path / "file").string() + " is not a folder");
-    EXPECT_NE(OpenRoomStore((folder.path / "missing" / "data").string(), relay, kStart, lock, log), "");
+    EXPECT_NE(OpenRoomStore((folder.path / "missing" / "data").string(), relay, kStart, log), "");
 
     // A folder opened with others' access is made private.
     const std::string dir = folder.Dir();
     fs::create_directory(dir);
     fs::permissions(dir, fs::perms::all);
-    ASSERT_EQ(OpenRoomStore(dir, relay, kStart, lock, log), "");
+    ASSERT_EQ(OpenRoomStore(dir, relay, kStart, log), "");
     EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
-    CloseRoomStore(lock);
+    CloseRoomStore(relay.store);
 
     // Once the folder is gone, a room cannot be made durable: it is refused, not acknowledged.
-    relay.dataDir = (folder.path / "gone").string();
+    relay.store.dir = (folder.path / "gone").string();
     RoomOutcome created = Say(relay, 1, "{\"type\":\"create\"}");
     EXPECT_EQ(created.sends.at(0).text, "{\"type\":\"error\",\"error\":\"relay cannot store the room\"}");
     EXPECT_TRUE(relay.rooms.empty());
