@@ -992,7 +992,7 @@ TEST_F(OnlinePlay, AMatchGoesOnThroughARelayKilledAndStartedAgainOnItsFolder) {
                       {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "host").string(),
                        "--online", "--relay", at, "--online-shots", script.string(), "--match-log",
                        (dir.path / "host.jsonl").string()},
-                      (dir.path / "host.err").string()));
+                      (dir.path / "host.err").string(), {"GLISSARA_ONLINE_TRACE=1"}));
     ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
     const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
     ASSERT_TRUE(Start(&guest,
@@ -1000,11 +1000,20 @@ TEST_F(OnlinePlay, AMatchGoesOnThroughARelayKilledAndStartedAgainOnItsFolder) {
                        "--join", code, "--relay", at, "--online-shots", script.string(), "--match-log",
                        (dir.path / "guest.jsonl").string()},
                       (dir.path / "guest.err").string(), {"GLISSARA_ONLINE_TRACE=1"}));
+    // The guest's output read as it comes, so that the relay goes the moment the host's third
+    // delivery starts to play there.
     auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (Count(guest.seen, "the other player is delivering") < 3 && Clock::now() < deadline)
-        WaitFor(&guest, "\x01", std::chrono::seconds(1));
+    while (Count(guest.seen, "the other player is delivering") < 3 && Clock::now() < deadline) {
+        pollfd p{guest.out, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = read(guest.out, buffer, sizeof buffer);
+        if (n <= 0) break;
+        guest.seen.append(buffer, (size_t)n);
+    }
     ASSERT_GE(Count(guest.seen, "the other player is delivering"), 3u) << guest.seen;
     kill(-first.pid, SIGKILL);
+    const int64_t killedAt = NowMs();
     ASSERT_TRUE(WaitForEnd(&first, std::chrono::seconds(10)));
     ASSERT_TRUE(WaitFor(&host, "connection lost: trying again", std::chrono::seconds(60))) << host.seen;
     ASSERT_TRUE(WaitFor(&guest, "connection lost: trying again", std::chrono::seconds(60))) << guest.seen;
@@ -1023,17 +1032,26 @@ TEST_F(OnlinePlay, AMatchGoesOnThroughARelayKilledAndStartedAgainOnItsFolder) {
         EXPECT_EQ(played.deliveries, expected.deliveries);
         EXPECT_EQ(played.result, expected.result);
     }
-    // Nothing came twice: the guest played and set off each of the host's deliveries once.
+    // Nothing came twice: the guest played and set off each of the host's deliveries once. And the
+    // relay went down in one of the host's deliveries: the last release before it was the host's.
     std::vector<std::string> played, setOff, others;
-    std::ifstream trace(dir.path / "guest.err");
-    for (std::string line; std::getline(trace, line);) {
-        std::istringstream words(line);
-        std::string online, moment, endWord, end, deliveryWord, delivery;
-        words >> online >> moment >> endWord >> end >> deliveryWord >> delivery;
-        if (online != "online:") continue;
-        if (moment == "playing") played.push_back(end + "/" + delivery);
-        if (moment == "stone") setOff.push_back(end + "/" + delivery);
+    int64_t lastRelease[2] = {0, 0};  // the guest's, the host's
+    for (const char* side : {"guest.err", "host.err"}) {
+        std::ifstream trace(dir.path / side);
+        const bool host = std::string(side) == "host.err";
+        for (std::string line; std::getline(trace, line);) {
+            std::istringstream words(line);
+            std::string online, moment, endWord, end, deliveryWord, delivery, atWord;
+            int64_t at = 0;
+            words >> online >> moment >> endWord >> end >> deliveryWord >> delivery >> atWord >> at;
+            if (online != "online:") continue;
+            if (moment == "release" && at <= killedAt) lastRelease[host] = std::max(lastRelease[host], at);
+            if (host) continue;
+            if (moment == "playing") played.push_back(end + "/" + delivery);
+            if (moment == "stone") setOff.push_back(end + "/" + delivery);
+        }
     }
+    EXPECT_GT(lastRelease[1], lastRelease[0]) << "killed at " << killedAt;
     for (const std::string& d : expected.deliveries) {
         if (d.find("/1 ") != std::string::npos) others.push_back(d.substr(0, d.find('/', d.find('/') + 1)));
     }
