@@ -15,7 +15,8 @@
 // file can only be one cut off mid-write.
 //   'R' the room: code, seat 0's token (each a 2-byte length and the bytes); always first, once
 //   'S' a seat issued: seat (1 byte), its token
-//   'M' a message kept: seq (8 bytes), seat (1 byte), the body (the rest)
+//   'M' a message kept: seq (8 bytes), seat (1 byte), the body (the rest); a seat's ids are its
+//       messages in order (the relay takes only the next id), so its seq of each id is read back too
 std::string RecordBytes(char kind, const std::string& payload);
 std::string RoomRecordBytes(const std::string& code, const std::string& token);
 std::string SeatRecordBytes(int seat, const std::string& token);

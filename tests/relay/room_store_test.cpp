@@ -2,8 +2,10 @@
 // file cut off mid-record gives the rooms as of its last whole record, a damaged one is set aside.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -303,4 +305,32 @@ TEST(RoomStore, AFolderThatCannotHoldTheRoomsStopsTheRelayOrRefusesTheRoom) {
     RoomOutcome created = Say(relay, 1, "{\"type\":\"create\"}");
     EXPECT_EQ(created.sends.at(0).text, "{\"type\":\"error\",\"error\":\"relay cannot store the room\"}");
     EXPECT_TRUE(relay.rooms.empty());
+}
+
+TEST(RoomStore, TheRelayWillNotStartOnAFolderItCannotUse) {
+    Folder folder;
+    const std::string dir = folder.Dir();
+    fs::create_directory(dir);
+    // Another relay holding the folder, as this process taking its lock.
+    RelayState holder;
+    std::vector<std::string> log;
+    ASSERT_EQ(OpenRoomStore(dir, holder, kStart, log), "");
+    WriteAll(folder.path / "file", "x");
+    const struct {
+        std::string data, said;
+    } cases[] = {
+        {dir, "glissara-relay: --data: " + dir + " is in use by another relay"},
+        {(folder.path / "file").string(), "glissara-relay: --data: " + (folder.path / "file").string() + " is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const std::string err = (folder.path / "err").string();
+        int status = std::system((std::string(GLISSARA_RELAY_BINARY) + " --port 0 --bind 127.0.0.1 --data '" + c.data +
+                                  "' >/dev/null 2>'" + err + "'")
+                                     .c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadAll(err), c.said + "\n");
+    }
+    CloseRoomStore(holder.store);
 }
