@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "Usage: glissara-relay [OPTION]...\n"
     "Relays online matches of Glissara: two players' devices (and any spectators) exchange their\n"
     "shot records through it over WebSocket, at /ws; GET /health answers for load balancers.\n"
-    "It stores nothing on disk and logs one line per room event on standard output.\n"
+    "It logs one line per room event on standard output. Without --data it stores nothing on\n"
+    "disk, and a restart ends every room.\n"
     "\n"
     "  --port N            TCP port to listen on (default 8787; 0 picks a free one)\n"
     "  --bind ADDR         address to listen on (default 0.0.0.0, every IPv4 interface)\n"
@@ -31,12 +32,14 @@ constexpr const char* kUsage =
     "  --idle-room S       seconds a room with nobody connected lives (default 1800)\n"
     "  --first-message S   seconds a new connection has to send its first message (default 10)\n"
     "  --threads N         threads serving the connections (default: the processors, at most 4)\n"
+    "  --data DIR          keep the rooms in DIR (made 0700 when missing), each change on the disk\n"
+    "                      before it is acknowledged, and take them up again on start\n"
     "  --help              this list\n"
     "  --version           the version\n"
     "\n"
     "The first line on standard output is \"glissara-relay: listening on ADDR:PORT\".\n"
-    "SIGINT or SIGTERM ends it. Exit status: 0 when stopped by a signal, 1 when it cannot listen,\n"
-    "2 when an option is wrong.\n";
+    "SIGINT or SIGTERM ends it. Exit status: 0 when stopped by a signal, 1 when it cannot listen\n"
+    "or cannot use its --data folder, 2 when an option is wrong.\n";
 
 bool ParseWhole(const char* text, unsigned long long low, unsigned long long high, unsigned long long& value) {
     if (*text < '0' || *text > '9') return false;
@@ -79,6 +82,12 @@ int main(int argc, char** argv) {
         bool ok = true;
         if (arg == "--bind") {
             options.bind = value;
+        } else if (arg == "--data") {
+            options.dataDir = value;
+            if (options.dataDir.empty()) {
+                std::fprintf(stderr, "glissara-relay: --data needs a folder\n");
+                return 2;
+            }
         } else if (arg == "--port") {
             ok = ParseWhole(value, 0, 65535, n);
             options.port = static_cast<uint16_t>(n);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "codes.h"
+#include "room_store.h"
 
 namespace {
 
@@ -87,11 +88,13 @@ void Create(RelayState& relay, RoomOutcome& outcome, uint64_t connection, const 
         }
     }
     if (relay.rooms.count(code)) return Refuse(relay, outcome, connection, "room exists");
-    RoomRecord& room = relay.rooms[code];
-    room.code = code;
-    room.seats[0].issued = true;
-    room.seats[0].token = DrawSeatToken();
-    room.seats[0].liveConnection = connection;
+    RoomRecord made;
+    made.code = code;
+    made.seats[0].issued = true;
+    made.seats[0].token = DrawSeatToken();
+    made.seats[0].liveConnection = connection;
+    if (!StoreRoomCreated(relay.store, made)) return Refuse(relay, outcome, connection, "relay cannot store the room");
+    RoomRecord& room = relay.rooms[code] = std::move(made);
     relay.placed[connection] = {code, 0};
     outcome.log.push_back("room " + code + " created");
     Welcome(room, outcome, connection, 0, 0, true);
@@ -109,6 +112,10 @@ void Join(RelayState& relay, RoomOutcome& outcome, uint64_t connection, const Cl
     if (!guest.issued) {
         guest.issued = true;
         guest.token = DrawSeatToken();
+        if (!StoreSeatIssued(relay.store, room, 1)) {
+            guest = SeatRecord();
+            return Refuse(relay, outcome, connection, "relay cannot store the room");
+        }
         guest.liveConnection = connection;
         relay.placed[connection] = {code, 1};
         outcome.log.push_back("room " + code + " seat 1 joined");
@@ -163,7 +170,14 @@ void Send(RelayState& relay, RoomOutcome& outcome, uint64_t connection, const Pl
         return;
     }
     uint64_t seq = room.kept.size() + 1;
-    room.kept.push_back({seq, place.seat, message.body});
+    KeptMessage kept{seq, place.seat, message.body};
+    // Written now, and flushed to the disk before anyone hears of it (the server holds the outcome
+    // until then), so that a relay started again holds all it acknowledged.
+    if (!StoreMessageKept(relay.store, room, kept)) {
+        outcome.sends.push_back({connection, ErrorText("relay cannot store the message")});
+        return;
+    }
+    room.kept.push_back(std::move(kept));
     room.keptBytes += message.body.size();
     seat.seqOfId.push_back(seq);
     std::string forward = MessageText(seq, place.seat, message.body);
@@ -234,6 +248,7 @@ std::vector<std::string> ExpireRooms(RelayState& relay, RelayClock::time_point n
     for (auto it = relay.rooms.begin(); it != relay.rooms.end();) {
         if (RoomEmpty(it->second) && now - it->second.emptySince >= relay.limits.idleRoom) {
             log.push_back("room " + it->first + " expired");
+            StoreRoomGone(relay.store, it->first);
             it = relay.rooms.erase(it);
         } else {
             ++it;

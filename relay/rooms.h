@@ -46,8 +46,18 @@ struct Placement {
     int seat;
 };
 
+// The rooms' folder (--data), as room_store.h writes it: what has been written since the last
+// flush to the disk, which must come before anything that depends on it is sent.
+struct RoomStore {
+    std::string dir;  // "": the rooms live in memory alone
+    int lockFd = -1;
+    std::unordered_map<std::string, int> unflushed;  // room code: its file, open, written to
+    bool folderUnflushed = false;                    // a room's file made
+};
+
 struct RelayState {
     RoomLimits limits;
+    RoomStore store;
     std::unordered_map<std::string, RoomRecord> rooms;
     std::unordered_map<uint64_t, Placement> placed;
 };

@@ -11,6 +11,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <atomic>
 #include <memory>
@@ -19,6 +20,8 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "room_store.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -45,6 +48,9 @@ struct ServerState {
     std::unordered_map<uint64_t, std::shared_ptr<WsSession>> sessions;
     uint64_t nextConnection = 1;
     std::atomic<bool> stopping{false};
+    // With --data: outcomes waiting for what the rooms wrote to reach the disk, in order.
+    std::vector<RoomOutcome> held;
+    bool flushing = false;
 };
 
 // One WebSocket connection: the small object Beast's asynchronous calls keep alive.
@@ -87,6 +93,7 @@ void LogLine(const std::string& line) {
 }
 
 void ApplyOutcome(ServerState& server, const RoomOutcome& outcome);
+void Deliver(ServerState& server, RoomOutcome outcome);
 void WriteNext(const std::shared_ptr<WsSession>& session);
 
 // Beyond this a reader is too slow to keep up, and its queue would only grow.
@@ -109,7 +116,7 @@ void Fault(const std::shared_ptr<WsSession>& session, const std::string& fault) 
     std::lock_guard<std::mutex> guard(server.lock);
     RoomOutcome outcome;
     CloseForFault(server.relay, outcome, session->id, fault);
-    ApplyOutcome(server, outcome);
+    Deliver(server, std::move(outcome));
 }
 
 void Queue(const std::shared_ptr<WsSession>& session, const std::string& text) {
@@ -171,6 +178,45 @@ void ApplyOutcome(ServerState& server, const RoomOutcome& outcome) {
     }
 }
 
+void FlushHeld(ServerState& server);
+
+// Called with the lock held. With --data an outcome waits until what the rooms wrote for it is on
+// the disk, and every later one waits behind it, so each connection still gets its texts in the
+// order made. One flush carries all that was written meanwhile.
+void Deliver(ServerState& server, RoomOutcome outcome) {
+    if (!server.flushing && server.held.empty() && !RoomStoreUnflushed(server.relay.store))
+        return ApplyOutcome(server, outcome);
+    server.held.push_back(std::move(outcome));
+    if (server.flushing) return;
+    server.flushing = true;
+    asio::post(server.io, [&server] { FlushHeld(server); });
+}
+
+// The disk is flushed without the lock, so the rooms go on taking messages for the next flush.
+void FlushHeld(ServerState& server) {
+    RoomStoreBatch batch;
+    std::vector<RoomOutcome> ready;
+    {
+        std::lock_guard<std::mutex> guard(server.lock);
+        batch = TakeUnflushed(server.relay.store);
+        ready.swap(server.held);
+    }
+    std::string fault = FlushRoomStoreBatch(batch);
+    if (!fault.empty()) {
+        // What the disk may not hold must not be acknowledged: a relay started again reads the
+        // rooms as the disk has them, and the devices send again what was never acknowledged.
+        LogLine("glissara-relay: " + fault + ": stopping");
+        std::_Exit(1);
+    }
+    std::lock_guard<std::mutex> guard(server.lock);
+    for (const RoomOutcome& outcome : ready) ApplyOutcome(server, outcome);
+    if (server.held.empty() && !RoomStoreUnflushed(server.relay.store)) {
+        server.flushing = false;
+    } else {
+        asio::post(server.io, [&server] { FlushHeld(server); });
+    }
+}
+
 void EndSession(const std::shared_ptr<WsSession>& session, beast::error_code ec) {
     if (session->gone) return;
     ServerState& server = session->server;
@@ -185,7 +231,7 @@ void EndSession(const std::shared_ptr<WsSession>& session, beast::error_code ec)
     session->firstTimer.cancel();
     if (!session->registered) return;
     server.sessions.erase(session->id);
-    ApplyOutcome(server, ConnectionGone(server.relay, session->id, RelayClock::now()));
+    Deliver(server, ConnectionGone(server.relay, session->id, RelayClock::now()));
 }
 
 bool TakeRateToken(WsSession& session, const RelayOptions& options) {
@@ -216,7 +262,7 @@ void OnMessage(const std::shared_ptr<WsSession>& session) {
     if (!fault.empty()) return Fault(session, "bad message (" + fault + ")");
     ServerState& server = session->server;
     std::lock_guard<std::mutex> guard(server.lock);
-    ApplyOutcome(server, HandleClientMessage(server.relay, session->id, message, session->urlRoom, RelayClock::now()));
+    Deliver(server, HandleClientMessage(server.relay, session->id, message, session->urlRoom, RelayClock::now()));
 }
 
 void ReadNext(const std::shared_ptr<WsSession>& session) {
@@ -389,8 +435,16 @@ int RunRelayServer(const RelayOptions& options) {
     for (unsigned t = 0; t < options.threads; ++t) contexts.push_back(std::make_unique<asio::io_context>(1));
     asio::io_context& io = *contexts[0];
     ServerState server{options, io, contexts, 0, tcp::acceptor(io), asio::steady_timer(io), asio::steady_timer(io),
-                       {}, {}, {}, 1, {false}};
+                       {}, {}, {}, 1, {false}, {}, false};
     server.relay.limits = options.rooms;
+    std::vector<std::string> restored;
+    if (!options.dataDir.empty()) {
+        std::string fault = OpenRoomStore(options.dataDir, server.relay, RelayClock::now(), restored);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "glissara-relay: --data: %s\n", fault.c_str());
+            return 1;
+        }
+    }
     beast::error_code ec;
     tcp::endpoint endpoint(asio::ip::make_address(options.bind, ec), options.port);
     if (ec) {
@@ -410,6 +464,7 @@ int RunRelayServer(const RelayOptions& options) {
     std::string address = bound.address().to_string();
     if (bound.address().is_v6()) address = "[" + address + "]";
     LogLine("glissara-relay: listening on " + address + ":" + std::to_string(bound.port()));
+    for (const std::string& line : restored) LogLine(line);
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&server](beast::error_code ec, int) {
@@ -431,5 +486,6 @@ int RunRelayServer(const RelayOptions& options) {
     for (std::thread& t : threads) t.join();
     // The sessions hold each other's handlers only through the context: drop them before it goes.
     server.sessions.clear();
+    CloseRoomStore(server.relay.store);
     return 0;
 }

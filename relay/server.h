@@ -19,7 +19,9 @@ struct RelayOptions {
     std::chrono::seconds idleConnection{20};
     unsigned threads = 4;  // the threads serving connections
     RoomLimits rooms;
+    std::string dataDir;  // --data: the folder the rooms are kept in; "": nothing on disk
 };
 
-// Serves until SIGINT or SIGTERM; returns the exit status (1 when it cannot listen).
+// Serves until SIGINT or SIGTERM; returns the exit status (1 when it cannot listen or use its
+// folder).
 int RunRelayServer(const RelayOptions& options);

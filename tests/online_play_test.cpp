@@ -1131,3 +1131,101 @@ TEST(OnlineAddresses, AddressesOtherThanWsOrWssAreRefusedSayingWhy) {
         EXPECT_STREQ(error, c.said);
     }
 }
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// A relay that keeps its rooms in a folder is killed while the host's delivery streams to the
+// guest, and started again on the same port and folder: both devices take their seats back and
+// the match ends as its records make it, each of the host's deliveries played once on the guest.
+TEST_F(OnlinePlay, AMatchGoesOnThroughARelayKilledAndStartedAgainOnItsFolder) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = Script();
+    ASSERT_FALSE(script.empty());
+    const Logged expected = ReadLog(script);
+    const std::string rooms = (dir.path / "rooms").string();
+    auto startKeeping = [&](Child* c, const std::string& port, const char* err) {
+        return Start(c,
+                     {GLISSARA_RELAY_BINARY, "--port", port, "--bind", "127.0.0.1", "--rate", "5000", "--burst", "5000",
+                      "--data", rooms},
+                     (dir.path / err).string()) &&
+               WaitFor(c, "listening on 127.0.0.1:", std::chrono::seconds(10)) && WaitFor(c, "\n", std::chrono::seconds(5));
+    };
+    Child first, second;
+    ASSERT_TRUE(startKeeping(&first, "0", "first.err")) << first.seen;
+    const size_t colon = first.seen.rfind(':', first.seen.find('\n'));
+    const std::string port = first.seen.substr(colon + 1, first.seen.find('\n') - colon - 1);
+    const std::string at = "ws://127.0.0.1:" + port + "/ws";
+
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "host", fs::copy_options::recursive);
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
+    Child host, guest;
+    ASSERT_TRUE(Start(&host,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "host").string(),
+                       "--online", "--relay", at, "--online-shots", script.string(), "--match-log",
+                       (dir.path / "host.jsonl").string()},
+                      (dir.path / "host.err").string(), {"GLISSARA_ONLINE_TRACE=1"}));
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
+    ASSERT_TRUE(Start(&guest,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "guest").string(),
+                       "--join", code, "--relay", at, "--online-shots", script.string(), "--match-log",
+                       (dir.path / "guest.jsonl").string()},
+                      (dir.path / "guest.err").string(), {"GLISSARA_ONLINE_TRACE=1"}));
+    // The guest's output read as it comes, so that the relay goes the moment the host's third
+    // delivery starts to play there.
+    auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (Count(guest.seen, "the other player is delivering") < 3 && Clock::now() < deadline) {
+        pollfd p{guest.out, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = read(guest.out, buffer, sizeof buffer);
+        if (n <= 0) break;
+        guest.seen.append(buffer, (size_t)n);
+    }
+    ASSERT_GE(Count(guest.seen, "the other player is delivering"), 3u) << guest.seen;
+    kill(-first.pid, SIGKILL);
+    const int64_t killedAt = NowMs();
+    ASSERT_TRUE(WaitForEnd(&first, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitFor(&host, "connection lost: trying again", std::chrono::seconds(60))) << host.seen;
+    ASSERT_TRUE(WaitFor(&guest, "connection lost: trying again", std::chrono::seconds(60))) << guest.seen;
+
+    ASSERT_TRUE(startKeeping(&second, port, "second.err")) << second.seen;
+    EXPECT_TRUE(WaitFor(&second, "room " + code + " restored (", std::chrono::seconds(5))) << second.seen;
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(300))) << host.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
+    EXPECT_EQ(host.status, 0) << host.seen;
+    EXPECT_EQ(guest.status, 0) << guest.seen;
+    EXPECT_TRUE(WaitFor(&second, "room " + code + " seat 0 back", std::chrono::seconds(5))) << second.seen;
+    EXPECT_TRUE(WaitFor(&second, "room " + code + " seat 1 back", std::chrono::seconds(5))) << second.seen;
+    for (const char* side : {"host.jsonl", "guest.jsonl"}) {
+        SCOPED_TRACE(side);
+        Logged played = ReadLog(dir.path / side);
+        EXPECT_EQ(played.deliveries, expected.deliveries);
+        EXPECT_EQ(played.result, expected.result);
+    }
+    // Nothing came twice: the guest played and set off each of the host's deliveries once. And the
+    // relay went down in one of the host's deliveries: the last release before it was the host's.
+    std::vector<std::string> played, setOff, others;
+    int64_t lastRelease[2] = {0, 0};  // the guest's, the host's
+    for (const char* side : {"guest.err", "host.err"}) {
+        std::ifstream trace(dir.path / side);
+        const bool host = std::string(side) == "host.err";
+        for (std::string line; std::getline(trace, line);) {
+            std::istringstream words(line);
+            std::string online, moment, endWord, end, deliveryWord, delivery, atWord;
+            int64_t at = 0;
+            words >> online >> moment >> endWord >> end >> deliveryWord >> delivery >> atWord >> at;
+            if (online != "online:") continue;
+            if (moment == "release" && at <= killedAt) lastRelease[host] = std::max(lastRelease[host], at);
+            if (host) continue;
+            if (moment == "playing") played.push_back(end + "/" + delivery);
+            if (moment == "stone") setOff.push_back(end + "/" + delivery);
+        }
+    }
+    EXPECT_GT(lastRelease[1], lastRelease[0]) << "killed at " << killedAt;
+    for (const std::string& d : expected.deliveries) {
+        if (d.find("/1 ") != std::string::npos) others.push_back(d.substr(0, d.find('/', d.find('/') + 1)));
+    }
+    EXPECT_EQ(played, others);
+    EXPECT_EQ(setOff, others);
+}
+#endif

@@ -1,6 +1,6 @@
 // Writes seed corpora of valid files for the fuzz targets: <kind>/ under the given folder
 // (pictures, palettes, sounds, input scripts, and the game's settings, high-score, saved-match
-// and lessons files, match logs).
+// and lessons files, match logs, the relay's room files).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +10,7 @@
 
 #include "assets.h"
 #include "picture_writer.h"
+#include "room_store.h"
 #include "sound_writer.h"
 
 namespace {
@@ -175,6 +176,24 @@ int main(int argc, char** argv) {
                      "{\"type\":\"send\",\"id\":1,\"body\":{}}\n"
                      "{\"type\":\"send\",\"id\":9,\"body\":{\"n\":null}}\n"
                      "{\"type\":\"send\",\"id\":2,\"body\":{\"t\":true,\"f\":false}}\n"));
+    // A relay's room file: both seats, a message from each, the guest's seat issued after the
+    // host's first message, and a last record cut off mid-write.
+    {
+        const std::string token = "0123456789abcdef0123456789abcdef";
+        std::string file = RoomRecordBytes("00000-00000", token) + MessageRecordBytes({1, 0, "{\"kind\":\"setUp\"}"}) +
+                           SeatRecordBytes(1, token) + MessageRecordBytes({2, 1, "{\"kind\":\"digest\"}"});
+        // The first byte: even for a file as it is, odd for records to frame.
+        Save(root / "room_store", "room.room", "\x00" + file);
+        std::string cut = MessageRecordBytes({3, 0, "{}"});
+        Save(root / "room_store", "cut.room", "\x00" + file + cut.substr(0, cut.size() / 2));
+        std::string framed = "\x01R";
+        std::string payload = std::string("\x0b\x00", 2) + "00000-00000" + std::string("\x20\x00", 2) + token;
+        framed += static_cast<char>(payload.size());
+        framed += payload;
+        framed += "S" + std::string(1, static_cast<char>(35)) + std::string("\x01\x20\x00", 3) + token;
+        framed += "M" + std::string(1, static_cast<char>(11)) + std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x01", 9) + "{}";
+        Save(root / "room_store", "records.txt", framed);
+    }
     // What a device reads from the relay: the seat, the host's set-up (a draw seed for which Red
     // delivers first), a delivery of the host's in three pieces (the rest's zero digest stands for the true one), the guest's digest, a presence.
     Save(root / "online_messages", "match.txt",

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (picture, palette and sound loaders, input scripts, the game's settings, level, high-score, saved-match and
-# lessons files, match logs, the relay's messages, what a device reads from the relay) with clang and runs each for a bounded time (default 30 s, or the first argument) from seed corpora of
+# lessons files, match logs, the relay's messages and room files, what a device reads from the relay) with clang and runs each for a bounded time (default 30 s, or the first argument) from seed corpora of
 # valid files; fails on any crash.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,7 +17,7 @@ for target in "$build"/fuzz_*; do
     fi
 done
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for kind in mif mff msf mpf mwf script settings level_setting high_scores saved_match lessons match_log relay_messages online_messages; do
+for kind in mif mff msf mpf mwf script settings level_setting high_scores saved_match lessons match_log relay_messages room_store online_messages; do
     mkdir -p "$build/corpus/$kind"
     # Message boxes print on standard error; -close_fd_mask=2 keeps the run quiet, so a failing
     # input is run once more in the open to show its report.

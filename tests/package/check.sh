@@ -95,12 +95,14 @@ if [ -x "$relay" ] && [ -f "$root/usr/share/man/man1/glissara-relay.1.gz" ]; the
   done
 fi
 if [ -f "$unit" ]; then
-  for line in 'ExecStart=/usr/bin/glissara-relay $GLISSARA_RELAY_OPTIONS' DynamicUser=yes ProtectSystem=strict \
+  for line in 'ExecStart=/usr/bin/glissara-relay --data /var/lib/glissara-relay $GLISSARA_RELAY_OPTIONS' \
+              DynamicUser=yes ProtectSystem=strict StateDirectory=glissara-relay StateDirectoryMode=0700 \
               ProtectHome=yes NoNewPrivileges=yes PrivateDevices=yes CapabilityBoundingSet= WantedBy=multi-user.target; do
     grep -qxF -- "$line" "$unit" || bad "the relay's unit lacks $line"
   done
-  grep -Eq '^(ReadWritePaths|StateDirectory|CacheDirectory|LogsDirectory|RuntimeDirectory)=' "$unit" &&
-    bad "the relay's unit gives it somewhere to write"
+  # Its state folder (the rooms) is the one place it may write.
+  grep -Eq '^(ReadWritePaths|CacheDirectory|LogsDirectory|RuntimeDirectory)=' "$unit" &&
+    bad "the relay's unit gives it somewhere to write beyond its state folder"
   if command -v systemd-analyze >/dev/null; then
     # Only the unit's own findings: the verifier also looks for the program and its manual page
     # on this machine, where the package is not installed.
