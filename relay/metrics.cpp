@@ -1,13 +1,19 @@
 // The /metrics page.
 #include "metrics.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
 
 void Line(std::string& out, const std::string& name, const std::string& labels, double value) {
     char number[64];
-    std::snprintf(number, sizeof number, "%.17g", value);
+    // Counts as whole numbers however large; a sum in seconds to the microsecond and beyond.
+    if (value == static_cast<double>(static_cast<uint64_t>(value))) {
+        std::snprintf(number, sizeof number, "%.0f", value);
+    } else {
+        std::snprintf(number, sizeof number, "%.15g", value);
+    }
     out += name;
     if (!labels.empty()) out += "{" + labels + "}";
     out += " ";

@@ -612,18 +612,23 @@ void ShedOneConnection(ServerState& server) {
 }
 
 // Makes room for a new connection when there are as many as the descriptors allow: the oldest
-// connection that has not yet sent its request or first message goes.
-void MakeRoom(ServerState& server) {
+// connection that has not yet sent its request or first message goes. False when every one held
+// has proved itself (or the closes already asked for leave no room yet).
+bool MakeRoom(ServerState& server) {
     std::function<void()> closer;
     {
         std::lock_guard<std::mutex> guard(server.held->lock);
-        if (server.held->open.load() < server.maxOpen || server.held->unproven.empty()) return;
+        size_t open = server.held->open.load();
+        if (open < server.maxOpen) return true;
+        // The closes asked for take a moment: the margin's first half absorbs them.
+        if (server.held->unproven.empty() || open >= server.maxOpen + kDescriptorMargin / 2) return false;
         auto oldest = server.held->unproven.begin();
         closer = std::move(oldest->second);
         server.held->unproven.erase(oldest);
     }
     CountRefusal(server.counters, "descriptors short");
     if (closer) closer();
+    return true;
 }
 
 void AcceptNext(ServerState& server);
@@ -636,9 +641,7 @@ void OnAccepted(ServerState& server, tcp::socket socket) {
     std::string address = peer.address().is_v6() && peer.address().to_v6().is_v4_mapped()
                               ? asio::ip::make_address_v4(asio::ip::v4_mapped, peer.address().to_v6()).to_string()
                               : peer.address().to_string();
-    MakeRoom(server);
-    if (server.held->open.load() >= server.maxOpen) {
-        // Every descriptor left is held by a connection that has proved itself: refuse this one.
+    if (!MakeRoom(server)) {
         CountRefusal(server.counters, "too many connections");
         return;
     }
