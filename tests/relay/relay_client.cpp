@@ -143,8 +143,13 @@ int StopRelay(RelayProcess& relay) {
     return result;
 }
 
-bool ConnectClient(RelayClient& client, uint16_t port, const std::string& target, const std::string& from) {
+bool ConnectClient(RelayClient& client, uint16_t port, const std::string& target, const std::string& from,
+                   const std::string& forwardedFor) {
     client.ws = std::make_unique<websocket::stream<beast::tcp_stream>>(client.io);
+    if (!forwardedFor.empty()) {
+        client.ws->set_option(websocket::stream_base::decorator(
+            [forwardedFor](websocket::request_type& request) { request.set("X-Forwarded-For", forwardedFor); }));
+    }
     bool done = false;
     beast::error_code result;
     tcp::socket& socket = beast::get_lowest_layer(*client.ws).socket();

@@ -52,9 +52,10 @@ struct Received {
 };
 
 // `from` is the loopback address to connect from (any of 127.0.0.0/8), so one test can play
-// clients at several addresses.
+// clients at several addresses; `forwardedFor`, when given, is sent as X-Forwarded-For, as a
+// reverse proxy does.
 bool ConnectClient(RelayClient& client, uint16_t port, const std::string& target = "/ws",
-                   const std::string& from = "127.0.0.1");
+                   const std::string& from = "127.0.0.1", const std::string& forwardedFor = "");
 bool SendText(RelayClient& client, const std::string& text);
 bool SendBinary(RelayClient& client, const std::string& bytes);
 Received ReadMessage(RelayClient& client, std::chrono::milliseconds within = std::chrono::milliseconds(5000));

@@ -116,6 +116,24 @@ TEST(RelayInPublic, AGuesserOfCodesIsShutOutWhileAnotherAddressJoins) {
     EXPECT_EQ(metrics["glissara_relay_refusals_total{reason=\"too many failed joins\"}"], 3);
 }
 
+TEST(RelayInPublic, BehindATrustedProxyTheForwardedClientIsLimited) {
+    for (bool trusted : {true, false}) {
+        RelayProcess relay;
+        std::string error;
+        std::vector<std::string> options = {"--connections-per-address", "2"};
+        if (trusted) options.insert(options.end(), {"--trusted-proxy", "127.0.0.1"});
+        ASSERT_TRUE(StartRelay(relay, options, error)) << error;
+        RelayClient first, second, third, other;
+        EXPECT_TRUE(ConnectClient(first, relay.port, "/ws", "127.0.0.1", "198.51.100.4"));
+        EXPECT_TRUE(ConnectClient(second, relay.port, "/ws", "127.0.0.1", "203.0.113.9, 198.51.100.4"));
+        // Trusted, the proxy's clients count one by one; not, they are all the proxy.
+        EXPECT_EQ(ConnectClient(third, relay.port, "/ws", "127.0.0.1", "198.51.100.4"), false) << trusted;
+        EXPECT_EQ(ConnectClient(other, relay.port, "/ws", "127.0.0.1", "198.51.100.5"), trusted);
+        std::string health;
+        EXPECT_EQ(HttpGet(relay.port, "/health", health), trusted ? 200 : 0);
+    }
+}
+
 TEST(RelayInPublic, AFloodOfRefusalsIsSuppressedInTheLogAndCounted) {
     RelayProcess relay;
     std::string error;
