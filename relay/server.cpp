@@ -107,14 +107,6 @@ struct ConnectionLease {
     bool viaProxy = false;   // from a trusted proxy, its client not yet known
 };
 
-// Texts handed from the rooms (under the rooms' lock, so in the rooms' order) to a connection's
-// own thread, which takes them all at once.
-struct Inbox {
-    std::mutex lock;
-    std::vector<std::string> texts;
-    std::optional<std::pair<uint16_t, std::string>> close;
-};
-
 // One WebSocket connection: the small object Beast's asynchronous calls keep alive.
 struct WsSession : std::enable_shared_from_this<WsSession> {
     WsSession(ServerState& s, beast::tcp_stream&& stream, std::shared_ptr<ConnectionLease> l)
@@ -137,7 +129,6 @@ struct WsSession : std::enable_shared_from_this<WsSession> {
     bool gone = false;
     double tokens = 0;
     RelayClock::time_point refilled;
-    Inbox inbox;
 };
 
 // The HTTP exchange before an upgrade, /health and /metrics.
@@ -258,53 +249,25 @@ void WriteNext(const std::shared_ptr<WsSession>& session) {
     });
 }
 
-// On the connection's own thread: everything the rooms have handed it since the last time.
-void DrainInbox(const std::shared_ptr<WsSession>& session) {
-    std::vector<std::string> texts;
-    std::optional<std::pair<uint16_t, std::string>> close;
-    {
-        std::lock_guard<std::mutex> guard(session->inbox.lock);
-        texts.swap(session->inbox.texts);
-        close.swap(session->inbox.close);
-    }
-    for (std::string& text : texts) Queue(session, std::move(text));
-    if (close) QueueClose(session, close->first, close->second);
-}
-
-// Called with the rooms' lock held: the texts go into each connection's inbox in the order the
-// rooms produced them, so two seats sending at once reach a third connection in seq order. The
-// connection's thread is woken once for all that arrive before it runs.
+// Called with the rooms' lock held: the texts are handed to each connection's strand in the order
+// the rooms produced them, so two seats sending at once reach a third connection in seq order.
 void ApplyOutcome(ServerState& server, const RoomOutcome& outcome) {
     RelayCounters& counters = server.counters;
-    std::vector<std::shared_ptr<WsSession>> wake;
-    auto inboxOf = [&](uint64_t connection) -> WsSession* {
-        auto found = server.sessions.find(connection);
-        return found == server.sessions.end() ? nullptr : found->second.get();
-    };
-    auto woken = [&](WsSession& session) {
-        if (session.inbox.texts.empty() && !session.inbox.close) wake.push_back(session.shared_from_this());
-    };
     for (const Outgoing& out : outcome.sends) {
         counters.messagesForwarded.fetch_add(1, std::memory_order_relaxed);
         counters.bytesOut.fetch_add(out.text.size(), std::memory_order_relaxed);
-        WsSession* session = inboxOf(out.connection);
-        if (!session) continue;
-        std::lock_guard<std::mutex> guard(session->inbox.lock);
-        if (session->inbox.close) continue;  // nothing goes after a close
-        woken(*session);
-        session->inbox.texts.push_back(out.text);
+        auto found = server.sessions.find(out.connection);
+        if (found == server.sessions.end()) continue;
+        std::shared_ptr<WsSession> session = found->second;
+        asio::post(session->ws.get_executor(), [session, text = out.text]() mutable { Queue(session, std::move(text)); });
     }
     for (const Closing& close : outcome.closes) {
         if (close.code == kClosePolicy) CountRefusal(counters, close.reason);
-        WsSession* session = inboxOf(close.connection);
-        if (!session) continue;
-        std::lock_guard<std::mutex> guard(session->inbox.lock);
-        if (session->inbox.close) continue;
-        woken(*session);
-        session->inbox.close.emplace(close.code, close.reason);
-    }
-    for (const std::shared_ptr<WsSession>& session : wake) {
-        asio::post(session->ws.get_executor(), [session] { DrainInbox(session); });
+        auto found = server.sessions.find(close.connection);
+        if (found == server.sessions.end()) continue;
+        std::shared_ptr<WsSession> session = found->second;
+        asio::post(session->ws.get_executor(),
+                   [session, code = close.code, reason = close.reason] { QueueClose(session, code, reason); });
     }
 }
 
