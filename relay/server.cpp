@@ -200,11 +200,9 @@ void QueueClose(const std::shared_ptr<WsSession>& session, uint16_t code, const 
 void Fault(const std::shared_ptr<WsSession>& session, const std::string& fault) {
     ServerState& server = session->server;
     RoomOutcome outcome;
-    {
-        std::lock_guard<std::mutex> guard(server.lock);
-        CloseForFault(server.relay, outcome, session->id, fault);
-        ApplyOutcome(server, outcome);
-    }
+    std::lock_guard<std::mutex> guard(server.lock);
+    CloseForFault(server.relay, outcome, session->id, fault);
+    ApplyOutcome(server, outcome);
     LogLines(server, outcome.log);
 }
 
@@ -216,9 +214,9 @@ void Queue(const std::shared_ptr<WsSession>& session, std::string&& text) {
         {
             std::lock_guard<std::mutex> guard(session->server.lock);
             CloseForFault(session->server.relay, outcome, session->id, "too slow to read");
+            LogLines(session->server, outcome.log);
         }
         CountRefusal(session->server.counters, "too slow to read");
-        LogLines(session->server, outcome.log);
         session->closeQueued = true;
         beast::get_lowest_layer(session->ws).close();
         return;
@@ -301,8 +299,8 @@ void EndSession(const std::shared_ptr<WsSession>& session, beast::error_code ec)
             ApplyOutcome(server, left);
             outcome.log.insert(outcome.log.end(), left.log.begin(), left.log.end());
         }
+        LogLines(server, outcome.log);
     }
-    LogLines(server, outcome.log);
 }
 
 bool TakeRateToken(WsSession& session, const RelayOptions& options) {
@@ -365,6 +363,8 @@ void OnMessage(const std::shared_ptr<WsSession>& session) {
         std::lock_guard<std::mutex> guard(server.lock);
         outcome = HandleClientMessage(server.relay, session->id, message, session->urlRoom, RelayClock::now());
         ApplyOutcome(server, outcome);
+        // Under the rooms' lock, so that the log tells the rooms' events in their order.
+        LogLines(server, outcome.log);
     }
     if (entering && message.type != ClientMessageType::Create && FailedJoin(outcome, session->id)) {
         std::lock_guard<std::mutex> guard(server.held->lock);
@@ -373,7 +373,6 @@ void OnMessage(const std::shared_ptr<WsSession>& session) {
     CountForward(server.counters, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                             std::chrono::steady_clock::now() - started)
                                                             .count()));
-    LogLines(server, outcome.log);
 }
 
 void ReadNext(const std::shared_ptr<WsSession>& session) {
@@ -606,6 +605,7 @@ void OnAccepted(ServerState& server, tcp::socket socket) {
                               : peer.address().to_string();
     if (!MakeRoom(server)) {
         CountRefusal(server.counters, "too many connections");
+        LogLine(server, "connection from " + address + " refused: every descriptor is held");
         return;
     }
     auto lease = std::make_shared<ConnectionLease>(server.held, server.nextConnection++);
@@ -671,6 +671,7 @@ void ExpireNext(ServerState& server) {
         {
             std::lock_guard<std::mutex> guard(server.lock);
             expired = ExpireRooms(server.relay, now);
+            LogLines(server, expired);
             if (!expired.empty()) server.roomsExpired = true;
             if (server.roomsExpired && now - server.lastTrim >= kTrimInterval) {
                 // The tables keep their buckets after a crowd has gone: let them shrink with it.
@@ -683,7 +684,6 @@ void ExpireNext(ServerState& server) {
             std::lock_guard<std::mutex> guard(server.held->lock);
             ForgetIdleAddresses(server.held->addresses, now);
         }
-        LogLines(server, expired);
         {
             std::lock_guard<std::mutex> guard(server.logLock);
             WriteLines(FlushSuppressed(server.log, now));
