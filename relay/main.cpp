@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "  --first-message S   seconds a new connection has to send its first message (default 10)\n"
     "  --idle-connection S seconds a connection may send nothing, not even a pong to the relay's\n"
     "                      ping (sent every S/2), before it is closed (default 30)\n"
-    "  --threads N         threads serving the connections (default: the processors, at most 4)\n"
+    "  --threads N         threads serving the connections (default: the processors, at most 8)\n"
     "\n"
     "Limits per client address (an IPv6 address's /64), each a token bucket:\n"
     "  --creates-per-minute N       rooms created (default 30)\n"
@@ -77,7 +77,7 @@ void RaiseDescriptorLimit() {
 
 int main(int argc, char** argv) {
     RelayOptions options;
-    options.threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    options.threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
