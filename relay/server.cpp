@@ -344,8 +344,9 @@ void OnMessage(const std::shared_ptr<WsSession>& session) {
     ClientMessage message;
     std::string fault = ReadClientMessage(text, message);
     if (!fault.empty()) return Fault(session, "bad message (" + fault + ")");
-    bool entering = !session->admitted && message.type != ClientMessageType::Send;
+    // A trusted proxy's own requests (no X-Forwarded-For) have no address to count under.
     const std::string& key = session->lease->key;
+    bool entering = !session->admitted && message.type != ClientMessageType::Send && !key.empty();
     if (entering) {
         std::string refused;
         {
