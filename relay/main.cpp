@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: glissara-relay [OPTION]...\n"
     "Relays online matches of Glissara: two players' devices (and any spectators) exchange their\n"
-    "shot records through it over WebSocket, at /ws; GET /health answers for load balancers.\n"
+    "shot records through it over WebSocket, at /ws; GET /health answers for load balancers and\n"
+    "GET /metrics in the Prometheus text format.\n"
     "It logs one line per room event on standard output. Without --data it stores nothing on\n"
     "disk, and a restart ends every room.\n"
     "\n"
@@ -31,9 +32,26 @@ constexpr const char* kUsage =
     "  --room-history N    bytes of messages a room keeps (default 1048576)\n"
     "  --idle-room S       seconds a room with nobody connected lives (default 1800)\n"
     "  --first-message S   seconds a new connection has to send its first message (default 10)\n"
-    "  --threads N         threads serving the connections (default: the processors, at most 4)\n"
+    "  --idle-connection S seconds a connection may send nothing, not even a pong to the relay's\n"
+    "                      ping (sent every S/2), before it is closed (default 30)\n"
+    "  --threads N         threads serving the connections (default: the processors, at most 8)\n"
     "  --data DIR          keep the rooms in DIR (made 0700 when missing), each change on the disk\n"
     "                      before it is acknowledged, and take them up again on start\n"
+    "\n"
+    "Limits per client address (an IPv6 address's /64), each a token bucket:\n"
+    "  --creates-per-minute N       rooms created (default 30)\n"
+    "  --create-burst N             rooms created at once (default 10)\n"
+    "  --joins-per-minute N         joins and resumes (default 60)\n"
+    "  --join-burst N               joins and resumes at once (default 20)\n"
+    "  --failed-joins-per-minute N  joins naming no room, resumes with a wrong token (default 6)\n"
+    "  --failed-join-burst N        such failures at once (default 10); one more while none is\n"
+    "                               left refuses the address for --failed-join-block\n"
+    "  --failed-join-block S        seconds such an address is refused (default 600)\n"
+    "  --connections-per-address N  TCP connections at once (default 64; 0 for no cap)\n"
+    "  --trusted-proxy ADDR         a reverse proxy whose X-Forwarded-For names the client (may be\n"
+    "                               given again; by default none: the TCP peer is the client)\n"
+    "  --log-lines N       lines a second of each kind, then one line saying how many were left\n"
+    "                      out (default 50; 0 for no limit)\n"
     "  --help              this list\n"
     "  --version           the version\n"
     "\n"
@@ -62,7 +80,7 @@ void RaiseDescriptorLimit() {
 
 int main(int argc, char** argv) {
     RelayOptions options;
-    options.threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    options.threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help") {
@@ -115,6 +133,40 @@ int main(int argc, char** argv) {
         } else if (arg == "--threads") {
             ok = ParseWhole(value, 1, 64, n);
             options.threads = static_cast<unsigned>(n);
+        } else if (arg == "--idle-connection") {
+            ok = ParseWhole(value, 2, 3600, n);
+            options.idleConnection = std::chrono::seconds(n);
+        } else if (arg == "--creates-per-minute") {
+            ok = ParseWhole(value, 1, 1000000, n);
+            options.addresses.creates.perMinute = static_cast<double>(n);
+        } else if (arg == "--create-burst") {
+            ok = ParseWhole(value, 1, 1000000, n);
+            options.addresses.creates.burst = static_cast<double>(n);
+        } else if (arg == "--joins-per-minute") {
+            ok = ParseWhole(value, 1, 1000000, n);
+            options.addresses.joins.perMinute = static_cast<double>(n);
+        } else if (arg == "--join-burst") {
+            ok = ParseWhole(value, 1, 1000000, n);
+            options.addresses.joins.burst = static_cast<double>(n);
+        } else if (arg == "--failed-joins-per-minute") {
+            ok = ParseWhole(value, 1, 1000000, n);
+            options.addresses.failedJoins.perMinute = static_cast<double>(n);
+        } else if (arg == "--failed-join-burst") {
+            ok = ParseWhole(value, 1, 1000000, n);
+            options.addresses.failedJoins.burst = static_cast<double>(n);
+        } else if (arg == "--failed-join-block") {
+            ok = ParseWhole(value, 0, 10000000, n);
+            options.addresses.failedJoinBlock = std::chrono::seconds(n);
+        } else if (arg == "--connections-per-address") {
+            ok = ParseWhole(value, 0, 100000000, n);
+            options.addresses.connections = n;
+        } else if (arg == "--trusted-proxy") {
+            std::string canonical = CanonicalAddress(value);
+            ok = !canonical.empty();
+            options.trustedProxies.push_back(canonical);
+        } else if (arg == "--log-lines") {
+            ok = ParseWhole(value, 0, 100000000, n);
+            options.logLinesPerSecond = n;
         } else if (arg == "--first-message") {
             ok = ParseWhole(value, 1, 3600, n);
             options.firstMessage = std::chrono::seconds(n);
@@ -123,7 +175,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (!ok) {
-            std::fprintf(stderr, "glissara-relay: %s %s: not a number in range (see --help)\n", arg.c_str(), value);
+            std::fprintf(stderr, "glissara-relay: %s %s: not %s (see --help)\n", arg.c_str(), value,
+                         arg == "--trusted-proxy" ? "an IP address" : "a number in range");
             return 2;
         }
     }

@@ -122,8 +122,13 @@ void ReadNext(const std::shared_ptr<Bot>& bot) {
     });
 }
 
-// Connects and sends the first message, blocking; returns the joined reply.
-std::string Enter(Bot& bot, uint16_t port, const std::string& first) {
+// Connects from `from` (a loopback address of the room's own, as players each have theirs, so the
+// relay's limits per address see a crowd and not one flooder) and sends the first message,
+// blocking; returns the joined reply.
+std::string Enter(Bot& bot, uint16_t port, const asio::ip::address& from, const std::string& first) {
+    tcp::socket& socket = beast::get_lowest_layer(bot.ws).socket();
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(from, 0));
     beast::get_lowest_layer(bot.ws).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     beast::get_lowest_layer(bot.ws).socket().set_option(tcp::no_delay(true));
     bot.ws.handshake("127.0.0.1", "/ws");
@@ -205,11 +210,13 @@ int main(int argc, char** argv) {
             LoadShard& shard = *shards[r % options.threads];
             auto host = std::make_shared<Bot>(shard, clock);
             auto guest = std::make_shared<Bot>(shard, clock);
-            std::string joined = Enter(*host, options.port, "{\"type\":\"create\"}");
+            // 127.1.0.0 onwards: one address a room, never the relay's own.
+            asio::ip::address from = asio::ip::address_v4(0x7f010000u + static_cast<uint32_t>(r));
+            std::string joined = Enter(*host, options.port, from, "{\"type\":\"create\"}");
             size_t at = joined.find("\"room\":\"");
             if (at == std::string::npos) throw std::runtime_error("no room in " + joined);
             std::string code = joined.substr(at + 8, 11);
-            Enter(*guest, options.port, "{\"type\":\"join\",\"room\":\"" + code + "\"}");
+            Enter(*guest, options.port, from, "{\"type\":\"join\",\"room\":\"" + code + "\"}");
             bots.push_back(host);
             bots.push_back(guest);
         }

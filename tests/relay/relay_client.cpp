@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,10 @@ bool StartRelay(RelayProcess& relay, const std::vector<std::string>& options, st
     if (pid == 0) {
         // The relay must not outlive a test that crashes.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (relay.descriptorLimit != 0) {
+            rlimit limit{relay.descriptorLimit, relay.descriptorLimit};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         dup2(pipeFds[1], STDOUT_FILENO);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -138,10 +143,19 @@ int StopRelay(RelayProcess& relay) {
     return result;
 }
 
-bool ConnectClient(RelayClient& client, uint16_t port, const std::string& target) {
+bool ConnectClient(RelayClient& client, uint16_t port, const std::string& target, const std::string& from,
+                   const std::string& forwardedFor) {
     client.ws = std::make_unique<websocket::stream<beast::tcp_stream>>(client.io);
+    if (!forwardedFor.empty()) {
+        client.ws->set_option(websocket::stream_base::decorator(
+            [forwardedFor](websocket::request_type& request) { request.set("X-Forwarded-For", forwardedFor); }));
+    }
     bool done = false;
     beast::error_code result;
+    tcp::socket& socket = beast::get_lowest_layer(*client.ws).socket();
+    socket.open(tcp::v4(), result);
+    if (!result) socket.bind(tcp::endpoint(asio::ip::make_address(from), 0), result);
+    if (result) return false;
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     beast::get_lowest_layer(*client.ws).async_connect(endpoint, [&](beast::error_code ec) {
         if (ec) {
@@ -241,4 +255,15 @@ int HttpGet(uint16_t port, const std::string& target, std::string& body) {
     if (!done || result) return 0;
     body = response.body();
     return static_cast<int>(response.result_int());
+}
+
+bool OpenIdleSocket(IdleSockets& idle, uint16_t port, const std::string& from) {
+    auto socket = std::make_unique<tcp::socket>(idle.io);
+    beast::error_code ec;
+    socket->open(tcp::v4(), ec);
+    if (!ec) socket->bind(tcp::endpoint(asio::ip::make_address(from), 0), ec);
+    if (!ec) socket->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+    if (ec) return false;
+    idle.sockets.push_back(std::move(socket));
+    return true;
 }

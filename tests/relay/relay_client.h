@@ -18,6 +18,7 @@ struct RelayProcess {
     pid_t pid = -1;
     int output = -1;  // the read end of its standard output
     uint16_t port = 0;
+    unsigned descriptorLimit = 0;    // when set before StartRelay, its RLIMIT_NOFILE, soft and hard
     std::string pending;             // output read but not yet a whole line
     std::vector<std::string> lines;  // every whole line read so far
     RelayProcess() = default;
@@ -50,7 +51,11 @@ struct Received {
     std::string closeReason;
 };
 
-bool ConnectClient(RelayClient& client, uint16_t port, const std::string& target = "/ws");
+// `from` is the loopback address to connect from (any of 127.0.0.0/8), so one test can play
+// clients at several addresses; `forwardedFor`, when given, is sent as X-Forwarded-For, as a
+// reverse proxy does.
+bool ConnectClient(RelayClient& client, uint16_t port, const std::string& target = "/ws",
+                   const std::string& from = "127.0.0.1", const std::string& forwardedFor = "");
 bool SendText(RelayClient& client, const std::string& text);
 bool SendBinary(RelayClient& client, const std::string& bytes);
 Received ReadMessage(RelayClient& client, std::chrono::milliseconds within = std::chrono::milliseconds(5000));
@@ -59,4 +64,12 @@ void DropClient(RelayClient& client);
 
 // A GET on loopback: the status (0 when there was no answer) and the body.
 int HttpGet(uint16_t port, const std::string& target, std::string& body);
+
+// Plain TCP connections from `from` that send nothing, as an attacker holding sockets does. The
+// connect is blocking but bounded by the kernel's backlog; false when it fails.
+struct IdleSockets {
+    boost::asio::io_context io;
+    std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> sockets;
+};
+bool OpenIdleSocket(IdleSockets& idle, uint16_t port, const std::string& from);
 

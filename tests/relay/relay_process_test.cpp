@@ -323,7 +323,8 @@ TEST(RelayProgram, RoomAndConnectionLimits) {
 
 TEST(RelayProgram, BadOptionsAreRefused) {
     for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"--rate", "0"}, {"--port", "70000"}, {"--idle-room", "x"}, {"--nonsense", "1"}}) {
+         {std::vector<std::string>{"--rate", "0"}, {"--port", "70000"}, {"--idle-room", "x"}, {"--nonsense", "1"},
+          {"--trusted-proxy", "proxy.example.org"}, {"--idle-connection", "1"}, {"--create-burst", "0"}}) {
         RelayProcess relay;
         std::string error;
         EXPECT_FALSE(StartRelay(relay, options, error)) << options[0];
