@@ -400,9 +400,9 @@ TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
         EXPECT_EQ(host.status, 1) << host.seen;
         EXPECT_NE(host.seen.find("The match stops: the other device sent"), std::string::npos) << host.seen;
         EXPECT_NE(host.seen.find(c.named), std::string::npos) << host.seen;
-        // The peer is told why.
+        // The peer is told why, as a code: the words are its own to say.
         const std::string told = BotReadUntil(&bot, "\"kind\":\"stop\"", std::chrono::seconds(20));
-        EXPECT_NE(told.find(c.named), std::string::npos) << told;
+        EXPECT_NE(told.find("\"reason\":\"impossible\""), std::string::npos) << told;
     }
     EXPECT_EQ(relay.pid > 0 && kill(relay.pid, 0) == 0, true) << "the relay went down";
 }
@@ -440,7 +440,8 @@ TEST_F(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
     Bot back;
     ASSERT_TRUE(BotConnect(&back, url, "{\"type\":\"resume\",\"room\":\"" + code + "\",\"token\":\"" + token + "\"}"));
     const std::string told = BotReadUntil(&back, "\"kind\":\"stop\"", std::chrono::seconds(20));
-    EXPECT_NE(told.find("did not come back in time: Red wins the match"), std::string::npos) << told;
+    EXPECT_NE(told.find("\"reason\":\"away\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\"team\":0"), std::string::npos) << told;
 }
 #endif
 
@@ -487,7 +488,7 @@ TEST_F(OnlinePlay, StonesThatDifferStopTheMatch) {
     const Case cases[] = {
         {"its digest of the host's stone",
          {R"({"kind":"digest","end":1,"delivery":1,"team":1,)" + wrong + "}"},
-         "the other device's stones differ after end 1, delivery 1"},
+         "the stones differ after end 1, delivery 1"},
         {"the digest of its own stone",
          {R"({"kind":"release","end":1,"delivery":2,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
           R"("power":9.5,"controls":[]},"through":0})",
@@ -789,7 +790,7 @@ TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
     ASSERT_TRUE(BotConnect(host.get(), url, "{\"type\":\"create\"}"));
     json joined = json::parse(BotRead(host.get(), std::chrono::seconds(10)));
     const std::string code = joined["room"];
-    const std::string setUp = "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":1,\"ends\":3,\"drawSeed\":3}}";
+    const std::string setUp = "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":2,\"ends\":3,\"drawSeed\":3}}";
     ASSERT_TRUE(PlatformNetSend(host->connection, setUp.data(), setUp.size()));
 
     fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);

@@ -39,6 +39,8 @@ constexpr int kLinesAPump = 64;
 // The other team's set-up, aim and power are shown again at this share of their pace (the same
 // frames and views), so that its stone sets off here soon after it did there.
 constexpr uint32_t kRemotePanelFrameMs = 20, kRemotePanFrameMs = 16;
+// The row of the ice's line over a stalled delivery, above the sweeping pad.
+constexpr int32_t kStalledTextY = 24;
 
 // A spectator (both seats were taken) watches: every delivery is the other side's, and it sends
 // nothing.
@@ -163,20 +165,39 @@ OnlineMessage& Blank(uint8_t kind) {
     return m;
 }
 
-// Both devices stop: the other is told why, this one says so.
-void StopBoth(const char* reason) {
+// A stop of this device's for reason, where the match stands.
+OnlineMessage StopHere(uint8_t reason) {
+    OnlineMessage m;
+    std::memset(&m, 0, sizeof m);
+    m.kind = OnlineStop;
+    m.stop = reason;
+    m.end = MatchState.CurrentEnd < kMaxEnds ? MatchState.CurrentEnd : 0;
+    m.delivery = MatchState.DeliveryNumber >= 1 && MatchState.DeliveryNumber <= kStoneCount ? MatchState.DeliveryNumber : 1;
+    m.team = MatchState.TeamToDeliver == 1 ? 1 : 0;
+    return m;
+}
+
+// Both devices stop: the other is sent the stop's code, this one says it in its words, with what
+// it found (detail) when there is more to say.
+void StopBoth(const OnlineMessage& stop, const char* detail = nullptr) {
+    char words[200], text[400];
+    WordStop(stop, StopSentHere, true, words, sizeof words);
+    char said[300];
+    if (detail && detail[0]) {
+        std::snprintf(said, sizeof said, "%s (%s)", words, detail);
+    } else {
+        std::snprintf(said, sizeof said, "%s", words);
+    }
     if (Watching()) {
-        char text[300];
-        std::snprintf(text, sizeof text, "The match cannot be watched on: %s.", reason);
+        std::snprintf(text, sizeof text, "The match cannot be watched on: %s.", said);
         Quit(text, 1);
         return;
     }
-    OnlineMessage& m = Blank(OnlineStop);
-    std::snprintf(m.reason, sizeof m.reason, "%s", reason);
-    SendMessage(m);
+    SendMessage(stop);
     Forget();
-    char text[300];
-    std::snprintf(text, sizeof text, "The match stops: %s. Both devices keep the match log.", reason);
+    const OnlineStopResult result = StopResult(stop);
+    EndMatchLogging(result.ended, result.awayTeam);
+    std::snprintf(text, sizeof text, "The match stops: %s. Both devices keep the match log.", said);
     Quit(text, 1);
 }
 
@@ -258,10 +279,11 @@ void DigestCame(const OnlineMessage& m) {
     if (!o.awaitingDigest || m.end != o.end || m.delivery != o.delivery) return;
     o.awaitingDigest = 0;
     if (m.digest != o.digest) {
-        char reason[120];
-        std::snprintf(reason, sizeof reason, "the other device's stones differ after end %d, delivery %d",
-                      m.end + 1, m.delivery);
-        StopBoth(reason);
+        OnlineMessage stop = StopHere(OnlineStopStonesDiffer);
+        stop.end = m.end;
+        stop.delivery = m.delivery;
+        stop.team = m.team;
+        StopBoth(stop);
     }
 }
 
@@ -270,9 +292,7 @@ int TakeBody(const RelayEvent& e) {
     OnlineMessage& m = Online.scratch;
     char error[200];
     if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error)) {
-        char reason[260];
-        std::snprintf(reason, sizeof reason, "the other device sent a message no screen could (%s)", error);
-        StopBoth(reason);
+        StopBoth(StopHere(OnlineStopImpossible), error);
         return 1;
     }
     switch (m.kind) {
@@ -292,11 +312,10 @@ int TakeBody(const RelayEvent& e) {
         case OnlineRest: {
             char fault[160];
             if (!TakeOnlineDelivery(&Online.incoming, m, MatchState, SeatTeam(e.seat), fault, sizeof fault)) {
-                char reason[240];
-                std::snprintf(reason, sizeof reason, "the other device sent an impossible delivery (%s)",
-                              fault);
-                StopBoth(reason);
+                StopBoth(StopHere(OnlineStopImpossible), fault);
+                return 1;
             }
+            OtherDeliveryHeard(&Online.live, Online.incoming.active != 0, Now());
             return 1;
         }
         case OnlineDigest:
@@ -304,8 +323,11 @@ int TakeBody(const RelayEvent& e) {
             return 1;
         case OnlineStop: {
             Forget();
-            char text[300];
-            std::snprintf(text, sizeof text, "The other device stopped the match: %s.", m.reason);
+            char words[200], text[300];
+            WordStop(m, StopReceived, false, words, sizeof words);
+            const OnlineStopResult result = StopResult(m);
+            EndMatchLogging(result.ended, result.awayTeam);
+            std::snprintf(text, sizeof text, "The other device stopped the match: %s.", words);
             Quit(text, 1);
             return 1;
         }
@@ -318,7 +340,7 @@ int TakeBody(const RelayEvent& e) {
 void Hold(size_t length) {
     OnlineHeldLines& h = Online.held;
     if (h.used + 4 + length > kOnlineHeldBytes) {
-        StopBoth("the other device sent too much ahead of the match");
+        StopBoth(StopHere(OnlineStopImpossible), "too much ahead of the match");
         return;
     }
     uint32_t n = (uint32_t)length;
@@ -349,17 +371,14 @@ void TakeHeldLines() {
 // the rules. The other device's delivery still under way is held for the screens.
 void RebuildLine(const RelayEvent& e, size_t length) {
     OnlineMessage& m = Online.scratch;
-    char error[200], reason[260];
-    if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error)) {
-        std::snprintf(reason, sizeof reason, "the room's history holds a message no screen could send (%s)",
-                      error);
-        StopBoth(reason);
-        return;
-    }
+    char error[200];
     OnlineRebuildRecord& r = Online.rebuild;
-    if (!RebuildFromMessage(&r, m, e.seat, LiveMatch.MatchRulesData, error, sizeof error)) {
-        std::snprintf(reason, sizeof reason, "the room's history cannot be played (%s)", error);
-        StopBoth(reason);
+    if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error) ||
+        !RebuildFromMessage(&r, m, e.seat, LiveMatch.MatchRulesData, error, sizeof error)) {
+        OnlineMessage stop = StopHere(OnlineStopHistory);
+        stop.end = r.state.CurrentEnd < kMaxEnds ? r.state.CurrentEnd : 0;
+        stop.delivery = r.state.DeliveryNumber >= 1 && r.state.DeliveryNumber <= kStoneCount ? r.state.DeliveryNumber : 1;
+        StopBoth(stop, error);
         return;
     }
     // The delivery under way that this device's screens are to play: the other seat's, or for a
@@ -382,7 +401,16 @@ void FinishRebuild() {
     char text[300];
     if (r.stopped) {
         Forget();
-        std::snprintf(text, sizeof text, "The match was stopped: %s.", r.reason);
+        OnlineMessage stop;
+        std::memset(&stop, 0, sizeof stop);
+        stop.kind = OnlineStop;
+        stop.stop = r.stopReason;
+        stop.team = r.stopTeam;
+        stop.end = r.stopEnd;
+        stop.delivery = r.stopDelivery;
+        char words[200];
+        WordStop(stop, StopInHistory, r.stopSeat == Online.seat, words, sizeof words);
+        std::snprintf(text, sizeof text, "The match was stopped: %s.", words);
         Quit(text, 1);
         return;
     }
@@ -452,11 +480,7 @@ void TakeLine(size_t length) {
             Online.present[1] = e.present[1];
             if (Online.seat >= 0) {
                 uint8_t other = (uint8_t)(1 - Online.seat);
-                if (Online.present[other]) {
-                    Online.absentSince = 0;
-                } else if (Online.absentSince == 0) {
-                    Online.absentSince = Now();
-                }
+                OtherSeatPresence(&Online.live, Online.present[other] != 0, Now());
             }
             return;
         case RelayError: {
@@ -552,13 +576,11 @@ void ShowTurnStatus() {
     }
 }
 
+// Away too long, gone or silent in the middle of a delivery: the other side loses.
 void CheckAbsence() {
-    if (Online.stage != OnlinePlaying || Online.absentSince == 0 || Watching()) return;
-    if (Now() - Online.absentSince < Online.comeBackMs) return;
-    char reason[160];
-    std::snprintf(reason, sizeof reason, "the %s player did not come back in time: %s wins the match",
-                  TeamName(RemoteTeam()), TeamName(LocalTeam()));
-    StopBoth(reason);
+    if (Online.stage != OnlinePlaying || Watching() || !OtherAwayTooLong(Online.live, Now())) return;
+    const OnlineMessage stop = StopHere(OnlineStopAway);
+    StopBoth(AwayStop(RemoteTeam(), stop.end, stop.delivery));
 }
 
 // ---- The lobby ----
@@ -717,11 +739,12 @@ int StartOnlineMatch() {
     Online.hosting = o.online;
     Online.nextId = 1;
     // How long the other player may be away; a shorter time for tests.
-    Online.comeBackMs = kOnlineComeBackMs;
+    int64_t comeBackMs = kOnlineComeBackMs;
     if (const char* away = PlatformEnvironmentValue("GLISSARA_ONLINE_AWAY_MS")) {
         long long ms = std::atoll(away);
-        if (ms >= 100 && ms <= kOnlineComeBackMs) Online.comeBackMs = ms;
+        if (ms >= 100 && ms <= kOnlineComeBackMs) comeBackMs = ms;
     }
+    BeginOnlineLiveness(&Online.live, comeBackMs);
     if (o.relayUrl[0]) {
         Narrow(o.relayUrl, Online.relayUrl, sizeof Online.relayUrl);
     } else {
@@ -811,11 +834,42 @@ void OnlineMatchTick() {
     if (handler) handler();
 }
 
+namespace {
+
+// While the other side's delivery waits on its device and that device counts as away, the frozen
+// scene with the ice saying whose device and for how long.
+void ShowStalledDelivery(bool running) {
+    char16_t text[64];
+    const size_t length =
+        StalledDeliveryWords(Online.live, Online.incoming.team, Now(), text, sizeof text / sizeof text[0]);
+    if (length == 0) return;
+    if (running) {
+        DrawRunningScene();
+    } else {
+        DrawReleaseScene();
+    }
+    DrawFontImage(&Assets.MatchFont, (const WCHAR*)text, (uint32_t)length, (kSheetWidth - 6 * (int32_t)length) / 2,
+                  kStalledTextY, 64, 1);
+    PresentFullScreen();
+}
+
+// The wait at rest for the other side's rest and digest: the messages pumped, so a quit ends it.
+int AwaitRestStep(void*) {
+    OnlinePump();
+    if (Online.incoming.complete || Online.stage != OnlinePlaying) return 1;
+    ShowStalledDelivery(true);
+    return 0;
+}
+
+}  // namespace
+
 bool OnlineTickKnown(int32_t tick) {
     if (Online.stage != OnlinePlaying || LiveMatch.RecordedControls.shot != &Online.incoming.shot)
         return true;
     OnlinePump();
-    return Online.stage != OnlinePlaying || tick <= Online.incoming.through;
+    if (Online.stage != OnlinePlaying || tick <= Online.incoming.through) return true;
+    ShowStalledDelivery(MatchState.ShotPhase == RunningPhase);
+    return false;
 }
 
 namespace {
@@ -871,12 +925,11 @@ void OnlineDeliveryAtRest() {
         UseRecordedControls(nullptr);
         OnlineIncoming& in = Online.incoming;
         // The stones came to rest here once every tick they ran was known: the rest with its
-        // digest may still be on its way; it is waited for.
-        while (!in.complete && Online.stage == OnlinePlaying) {
-            OnlinePump();
-            if (!in.complete) ZulSleep(20);
-        }
+        // digest may still be on its way; it is waited for, as long as the program is not asked
+        // to end.
+        if (!in.complete && !AnimationLoop(50, AwaitRestStep, nullptr)) return;
         if (Online.stage != OnlinePlaying) return;
+        OtherDeliveryDone(&Online.live);
         OnlineMessage& m = Blank(OnlineDigest);
         m.end = in.end;
         m.delivery = in.delivery;
@@ -886,10 +939,11 @@ void OnlineDeliveryAtRest() {
         SendMessage(m);
         ClearOnlineIncoming(&Online.incoming);
         if (theirs != digest) {
-            char reason[120];
-            std::snprintf(reason, sizeof reason, "the stones differ after end %d, delivery %d", m.end + 1,
-                          m.delivery);
-            StopBoth(reason);
+            OnlineMessage stop = StopHere(OnlineStopStonesDiffer);
+            stop.end = m.end;
+            stop.delivery = m.delivery;
+            stop.team = m.team;
+            StopBoth(stop);
         }
         return;
     }

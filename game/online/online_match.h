@@ -11,6 +11,7 @@
 #include "files/match_log.h"
 #include "online/online_messages.h"
 #include "online/online_rebuild.h"
+#include "online/online_session.h"
 #include "online/relay_client.h"
 #include "platform.h"
 
@@ -89,8 +90,7 @@ struct OnlineRecord {
     OnlineOutbox outbox;
     int64_t droppedAt;     // real ms the connection was found closed (0: it is up)
     int64_t retryAt;       // real ms of the next attempt to connect again
-    int64_t absentSince;   // real ms the other seat was seen gone (0: there)
-    int64_t comeBackMs;    // how long it may stay away before its side loses
+    OnlineLivenessRecord live;  // the other side's connection and delivery under way, as heard
     int64_t lastStatusAt;  // real ms
     char status[120];
     OnlineHeldLines held;

@@ -1,0 +1,63 @@
+// The online match's decisions, apart from any screen or socket: whether the other side counts as
+// away and since when, whether it has been away too long and loses, what the ice says about a
+// delivery of its that has stalled, and the words for a stop, sent or received. Plain records;
+// every moment is handed in (real milliseconds), so a fake clock drives them all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/match_log.h"
+#include "online/online_messages.h"
+
+// A delivery of the other side's under way here from which nothing has come for this long counts
+// as its device away: while a stone runs its thrower sends a piece every few hundred ms.
+constexpr int64_t kOnlineDeliverySilenceMs = 15 * 1000;
+
+// What this device knows of the other side's liveness.
+struct OnlineLivenessRecord {
+    int64_t comeBackMs;    // how long it may stay away before its side loses
+    int64_t absentSince;   // real ms its connection was seen gone (0: it is there)
+    uint8_t underWay;      // its delivery is being played here and its rest has not come
+    int64_t heardAt;       // real ms the last piece of that delivery came
+};
+
+void BeginOnlineLiveness(OnlineLivenessRecord* live, int64_t comeBackMs);
+// The relay's word on the other seat's connection.
+void OtherSeatPresence(OnlineLivenessRecord* live, bool present, int64_t now);
+// A release, sweep or rest of the other side's delivery taken at now; underWay is whether the
+// delivery still awaits its rest.
+void OtherDeliveryHeard(OnlineLivenessRecord* live, bool underWay, int64_t now);
+// The delivery is done with here (its rest came and was played, or the match moved on).
+void OtherDeliveryDone(OnlineLivenessRecord* live);
+
+// Since when the other side counts as away: its connection gone, or its delivery under way
+// unheard for kOnlineDeliverySilenceMs (away since the last piece). 0: it is not away.
+int64_t OtherAwaySince(const OnlineLivenessRecord& live, int64_t now);
+// The other side has been away for comeBackMs and loses the match.
+bool OtherAwayTooLong(const OnlineLivenessRecord& live, int64_t now);
+
+// The ice's line while a delivery of team's (0 Blue, 1 Red) waits on its device, once that device
+// counts as away: "No word from the Blue device for 0:42.". Empty (0) while it is not away.
+size_t StalledDeliveryWords(const OnlineLivenessRecord& live, uint8_t team, int64_t now, char16_t* out,
+                            size_t size);
+
+// Who words a stop: the device that sends it, the one it is sent to, or a device that finds it in
+// the room's history (sentHere: this device's seat sent it).
+enum OnlineStopTold : uint8_t { StopSentHere = 0, StopReceived = 1, StopInHistory = 2 };
+
+// The stop for the other side being away too long: team is the team that loses.
+OnlineMessage AwayStop(uint8_t team, uint8_t end, uint8_t delivery);
+
+// A stop's words in this device's own: what the box and the status line say, without the final
+// full stop. sentHere matters only for a stop found in the history. Every code has words; a stop
+// never carries the other device's.
+void WordStop(const OnlineMessage& stop, OnlineStopTold told, bool sentHere, char* out, size_t size);
+
+// How the match log ends for a stop: a side that stayed away loses the match (EndedAway, the
+// other side the winner); any other stop leaves the match unfinished (EndedLeft).
+struct OnlineStopResult {
+    uint8_t ended;     // MatchLogEnding
+    uint8_t awayTeam;  // EndedAway: the team that stayed away
+};
+OnlineStopResult StopResult(const OnlineMessage& stop);
