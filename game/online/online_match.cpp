@@ -550,6 +550,19 @@ void KeepConnected() {
 
 void ShowTurnStatus() {
     if (Online.stage != OnlinePlaying || Online.droppedAt) return;
+    // A delivery under way whose device has gone quiet: the status line says what the ice says.
+    if (Online.incoming.active) {
+        char16_t words[64];
+        const size_t n = StalledDeliveryWords(Online.live, Online.incoming.team, Now(), words, 64);
+        if (n > 1) {
+            char text[64];
+            for (size_t i = 0; i + 1 < n; i++) text[i] = (char)words[i];
+            text[0] = (char)(text[0] - 'A' + 'a');
+            text[n - 1] = 0;
+            Status(text);
+            return;
+        }
+    }
     if (Watching()) {
         char text[80];
         const char* team = TeamName(MatchState.TeamToDeliver);
