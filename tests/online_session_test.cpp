@@ -64,26 +64,26 @@ TEST(OnlineSession, TheOtherSideIsAwayWhenGoneOrSilentInTheMiddleOfADelivery) {
     const Case cases[] = {
         {"there and deciding, however long", {{1000, Present}}, 1000 + 10 * kComeBack, 0, false, ""},
         {"gone while deciding", {{1000, Present}, {5000, Gone}}, 47000, 5000, false,
-         "No word from the Blue device for 0:42."},
+         "Blue device: no word for 0:42."},
         {"gone a second time keeps the first moment", {{5000, Gone}, {9000, Gone}}, 10000, 5000, false,
-         "No word from the Blue device for 0:05."},
+         "Blue device: no word for 0:05."},
         {"back in time", {{5000, Gone}, {30000, Present}}, 5000 + kComeBack, 0, false, ""},
-        {"gone past the limit", {{5000, Gone}}, 5000 + kComeBack, 5000, true, "No word from the Blue device for 1:00."},
+        {"gone past the limit", {{5000, Gone}}, 5000 + kComeBack, 5000, true, "Blue device: no word for 1:00."},
         {"one moment short of it", {{5000, Gone}}, 5000 + kComeBack - 1, 5000, false,
-         "No word from the Blue device for 0:59."},
+         "Blue device: no word for 0:59."},
         {"a delivery whose pieces keep coming", {{1000, Released}, {1200, Piece}, {1000 + silence, Piece}},
          1000 + 2 * silence - 1, 0, false, ""},
         {"a delivery released and then silent, still connected", {{1000, Released}}, 1000 + silence, 1000, false,
-         "No word from the Blue device for 0:15."},
+         "Blue device: no word for 0:15."},
         {"silent just short of the bound", {{1000, Released}}, 1000 + silence - 1, 0, false, ""},
         {"silent mid-delivery past the limit", {{1000, Released}, {3000, Piece}}, 3000 + kComeBack, 3000, true, ""},
         {"its rest came: the turn is over, not stalled", {{1000, Released}, {2000, Rested}}, 2000 + kComeBack, 0,
          false, ""},
         {"a delivery played out here", {{1000, Released}, {2000, Done}}, 2000 + kComeBack, 0, false, ""},
         {"gone after its last piece: away since the piece", {{1000, Released}, {4000, Gone}}, 1000 + silence, 1000,
-         false, "No word from the Blue device for 0:15."},
+         false, "Blue device: no word for 0:15."},
         {"gone before its last piece: away since it went", {{1000, Gone}, {4000, Piece}}, 4000 + silence, 1000,
-         false, "No word from the Blue device for 0:18."},
+         false, "Blue device: no word for 0:18."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,7 +94,11 @@ TEST(OnlineSession, TheOtherSideIsAwayWhenGoneOrSilentInTheMiddleOfADelivery) {
     }
     // The words name the team and fit the ice's line of 40 characters.
     const OnlineLivenessRecord gone = Replay({{1000, Gone}});
-    EXPECT_EQ(Words(gone, 1, 1000 + 9 * 60 * 1000 + 59999), "No word from the Red device for 9:59.");
+    EXPECT_EQ(Words(gone, 1, 1000 + 9 * 60 * 1000 + 59999), "Red device: no word for 9:59.");
+    char status[64];
+    ASSERT_GT(StalledDeliveryStatus(gone, 1, 1000 + 42000, status, sizeof status), 0u);
+    EXPECT_STREQ(status, "no word from the Red device for 0:42");
+    EXPECT_EQ(StalledDeliveryStatus(Replay({}), 1, 42000, status, sizeof status), 0u);
     EXPECT_LE(Words(gone, 0, 1000 + 9 * 60 * 1000).size(), 40u);
     // A buffer too small for the words gets none.
     char16_t tiny[8];

@@ -39,8 +39,8 @@ constexpr int kLinesAPump = 64;
 // The other team's set-up, aim and power are shown again at this share of their pace (the same
 // frames and views), so that its stone sets off here soon after it did there.
 constexpr uint32_t kRemotePanelFrameMs = 20, kRemotePanFrameMs = 16;
-// The row of the ice's line over a stalled delivery, above the sweeping pad.
-constexpr int32_t kStalledTextY = 24;
+// The ice's line over a stalled delivery: where the other waiting lines are.
+constexpr int32_t kStalledTextY = 290, kStalledTextRows = 12;
 
 // A spectator (both seats were taken) watches: every delivery is the other side's, and it sends
 // nothing.
@@ -551,17 +551,11 @@ void KeepConnected() {
 void ShowTurnStatus() {
     if (Online.stage != OnlinePlaying || Online.droppedAt) return;
     // A delivery under way whose device has gone quiet: the status line says what the ice says.
-    if (Online.incoming.active) {
-        char16_t words[64];
-        const size_t n = StalledDeliveryWords(Online.live, Online.incoming.team, Now(), words, 64);
-        if (n > 1) {
-            char text[64];
-            for (size_t i = 0; i + 1 < n; i++) text[i] = (char)words[i];
-            text[0] = (char)(text[0] - 'A' + 'a');
-            text[n - 1] = 0;
-            Status(text);
-            return;
-        }
+    char stalled[80];
+    if (Online.incoming.active &&
+        StalledDeliveryStatus(Online.live, Online.incoming.team, Now(), stalled, sizeof stalled) > 0) {
+        Status(stalled);
+        return;
     }
     if (Watching()) {
         char text[80];
@@ -849,18 +843,15 @@ void OnlineMatchTick() {
 
 namespace {
 
-// While the other side's delivery waits on its device and that device counts as away, the frozen
-// scene with the ice saying whose device and for how long.
-void ShowStalledDelivery(bool running) {
+// While the other side's delivery waits on its device and that device counts as away, the ice
+// under the frozen scene says whose device and for how long: the line's band of ice drawn again
+// under each new count.
+void ShowStalledDelivery() {
     char16_t text[64];
     const size_t length =
         StalledDeliveryWords(Online.live, Online.incoming.team, Now(), text, sizeof text / sizeof text[0]);
     if (length == 0) return;
-    if (running) {
-        DrawRunningScene();
-    } else {
-        DrawReleaseScene();
-    }
+    DrawSheetPart(kStalledTextY, kStalledTextRows, MatchState.ViewY + (float)kStalledTextY);
     DrawFontImage(&Assets.MatchFont, (const WCHAR*)text, (uint32_t)length, (kSheetWidth - 6 * (int32_t)length) / 2,
                   kStalledTextY, 64, 1);
     PresentFullScreen();
@@ -870,7 +861,7 @@ void ShowStalledDelivery(bool running) {
 int AwaitRestStep(void*) {
     OnlinePump();
     if (Online.incoming.complete || Online.stage != OnlinePlaying) return 1;
-    ShowStalledDelivery(true);
+    ShowStalledDelivery();
     return 0;
 }
 
@@ -881,7 +872,7 @@ bool OnlineTickKnown(int32_t tick) {
         return true;
     OnlinePump();
     if (Online.stage != OnlinePlaying || tick <= Online.incoming.through) return true;
-    ShowStalledDelivery(MatchState.ShotPhase == RunningPhase);
+    ShowStalledDelivery();
     return false;
 }
 

@@ -42,19 +42,39 @@ bool OtherAwayTooLong(const OnlineLivenessRecord& live, int64_t now) {
     return since != 0 && now - since >= live.comeBackMs;
 }
 
-size_t StalledDeliveryWords(const OnlineLivenessRecord& live, uint8_t team, int64_t now, char16_t* out, size_t size) {
+namespace {
+
+// The words for a device away since `since`, from format with the team's name, the minutes and
+// the seconds; 0 when it is not away or the words do not fit.
+size_t AwayWords(const OnlineLivenessRecord& live, uint8_t team, int64_t now, const char* format, char* out,
+                 size_t size) {
     if (size == 0) return 0;
     out[0] = 0;
     const int64_t since = OtherAwaySince(live, now);
     if (since == 0) return 0;
-    const int64_t seconds = (now - since) / 1000;
+    const long long seconds = (long long)((now - since) / 1000);
+    const int n = std::snprintf(out, size, format, TeamName(team), seconds / 60, seconds % 60);
+    if (n <= 0 || (size_t)n >= size) {
+        out[0] = 0;
+        return 0;
+    }
+    return (size_t)n;
+}
+
+}  // namespace
+
+size_t StalledDeliveryWords(const OnlineLivenessRecord& live, uint8_t team, int64_t now, char16_t* out, size_t size) {
+    if (size == 0) return 0;
     char text[64];
-    int n = std::snprintf(text, sizeof text, "No word from the %s device for %lld:%02lld.", TeamName(team),
-                          (long long)(seconds / 60), (long long)(seconds % 60));
-    size_t length = n > 0 && (size_t)n < size ? (size_t)n : 0;
+    size_t length = AwayWords(live, team, now, "%s device: no word for %lld:%02lld.", text, sizeof text);
+    if (length >= size) length = 0;
     for (size_t i = 0; i < length; i++) out[i] = (char16_t)(unsigned char)text[i];
     out[length] = 0;
     return length;
+}
+
+size_t StalledDeliveryStatus(const OnlineLivenessRecord& live, uint8_t team, int64_t now, char* out, size_t size) {
+    return AwayWords(live, team, now, "no word from the %s device for %lld:%02lld", out, size);
 }
 
 OnlineMessage AwayStop(uint8_t team, uint8_t end, uint8_t delivery) {

@@ -38,9 +38,12 @@ int64_t OtherAwaySince(const OnlineLivenessRecord& live, int64_t now);
 bool OtherAwayTooLong(const OnlineLivenessRecord& live, int64_t now);
 
 // The ice's line while a delivery of team's (0 Blue, 1 Red) waits on its device, once that device
-// counts as away: "No word from the Blue device for 0:42.". Empty (0) while it is not away.
+// counts as away: "Blue device: no word for 0:42.", short enough for the ice. Empty (0) while it
+// is not away, or when it does not fit size.
 size_t StalledDeliveryWords(const OnlineLivenessRecord& live, uint8_t team, int64_t now, char16_t* out,
                             size_t size);
+// The same for the status line: "no word from the Blue device for 0:42".
+size_t StalledDeliveryStatus(const OnlineLivenessRecord& live, uint8_t team, int64_t now, char* out, size_t size);
 
 // Who words a stop: the device that sends it, the one it is sent to, or a device that finds it in
 // the room's history (sentHere: this device's seat sent it).
