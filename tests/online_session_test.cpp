@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kComeBack = 60 * 1000;
 
 // What happens to the other side at a moment.
-enum Happening { Present, Gone, Released, Piece, Rested, Done };
+enum Happening { Present, Gone, Released, Piece, Rested, Done, OwnDown, OwnBack };
 struct Step {
     int64_t at;
     Happening what;
@@ -37,6 +37,10 @@ OnlineLivenessRecord Replay(const std::vector<Step>& steps) {
                 break;
             case Done:
                 OtherDeliveryDone(&live);
+                break;
+            case OwnDown:
+            case OwnBack:
+                OwnConnection(&live, s.what == OwnBack, s.at);
                 break;
         }
     }
@@ -82,6 +86,12 @@ TEST(OnlineSession, TheOtherSideIsAwayWhenGoneOrSilentInTheMiddleOfADelivery) {
         {"a delivery played out here", {{1000, Released}, {2000, Done}}, 2000 + kComeBack, 0, false, ""},
         {"gone after its last piece: away since the piece", {{1000, Released}, {4000, Gone}}, 1000 + silence, 1000,
          false, "Blue device: no word for 0:15."},
+        {"silent while this device's own connection is down", {{1000, Released}, {2000, OwnDown}}, 1000 + 3 * silence,
+         0, false, ""},
+        {"its silence counts from this device's return", {{1000, Released}, {2000, OwnDown}, {40000, OwnBack}},
+         40000 + silence, 40000, false, "Blue device: no word for 0:15."},
+        {"this device back before the bound changes nothing", {{1000, Released}, {2000, OwnDown}, {3000, OwnBack}},
+         3000 + silence - 1, 0, false, ""},
         {"gone before its last piece: away since it went", {{1000, Gone}, {4000, Piece}}, 4000 + silence, 1000,
          false, "Blue device: no word for 0:18."},
     };

@@ -248,6 +248,7 @@ void Joined(const RelayEvent& e) {
     std::memcpy(Online.room, e.room, sizeof Online.room);
     std::memcpy(Online.token, e.token, sizeof Online.token);
     Online.droppedAt = 0;
+    OwnConnection(&Online.live, true, Now());
     // Kept, so that this program started again with the room's code takes the seat back.
     if (!Online.joinedOnce && !Online.rejoining && e.seat >= 0) {
         OnlineSeatRecord kept{};
@@ -521,6 +522,7 @@ void KeepConnected() {
     if (state == NET_CLOSED) {
         if (Online.droppedAt == 0) {
             Online.droppedAt = Now();
+            OwnConnection(&Online.live, false, Online.droppedAt);
             Online.retryAt = Online.droppedAt;
         }
         if (!Online.joinedOnce) {
@@ -850,7 +852,7 @@ void ShowStalledDelivery() {
     char16_t text[64];
     const size_t length =
         StalledDeliveryWords(Online.live, Online.incoming.team, Now(), text, sizeof text / sizeof text[0]);
-    if (length == 0) return;
+    if (length == 0 || Online.droppedAt) return;
     DrawSheetPart(kStalledTextY, kStalledTextRows, MatchState.ViewY + (float)kStalledTextY);
     DrawFontImage(&Assets.MatchFont, (const WCHAR*)text, (uint32_t)length, (kSheetWidth - 6 * (int32_t)length) / 2,
                   kStalledTextY, 64, 1);

@@ -30,9 +30,14 @@ void OtherDeliveryHeard(OnlineLivenessRecord* live, bool underWay, int64_t now) 
 
 void OtherDeliveryDone(OnlineLivenessRecord* live) { live->underWay = 0; }
 
+void OwnConnection(OnlineLivenessRecord* live, bool up, int64_t now) {
+    if (up && live->ownDown && live->underWay) live->heardAt = now;
+    live->ownDown = up ? 0 : 1;
+}
+
 int64_t OtherAwaySince(const OnlineLivenessRecord& live, int64_t now) {
     int64_t since = live.absentSince;
-    if (live.underWay && now - live.heardAt >= kOnlineDeliverySilenceMs && (since == 0 || live.heardAt < since))
+    if (live.underWay && !live.ownDown && now - live.heardAt >= kOnlineDeliverySilenceMs && (since == 0 || live.heardAt < since))
         since = live.heardAt;
     return since;
 }

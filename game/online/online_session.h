@@ -20,6 +20,7 @@ struct OnlineLivenessRecord {
     int64_t absentSince;   // real ms its connection was seen gone (0: it is there)
     uint8_t underWay;      // its delivery is being played here and its rest has not come
     int64_t heardAt;       // real ms the last piece of that delivery came
+    uint8_t ownDown;       // this device's own connection is down: the silence is not the other's
 };
 
 void BeginOnlineLiveness(OnlineLivenessRecord* live, int64_t comeBackMs);
@@ -30,9 +31,13 @@ void OtherSeatPresence(OnlineLivenessRecord* live, bool present, int64_t now);
 void OtherDeliveryHeard(OnlineLivenessRecord* live, bool underWay, int64_t now);
 // The delivery is done with here (its rest came and was played, or the match moved on).
 void OtherDeliveryDone(OnlineLivenessRecord* live);
+// This device's own connection lost or taken up again: while it is down nothing can be heard, so
+// a delivery's silence counts from the moment it is back.
+void OwnConnection(OnlineLivenessRecord* live, bool up, int64_t now);
 
 // Since when the other side counts as away: its connection gone, or its delivery under way
-// unheard for kOnlineDeliverySilenceMs (away since the last piece). 0: it is not away.
+// unheard for kOnlineDeliverySilenceMs (away since the last piece) while this device's own
+// connection is up. 0: it is not away.
 int64_t OtherAwaySince(const OnlineLivenessRecord& live, int64_t now);
 // The other side has been away for comeBackMs and loses the match.
 bool OtherAwayTooLong(const OnlineLivenessRecord& live, int64_t now);
