@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,10 +117,34 @@ TEST(OnlineSession, TheOtherSideIsAwayWhenGoneOrSilentInTheMiddleOfADelivery) {
     EXPECT_EQ(tiny[0], 0);
 }
 
-OnlineMessage Stop(uint8_t reason, uint8_t team, uint8_t end, uint8_t delivery) {
-    OnlineMessage m = AwayStop(team, end, delivery);
-    m.stop = reason;
+MatchStateRecord At(uint8_t end, uint8_t delivery, uint8_t team) {
+    MatchStateRecord m{};
+    m.CurrentEnd = end;
+    m.DeliveryNumber = delivery;
+    m.TeamToDeliver = team;
     return m;
+}
+
+OnlineMessage Stop(uint8_t reason, uint8_t team, uint8_t end, uint8_t delivery) {
+    return MatchStop(reason, At(end, delivery, team));
+}
+
+// A stop says where the match stood, in the ranges a stop is read with, whatever the record holds
+// (a match not yet set up has delivery 0).
+TEST(OnlineSession, AStopSaysWhereTheMatchStands) {
+    const OnlineMessage away = AwayStop(0, At(4, 9, 1));
+    EXPECT_EQ(away.kind, OnlineStop);
+    EXPECT_EQ(away.stop, OnlineStopAway);
+    EXPECT_EQ(away.team, 0);
+    EXPECT_EQ(away.end, 4);
+    EXPECT_EQ(away.delivery, 9);
+    const OnlineMessage early = MatchStop(OnlineStopHistory, At(200, 0, 7));
+    char text[kOnlineMessageText];
+    ASSERT_GT(FormatOnlineMessage(early, text, sizeof text), 0u);
+    JsonLineRecord json;
+    OnlineMessage read;
+    char error[200] = "";
+    EXPECT_TRUE(ReadOnlineMessage(text, std::strlen(text), &json, &read, error, sizeof error)) << error << text;
 }
 
 TEST(OnlineSession, EveryStopIsWordedByTheDeviceThatSaysIt) {
@@ -130,9 +155,9 @@ TEST(OnlineSession, EveryStopIsWordedByTheDeviceThatSaysIt) {
         const char* words;
     };
     const Case cases[] = {
-        {AwayStop(0, 2, 5), StopSentHere, true, "the Blue player did not come back in time: Red wins the match"},
-        {AwayStop(0, 2, 5), StopReceived, false, "the Blue player did not come back in time: Red wins the match"},
-        {AwayStop(1, 2, 5), StopInHistory, false, "the Red player did not come back in time: Blue wins the match"},
+        {AwayStop(0, At(2, 5, 0)), StopSentHere, true, "the Blue player did not come back in time: Red wins the match"},
+        {AwayStop(0, At(2, 5, 0)), StopReceived, false, "the Blue player did not come back in time: Red wins the match"},
+        {AwayStop(1, At(2, 5, 0)), StopInHistory, false, "the Red player did not come back in time: Blue wins the match"},
         {Stop(OnlineStopStonesDiffer, 1, 2, 5), StopReceived, false, "the stones differ after end 3, delivery 5"},
         {Stop(OnlineStopImpossible, 1, 0, 1), StopSentHere, true, "the other device sent a message no screen could"},
         {Stop(OnlineStopImpossible, 1, 0, 1), StopReceived, false,
@@ -160,8 +185,8 @@ TEST(OnlineSession, OnlyAnAwayStopGivesTheMatchToASide) {
         const char* line;
     };
     const Case cases[] = {
-        {AwayStop(0, 1, 1), R"("ended":"away","scores":[[4,0],[0,0],[0,0]],"totals":[4,0],"winner":"red"})"},
-        {AwayStop(1, 1, 1), R"("ended":"away","scores":[[4,0],[0,0],[0,0]],"totals":[4,0],"winner":"blue"})"},
+        {AwayStop(0, At(1, 1, 0)), R"("ended":"away","scores":[[4,0],[0,0],[0,0]],"totals":[4,0],"winner":"red"})"},
+        {AwayStop(1, At(1, 1, 0)), R"("ended":"away","scores":[[4,0],[0,0],[0,0]],"totals":[4,0],"winner":"blue"})"},
         {Stop(OnlineStopStonesDiffer, 0, 1, 1), R"("ended":"left","scores":[[4,0],[0,0],[0,0]],"totals":[4,0],"winner":"none"})"},
         {Stop(OnlineStopImpossible, 0, 1, 1), R"("ended":"left")"},
         {Stop(OnlineStopHistory, 0, 1, 1), R"("ended":"left")"},

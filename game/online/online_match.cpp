@@ -165,17 +165,8 @@ OnlineMessage& Blank(uint8_t kind) {
     return m;
 }
 
-// A stop of this device's for reason, where the match stands.
-OnlineMessage StopHere(uint8_t reason) {
-    OnlineMessage m;
-    std::memset(&m, 0, sizeof m);
-    m.kind = OnlineStop;
-    m.stop = reason;
-    m.end = MatchState.CurrentEnd < kMaxEnds ? MatchState.CurrentEnd : 0;
-    m.delivery = MatchState.DeliveryNumber >= 1 && MatchState.DeliveryNumber <= kStoneCount ? MatchState.DeliveryNumber : 1;
-    m.team = MatchState.TeamToDeliver == 1 ? 1 : 0;
-    return m;
-}
+// A stop of this device's for reason, where the live match stands.
+OnlineMessage StopHere(uint8_t reason) { return MatchStop(reason, MatchState); }
 
 // Both devices stop: the other is sent the stop's code, this one says it in its words, with what
 // it found (detail) when there is more to say.
@@ -376,10 +367,7 @@ void RebuildLine(const RelayEvent& e, size_t length) {
     OnlineRebuildRecord& r = Online.rebuild;
     if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error) ||
         !RebuildFromMessage(&r, m, e.seat, LiveMatch.MatchRulesData, error, sizeof error)) {
-        OnlineMessage stop = StopHere(OnlineStopHistory);
-        stop.end = r.state.CurrentEnd < kMaxEnds ? r.state.CurrentEnd : 0;
-        stop.delivery = r.state.DeliveryNumber >= 1 && r.state.DeliveryNumber <= kStoneCount ? r.state.DeliveryNumber : 1;
-        StopBoth(stop, error);
+        StopBoth(MatchStop(OnlineStopHistory, r.state), error);
         return;
     }
     // The delivery under way that this device's screens are to play: the other seat's, or for a
@@ -588,8 +576,7 @@ void ShowTurnStatus() {
 // Away too long, gone or silent in the middle of a delivery: the other side loses.
 void CheckAbsence() {
     if (Online.stage != OnlinePlaying || Watching() || !OtherAwayTooLong(Online.live, Now())) return;
-    const OnlineMessage stop = StopHere(OnlineStopAway);
-    StopBoth(AwayStop(RemoteTeam(), stop.end, stop.delivery));
+    StopBoth(AwayStop(RemoteTeam(), MatchState));
 }
 
 // ---- The lobby ----

@@ -82,15 +82,21 @@ size_t StalledDeliveryStatus(const OnlineLivenessRecord& live, uint8_t team, int
     return AwayWords(live, team, now, "no word from the %s device for %lld:%02lld", out, size);
 }
 
-OnlineMessage AwayStop(uint8_t team, uint8_t end, uint8_t delivery) {
-    OnlineMessage m;
-    std::memset(&m, 0, sizeof m);
-    m.kind = OnlineStop;
-    m.stop = OnlineStopAway;
-    m.team = team;
-    m.end = end;
-    m.delivery = delivery;
-    return m;
+OnlineMessage MatchStop(uint8_t reason, const MatchStateRecord& m) {
+    OnlineMessage stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.kind = OnlineStop;
+    stop.stop = reason;
+    stop.end = m.CurrentEnd < kMaxEnds ? m.CurrentEnd : 0;
+    stop.delivery = m.DeliveryNumber >= 1 && m.DeliveryNumber <= kStoneCount ? m.DeliveryNumber : 1;
+    stop.team = m.TeamToDeliver == 1 ? 1 : 0;
+    return stop;
+}
+
+OnlineMessage AwayStop(uint8_t team, const MatchStateRecord& m) {
+    OnlineMessage stop = MatchStop(OnlineStopAway, m);
+    stop.team = team;
+    return stop;
 }
 
 void WordStop(const OnlineMessage& stop, OnlineStopTold told, bool sentHere, char* out, size_t size) {

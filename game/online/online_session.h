@@ -9,6 +9,7 @@
 
 #include "files/match_log.h"
 #include "online/online_messages.h"
+#include "rules/match_record.h"
 
 // A delivery of the other side's under way here from which nothing has come for this long counts
 // as its device away: while a stone runs its thrower sends a piece every few hundred ms.
@@ -54,8 +55,11 @@ size_t StalledDeliveryStatus(const OnlineLivenessRecord& live, uint8_t team, int
 // the room's history (sentHere: this device's seat sent it).
 enum OnlineStopTold : uint8_t { StopSentHere = 0, StopReceived = 1, StopInHistory = 2 };
 
+// A stop for reason where match m stands (its end and delivery, the team to deliver), in the
+// ranges a stop is read with whatever m holds.
+OnlineMessage MatchStop(uint8_t reason, const MatchStateRecord& m);
 // The stop for the other side being away too long: team is the team that loses.
-OnlineMessage AwayStop(uint8_t team, uint8_t end, uint8_t delivery);
+OnlineMessage AwayStop(uint8_t team, const MatchStateRecord& m);
 
 // A stop's words in this device's own: what the box and the status line say, without the final
 // full stop. sentHere matters only for a stop found in the history. Every code has words; a stop
