@@ -117,6 +117,63 @@ TEST(OnlineSession, TheOtherSideIsAwayWhenGoneOrSilentInTheMiddleOfADelivery) {
     EXPECT_EQ(tiny[0], 0);
 }
 
+// What a connection brings and owes, as the game sees it.
+enum ConnectionHappening { Opened, Handed, AckedAll, AckedSome, Brought };
+struct ConnectionStep {
+    int64_t at;
+    ConnectionHappening what;
+};
+
+// A connection is dead only when an acknowledgement is owed and nothing at all has come for the
+// bound: an idle connection that owes nothing is alive however quiet, and every acknowledgement
+// or line starts the count again.
+TEST(OnlineSession, AConnectionThatOwesAnAcknowledgementAndBringsNothingIsDead) {
+    const int64_t bound = kOnlineAckSilenceMs;
+    struct Case {
+        const char* what;
+        std::vector<ConnectionStep> steps;
+        int64_t now;
+        bool dead;
+    };
+    const Case cases[] = {
+        {"quiet, owing nothing", {{1000, Opened}}, 1000 + 10 * bound, false},
+        {"a message handed, no answer", {{1000, Opened}, {2000, Handed}}, 2000 + bound, true},
+        {"just short of the bound", {{1000, Opened}, {2000, Handed}}, 2000 + bound - 1, false},
+        {"a second message keeps the first's wait", {{1000, Opened}, {2000, Handed}, {9000, Handed}}, 2000 + bound,
+         true},
+        {"all acknowledged", {{1000, Opened}, {2000, Handed}, {2100, AckedAll}}, 2000 + 10 * bound, false},
+        {"some acknowledged: the rest wait from then",
+         {{1000, Opened}, {2000, Handed}, {2100, Handed}, {3000, AckedSome}}, 2000 + bound, false},
+        {"the rest unanswered past the bound", {{1000, Opened}, {2000, Handed}, {3000, AckedSome}}, 3000 + bound, true},
+        {"owing, but other lines still coming", {{1000, Opened}, {2000, Handed}, {15000, Brought}}, 2000 + bound, false},
+        {"opened again: nothing owed on the new one", {{1000, Opened}, {2000, Handed}, {5000, Opened}},
+         2000 + 10 * bound, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnlineConnectionRecord connection{};
+        for (const ConnectionStep& s : c.steps) {
+            switch (s.what) {
+                case Opened:
+                    ConnectionOpened(&connection, s.at);
+                    break;
+                case Handed:
+                    ConnectionOwes(&connection, true, false, s.at);
+                    break;
+                case AckedAll:
+                case AckedSome:
+                    ConnectionHeard(&connection, s.at);
+                    ConnectionOwes(&connection, s.what == AckedSome, true, s.at);
+                    break;
+                case Brought:
+                    ConnectionHeard(&connection, s.at);
+                    break;
+            }
+        }
+        EXPECT_EQ(ConnectionDead(connection, c.now), c.dead);
+    }
+}
+
 MatchStateRecord At(uint8_t end, uint8_t delivery, uint8_t team) {
     MatchStateRecord m{};
     m.CurrentEnd = end;

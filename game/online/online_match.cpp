@@ -125,6 +125,7 @@ void PumpSends() {
         size_t n = FormatRelaySend(e.id, e.text, e.length, line, sizeof line);
         if (n && !PlatformNetSend(Online.connection, line, n)) return;
         o.sentId = e.id;
+        ConnectionOwes(&Online.heard, true, false, now);
         o.tokens -= 1000;
     }
 }
@@ -156,6 +157,7 @@ void Acknowledged(int64_t id) {
     while (EntryAt(at, &e) && e.id <= id) at += 12 + e.length;
     std::memmove(o.bytes, o.bytes + at, o.used - at);
     o.used -= at;
+    ConnectionOwes(&Online.heard, EntryAt(0, &e) && e.id <= o.sentId, true, Now());
 }
 
 OnlineMessage& Blank(uint8_t kind) {
@@ -211,6 +213,7 @@ void Connect() {
     Online.askedForSeat = 0;
     char error[160] = "";
     Online.connection = PlatformNetOpen(Online.relayUrl, error, sizeof error);
+    ConnectionOpened(&Online.heard, Now());
     if (!Online.connection) {
         char text[480];
         std::snprintf(text, sizeof text, "Online play: %s: %s", Online.relayUrl, error);
@@ -500,6 +503,7 @@ void TakeLines() {
     for (int i = 0; i < kLinesAPump && OnlineActive(); i++) {
         size_t length = 0;
         if (!PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &length)) return;
+        ConnectionHeard(&Online.heard, Now());
         TakeLine(length);
     }
 }
@@ -507,6 +511,13 @@ void TakeLines() {
 void KeepConnected() {
     char why[160] = "";
     int state = PlatformNetState(Online.connection, why, sizeof why);
+    // A connection that owes an acknowledgement and brings nothing is dead, even where nothing
+    // below the game can tell (a page cannot ping): it is dropped and taken up again.
+    if (state == NET_OPEN && Online.joinedOnce && ConnectionDead(Online.heard, Now())) {
+        PlatformNetClose(Online.connection);
+        Online.connection = 0;
+        state = NET_CLOSED;
+    }
     if (state == NET_CLOSED) {
         if (Online.droppedAt == 0) {
             Online.droppedAt = Now();

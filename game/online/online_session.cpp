@@ -82,6 +82,25 @@ size_t StalledDeliveryStatus(const OnlineLivenessRecord& live, uint8_t team, int
     return AwayWords(live, team, now, "no word from the %s device for %lld:%02lld", out, size);
 }
 
+void ConnectionOpened(OnlineConnectionRecord* c, int64_t now) {
+    c->heardAt = now;
+    c->owedSince = 0;
+}
+
+void ConnectionHeard(OnlineConnectionRecord* c, int64_t now) { c->heardAt = now; }
+
+void ConnectionOwes(OnlineConnectionRecord* c, bool owes, bool acknowledged, int64_t now) {
+    if (!owes) {
+        c->owedSince = 0;
+    } else if (c->owedSince == 0 || acknowledged) {
+        c->owedSince = now;
+    }
+}
+
+bool ConnectionDead(const OnlineConnectionRecord& c, int64_t now) {
+    return c.owedSince != 0 && now - c.owedSince >= kOnlineAckSilenceMs && now - c.heardAt >= kOnlineAckSilenceMs;
+}
+
 OnlineMessage MatchStop(uint8_t reason, const MatchStateRecord& m) {
     OnlineMessage stop;
     std::memset(&stop, 0, sizeof stop);

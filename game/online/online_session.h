@@ -51,6 +51,21 @@ size_t StalledDeliveryWords(const OnlineLivenessRecord& live, uint8_t team, int6
 // The same for the status line: "no word from the Blue device for 0:42".
 size_t StalledDeliveryStatus(const OnlineLivenessRecord& live, uint8_t team, int64_t now, char* out, size_t size);
 
+// This device's connection to the relay as the game sees it, for a host that cannot ping (a
+// browser page): the relay acknowledges every message at once, so a connection that owes an
+// acknowledgement and has brought nothing at all for kOnlineAckSilenceMs is dead.
+constexpr int64_t kOnlineAckSilenceMs = 20 * 1000;
+struct OnlineConnectionRecord {
+    int64_t heardAt;    // real ms the connection last brought anything (or was opened)
+    int64_t owedSince;  // real ms an acknowledgement has been owed since (0: none)
+};
+void ConnectionOpened(OnlineConnectionRecord* c, int64_t now);
+void ConnectionHeard(OnlineConnectionRecord* c, int64_t now);
+// After a message handed to the connection or an acknowledgement: whether any message handed to
+// it is still unacknowledged. An acknowledgement that leaves more owed starts their wait anew.
+void ConnectionOwes(OnlineConnectionRecord* c, bool owes, bool acknowledged, int64_t now);
+bool ConnectionDead(const OnlineConnectionRecord& c, int64_t now);
+
 // Who words a stop: the device that sends it, the one it is sent to, or a device that finds it in
 // the room's history (sentHere: this device's seat sent it).
 enum OnlineStopTold : uint8_t { StopSentHere = 0, StopReceived = 1, StopInHistory = 2 };
