@@ -551,9 +551,10 @@ void KeepConnected() {
 
 void ShowTurnStatus() {
     if (Online.stage != OnlinePlaying || Online.droppedAt) return;
-    // A delivery under way whose device has gone quiet: the status line says what the ice says.
+    // A delivery under way whose device is still connected but has gone quiet: the status line
+    // says what the ice says (one whose connection has gone is waited for, as at any time).
     char stalled[80];
-    if (Online.incoming.active &&
+    if (Online.incoming.active && Online.present[OtherSeat()] &&
         StalledDeliveryStatus(Online.live, Online.incoming.team, Now(), stalled, sizeof stalled) > 0) {
         Status(stalled);
         return;
