@@ -290,6 +290,34 @@ TEST(MatchLogFormat, LinesReadBackAsWrittenInAnyPieces) {
     }
 }
 
+// An online match the other device stayed away from names the side that stayed as its winner,
+// whatever the points, and reads back so; a winner that is neither side is refused.
+TEST(MatchLogFormat, AMatchWonByStayingNamesTheSideThatStayed) {
+    const std::string head = Line(FormatMatchLogSetUp, NewSetUp(LogTwoPlayer, 1));
+    for (uint8_t away : {0, 1}) {
+        MatchLogResult r = LeftResult(1);
+        r.ended = EndedAway;
+        r.awayTeam = away;
+        const std::string result = ResultLine(r);
+        EXPECT_NE(result.find(R"("ended":"away")"), std::string::npos) << result;
+        EXPECT_NE(result.find(away == 0 ? R"("winner":"red")" : R"("winner":"blue")"), std::string::npos) << result;
+        auto log = std::make_unique<MatchLog>();
+        MatchLogError error{};
+        ASSERT_TRUE(ReadLog(head + result, log.get(), &error)) << error.text << "\n" << result;
+        EXPECT_EQ(log->result.ended, EndedAway);
+        EXPECT_EQ(log->result.awayTeam, away);
+        for (const char* winner : {"\"none\"", "\"tie\""}) {
+            std::string bad = result;
+            const size_t at = bad.find("\"winner\":") + 9;
+            bad.replace(at, bad.find('}', at) - at, winner);
+            auto refused = std::make_unique<MatchLog>();
+            EXPECT_FALSE(ReadLog(head + bad, refused.get(), &error)) << bad;
+            EXPECT_NE(std::string(error.text).find("a match won by staying is won by blue or red"), std::string::npos)
+                << error.text;
+        }
+    }
+}
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {

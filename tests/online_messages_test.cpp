@@ -92,10 +92,20 @@ TEST(OnlineMessages, EveryKindReadsBackAsWritten) {
     auto stop = std::make_unique<OnlineMessage>();
     std::memset(stop.get(), 0, sizeof *stop);
     stop->kind = OnlineStop;
-    std::strcpy(stop->reason, "the stones differ \"here\"");
+    stop->stop = OnlineStopStonesDiffer;
+    stop->end = 2;
+    stop->delivery = 7;
+    stop->team = 1;
+    EXPECT_EQ(Text(*stop), R"({"kind":"stop","reason":"stonesDiffer","end":3,"delivery":7,"team":1})");
     r = ReadText(Text(*stop));
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_STREQ(r.message->reason, "the stones differ here");
+    EXPECT_EQ(r.message->stop, OnlineStopStonesDiffer);
+    EXPECT_EQ(r.message->end, 2);
+    EXPECT_EQ(r.message->delivery, 7);
+    // A stop of no reason this version knows is not sent.
+    stop->stop = 0;
+    char unsent[kOnlineMessageText];
+    EXPECT_EQ(FormatOnlineMessage(*stop, unsent, sizeof unsent), 0u);
 }
 
 TEST(OnlineMessages, MessagesNoScreenCouldSendAreRefused) {
@@ -109,9 +119,9 @@ TEST(OnlineMessages, MessagesNoScreenCouldSendAreRefused) {
         {"{\"kind\":", "not JSON"},
         {"[1,2]", "not an object"},
         {R"({"kind":"teleport"})", "kind is not one this version knows"},
-        {R"({"kind":"setUp","version":1,"ends":2,"drawSeed":1})", "ends is out of range"},
-        {R"({"kind":"setUp","version":1,"ends":11,"drawSeed":1})", "ends is out of range"},
-        {R"({"kind":"setUp","version":2,"ends":5,"drawSeed":1})", "version is out of range"},
+        {R"({"kind":"setUp","version":2,"ends":2,"drawSeed":1})", "ends is out of range"},
+        {R"({"kind":"setUp","version":2,"ends":11,"drawSeed":1})", "ends is out of range"},
+        {R"({"kind":"setUp","version":3,"ends":5,"drawSeed":1})", "version is out of range"},
         {"{\"kind\":\"release\"," + where + ",\"shot\":{\"spin\":14,\"aimX\":119,\"aimY\":1742,\"power\":30,"
                                                "\"controls\":[]},\"through\":3}",
          "shot.power is out of range"},
@@ -133,6 +143,9 @@ TEST(OnlineMessages, MessagesNoScreenCouldSendAreRefused) {
         {"{\"kind\":\"rest\"," + where + ",\"controls\":[],\"digest\":\"12\"}", "digest is not 16 hex digits"},
         {"{\"kind\":\"digest\"," + where + ",\"digest\":\"0123456789ABCDEF\"}", "digest is not 16 hex digits"},
         {"{\"kind\":\"stop\",\"reason\":\"" + std::string(5000, 'x') + "\"}", "too long"},
+        // A stop is a code: words of the other device's are never taken.
+        {"{\"kind\":\"stop\",\"reason\":\"Blue resigned\"," + where + "}", "reason is not one this version knows"},
+        {R"({"kind":"stop","reason":"away"})", "missing"},
     };
     for (const Case& c : cases) {
         Read r = ReadText(c.text);

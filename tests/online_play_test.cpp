@@ -430,9 +430,9 @@ TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
         EXPECT_EQ(host.status, 1) << host.seen;
         EXPECT_NE(host.seen.find("The match stops: the other device sent"), std::string::npos) << host.seen;
         EXPECT_NE(host.seen.find(c.named), std::string::npos) << host.seen;
-        // The peer is told why.
+        // The peer is told why, as a code: the words are its own to say.
         const std::string told = BotReadUntil(&bot, "\"kind\":\"stop\"", std::chrono::seconds(20));
-        EXPECT_NE(told.find(c.named), std::string::npos) << told;
+        EXPECT_NE(told.find("\"reason\":\"impossible\""), std::string::npos) << told;
     }
     EXPECT_EQ(relay.pid > 0 && kill(relay.pid, 0) == 0, true) << "the relay went down";
 }
@@ -470,7 +470,8 @@ TEST_F(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
     Bot back;
     ASSERT_TRUE(BotConnect(&back, url, "{\"type\":\"resume\",\"room\":\"" + code + "\",\"token\":\"" + token + "\"}"));
     const std::string told = BotReadUntil(&back, "\"kind\":\"stop\"", std::chrono::seconds(20));
-    EXPECT_NE(told.find("did not come back in time: Red wins the match"), std::string::npos) << told;
+    EXPECT_NE(told.find("\"reason\":\"away\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\"team\":0"), std::string::npos) << told;
 }
 #endif
 
@@ -517,7 +518,7 @@ TEST_F(OnlinePlay, StonesThatDifferStopTheMatch) {
     const Case cases[] = {
         {"its digest of the host's stone",
          {R"({"kind":"digest","end":1,"delivery":1,"team":1,)" + wrong + "}"},
-         "the other device's stones differ after end 1, delivery 1"},
+         "the stones differ after end 1, delivery 1"},
         {"the digest of its own stone",
          {R"({"kind":"release","end":1,"delivery":2,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
           R"("power":9.5,"controls":[]},"through":0})",
@@ -819,7 +820,7 @@ TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
     ASSERT_TRUE(BotConnect(host.get(), url, "{\"type\":\"create\"}"));
     json joined = json::parse(BotRead(host.get(), std::chrono::seconds(10)));
     const std::string code = joined["room"];
-    const std::string setUp = "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":1,\"ends\":3,\"drawSeed\":3}}";
+    const std::string setUp = "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":2,\"ends\":3,\"drawSeed\":3}}";
     ASSERT_TRUE(PlatformNetSend(host->connection, setUp.data(), setUp.size()));
 
     fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
@@ -964,7 +965,7 @@ TEST_F(OnlinePlay, RelayFaultsAreSaidInPlayersWords) {
     json joined = json::parse(BotRead(&host, std::chrono::seconds(10)));
     const std::string code = joined["room"];
     const std::string setUp =
-        "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":1,\"ends\":3,\"drawSeed\":3}}";
+        "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":2,\"ends\":3,\"drawSeed\":3}}";
     ASSERT_TRUE(PlatformNetSend(host.connection, setUp.data(), setUp.size()));
     fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
     const fs::path shot = dir.path / "relay_unreachable.png";
@@ -1105,6 +1106,247 @@ TEST_F(OnlinePlay, ACertificateThatFailsVerificationIsRefusedNamingTheFault) {
     }
     // Not one room: nothing of the game's reached the relay.
     EXPECT_FALSE(WaitFor(&relay, "created", std::chrono::seconds(1))) << relay.seen;
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+namespace {
+
+// A host throwing its stones from script, with its match log and variables of its own; the room's
+// code, or "" when it showed none.
+std::string StartLoggedHost(Child* host, const fs::path& dir, const std::string& url, const fs::path& script,
+                            const std::vector<std::string>& extra = {}) {
+    fs::remove_all(dir / "host");
+    fs::copy(GLISSARA_GAMEDIR, dir / "host", fs::copy_options::recursive);
+    if (!Start(host,
+               {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir / "host").string(), "--online",
+                "--relay", url, "--online-shots", script.string(), "--match-log", (dir / "host.jsonl").string()},
+               (dir / "host.err").string(), extra) ||
+        !WaitFor(host, "Glissara --join ", std::chrono::seconds(30)))
+        return "";
+    return host->seen.substr(host->seen.find("Glissara --join ") + 16, 11);
+}
+
+// The result line of a match log, or "".
+std::string ResultLine(const fs::path& log) {
+    std::ifstream in(log);
+    std::string result;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"type\":\"result\"") != std::string::npos) result = line;
+    return result;
+}
+
+// The guest's seat taken by a bot that lets the host's first stone come to rest, then releases
+// Blue's stone with its sweeping known through `through` and sends nothing more, staying
+// connected. False when the room did not get that far.
+bool ReleaseAndFallSilent(Bot* bot, const std::string& url, const std::string& code, int through) {
+    if (!BotConnect(bot, url, JoinLine(code))) return false;
+    if (BotReadUntil(bot, "\"kind\":\"rest\"", std::chrono::seconds(60)).find("\"delivery\":1") == std::string::npos)
+        return false;
+    const std::string release =
+        R"({"type":"send","id":1,"body":{"kind":"release","end":1,"delivery":2,"team":0,"shot":{"spin":14,)"
+        R"("aimX":119,"aimY":1742,"power":9.5,"controls":[]},"through":)" +
+        std::to_string(through) + "}}";
+    return PlatformNetSend(bot->connection, release.data(), release.size()) != 0;
+}
+
+}  // namespace
+
+// The other device releases a stone and then sends nothing, its connection still open: once its
+// delivery has gone unheard for long enough the host counts that player away since its last word,
+// as if gone, says whose device is silent and for how long, and wins on time (the limit made short
+// here); its log says it won, the peer is told why.
+TEST_F(OnlinePlay, ADeliveryThatGoesSilentCountsItsPlayerAwayAndTheMatchIsWonOnTime) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = Script();
+    ASSERT_FALSE(script.empty());
+    Child host;
+    const std::string code = StartLoggedHost(&host, dir.path, url, script, {"GLISSARA_ONLINE_AWAY_MS=20000"});
+    ASSERT_NE(code, "") << host.seen;
+    Bot bot;
+    ASSERT_TRUE(ReleaseAndFallSilent(&bot, url, code, 0));
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(90))) << host.seen;
+    EXPECT_EQ(host.status, 1) << host.seen;
+    // Silent since its release: away from then, said from the bound on, lost 20 s after it.
+    EXPECT_NE(host.seen.find("no word from the Blue device for 0:1"), std::string::npos) << host.seen;
+    EXPECT_EQ(host.seen.find("no word from the Blue device for 0:0"), std::string::npos) << host.seen;
+    EXPECT_NE(host.seen.find("The match stops: the Blue player did not come back in time: Red wins the match."),
+              std::string::npos)
+        << host.seen;
+    // The log's end and winner are the box's, whatever the points.
+    const std::string result = ResultLine(dir.path / "host.jsonl");
+    EXPECT_NE(result.find("\"ended\":\"away\""), std::string::npos) << result;
+    EXPECT_NE(result.find("\"winner\":\"red\""), std::string::npos) << result;
+    test::RunResult replay = test::RunProgram(Binary("glissara-sim"), {"replay", (dir.path / "host.jsonl").string()});
+    EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+    EXPECT_NE(replay.out.find("won by Red, Blue away"), std::string::npos) << replay.out;
+    const std::string told = BotReadUntil(&bot, "\"kind\":\"stop\"", std::chrono::seconds(20));
+    EXPECT_NE(told.find("\"reason\":\"away\""), std::string::npos) << told;
+}
+
+// A game waiting on the other device's delivery, with its stone held mid-way or at rest before
+// the delivery's last word, ends at once on SIGTERM, as if its window were closed: status 0 and
+// the match log closed as a match left.
+TEST_F(OnlinePlay, AGameWaitingOnTheOtherDeviceEndsAtOnceOnSigterm) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = Script();
+    ASSERT_FALSE(script.empty());
+    const struct {
+        const char* what;
+        int through;  // the released stone's sweeping known through this tick
+    } cases[] = {{"a stone held mid-way", 0}, {"a stone at rest before the delivery's rest", 100000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child host;
+        const std::string code = StartLoggedHost(&host, dir.path, url, script);
+        ASSERT_NE(code, "") << host.seen;
+        Bot bot;
+        ASSERT_TRUE(ReleaseAndFallSilent(&bot, url, code, c.through));
+        ASSERT_TRUE(WaitFor(&host, "the other player is delivering", std::chrono::seconds(30))) << host.seen;
+        // The stone run as far as its sweeping is known: the delivery's line is in the log once it
+        // is at rest.
+        auto logged = [&] {
+            std::ifstream in(dir.path / "host.jsonl");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return text.find("\"delivery\":2") != std::string::npos;
+        };
+        if (c.through > 0) {
+            for (auto until = Clock::now() + std::chrono::seconds(60); !logged() && Clock::now() < until;)
+                WaitFor(&host, "\x01", std::chrono::seconds(1));
+            ASSERT_TRUE(logged()) << host.seen;
+        }
+        const auto signalled = Clock::now();
+        kill(host.pid, SIGTERM);
+        ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(30))) << host.seen;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled).count();
+        EXPECT_LT(took, 5000) << host.seen;
+        EXPECT_EQ(host.status, 0) << host.seen;
+        const std::string result = ResultLine(dir.path / "host.jsonl");
+        EXPECT_NE(result.find("\"ended\":\"left\""), std::string::npos) << result;
+    }
+}
+
+namespace {
+
+// A link between one game and the relay that passes bytes as they come, until it is told to go
+// silent: from then on what its connections carry is dropped both ways, their sockets left open,
+// as a cut somewhere on the way does; connections made later pass again.
+struct SilentLink {
+    int listener = -1;
+    uint16_t port = 0, relayPort = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> silentBelow{0};  // connections numbered below this carry nothing
+    std::mutex lock;
+    std::vector<int> sockets;
+    std::vector<std::thread> threads;
+    int made = 0;
+
+    ~SilentLink() {
+        stopping = true;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            for (int fd : sockets) shutdown(fd, SHUT_RDWR);
+        }
+        if (listener >= 0) shutdown(listener, SHUT_RDWR), close(listener);
+        for (std::thread& t : threads) t.join();
+        for (int fd : sockets) close(fd);
+    }
+
+    void GoSilent() {
+        std::lock_guard<std::mutex> held(lock);
+        silentBelow = made;
+    }
+
+    static void Pass(SilentLink* link, int number, int from, int to) {
+        char buffer[16384];
+        for (ssize_t n; (n = recv(from, buffer, sizeof buffer, 0)) > 0;) {
+            if (number < link->silentBelow) continue;
+            if (send(to, buffer, (size_t)n, MSG_NOSIGNAL) != n) break;
+        }
+        if (number >= link->silentBelow || link->stopping) shutdown(to, SHUT_RDWR);
+    }
+
+    bool Start(uint16_t toPort) {
+        relayPort = toPort;
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener, (sockaddr*)&a, sizeof a) != 0 || listen(listener, 16) != 0) return false;
+        socklen_t size = sizeof a;
+        getsockname(listener, (sockaddr*)&a, &size);
+        port = ntohs(a.sin_port);
+        threads.emplace_back([this] {
+            for (;;) {
+                int client = accept(listener, nullptr, nullptr);
+                if (client < 0 || stopping) {
+                    if (client >= 0) close(client);
+                    return;
+                }
+                int upstream = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in r{};
+                r.sin_family = AF_INET;
+                r.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                r.sin_port = htons(relayPort);
+                if (connect(upstream, (sockaddr*)&r, sizeof r) != 0) {
+                    close(client), close(upstream);
+                    continue;
+                }
+                std::lock_guard<std::mutex> held(lock);
+                const int number = made++;
+                sockets.push_back(client);
+                sockets.push_back(upstream);
+                threads.emplace_back(Pass, this, number, client, upstream);
+                threads.emplace_back(Pass, this, number, upstream, client);
+            }
+        });
+        return true;
+    }
+};
+
+}  // namespace
+
+// The host's link goes silent in the middle of the match without closing: its game finds the
+// connection dead within 30 s, takes its seat up again as after a closed one, and both games end
+// with the records' match.
+TEST_F(OnlinePlay, AConnectionCutSilentlyIsFoundAndTakenUpAgain) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = Script();
+    ASSERT_FALSE(script.empty());
+    const Logged expected = ReadLog(script);
+    SilentLink link;
+    ASSERT_TRUE(link.Start((uint16_t)std::stoi(url.substr(url.rfind(':') + 1))));
+    const std::string through = "ws://127.0.0.1:" + std::to_string(link.port) + "/ws";
+    Child host, guest;
+    const std::string code = StartLoggedHost(&host, dir.path, through, script);
+    ASSERT_NE(code, "") << host.seen;
+    fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);
+    ASSERT_TRUE(Start(&guest,
+                      {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "guest").string(),
+                       "--join", code, "--relay", url, "--online-shots", script.string(), "--match-log",
+                       (dir.path / "guest.jsonl").string()},
+                      (dir.path / "guest.err").string()));
+    auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (Count(guest.seen, "the other player is delivering") < 3 && Clock::now() < deadline)
+        WaitFor(&guest, "\x01", std::chrono::seconds(1));
+    ASSERT_GE(Count(guest.seen, "the other player is delivering"), 3u) << guest.seen;
+    const size_t before = host.seen.size();
+    const auto cut = Clock::now();
+    link.GoSilent();
+    ASSERT_TRUE(WaitFor(&host, "connection lost: trying again", std::chrono::seconds(60))) << host.seen;
+    const auto found = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - cut).count();
+    EXPECT_EQ(host.seen.substr(0, before).find("connection lost"), std::string::npos) << host.seen;
+    EXPECT_LT(found, 30000);
+    ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(300))) << host.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
+    EXPECT_EQ(host.status, 0) << host.seen;
+    EXPECT_EQ(guest.status, 0) << guest.seen;
+    for (const char* side : {"host.jsonl", "guest.jsonl"}) {
+        SCOPED_TRACE(side);
+        const Logged played = ReadLog(dir.path / side);
+        EXPECT_EQ(played.deliveries, expected.deliveries);
+        EXPECT_EQ(played.result, expected.result);
+    }
 }
 #endif
 

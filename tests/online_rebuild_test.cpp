@@ -207,16 +207,21 @@ TEST(OnlineRebuild, AHistoryThatCouldNotHaveBeenPlayedIsRefused) {
         EXPECT_EQ(Play(h, 1, r.get()), c.fault);
     }
 
-    // A stop in the history: the match is not to go on, with the reason sent.
+    // A stop in the history: the match is not to go on, for the reason sent, by the seat that sent it.
     History h;
     h.Deliver(0, true);
     OnlineMessage stop = Blank(OnlineStop);
-    std::strcpy(stop.reason, "the Red player did not come back in time");
+    stop.stop = OnlineStopAway;
+    stop.team = 1;
+    stop.end = 0;
+    stop.delivery = 2;
     h.sent.push_back({0, stop});
     h.Deliver(1, true);
     auto r = std::make_unique<OnlineRebuildRecord>();
     EXPECT_EQ(Play(h, 1, r.get()), "");
     EXPECT_TRUE(r->stopped);
-    EXPECT_STREQ(r->reason, "the Red player did not come back in time");
+    EXPECT_EQ(r->stopReason, OnlineStopAway);
+    EXPECT_EQ(r->stopSeat, 0);
+    EXPECT_EQ(r->stopTeam, 1);
     EXPECT_EQ(r->ownMessages, h.CountOf(1));
 }

@@ -153,11 +153,19 @@ const char* ModeName(uint8_t mode) {
 }
 
 const char* EndingName(uint8_t ended) {
-    return ended == EndedPlayed ? "played" : ended == EndedMatchEndKey ? "matchEndKey" : "left";
+    return ended == EndedPlayed ? "played" : ended == EndedMatchEndKey ? "matchEndKey" : ended == EndedAway ? "away" : "left";
 }
 
 const char* Winner(const int32_t totals[2]) {
     return totals[0] > totals[1] ? "blue" : totals[1] > totals[0] ? "red" : "tie";
+}
+
+// The winner a result line names: by the totals, none for a match left, and for a match the other
+// device stayed away from, the side that stayed.
+const char* ResultWinner(const MatchLogResult& r) {
+    if (r.ended == EndedLeft) return "none";
+    if (r.ended == EndedAway) return r.awayTeam == 0 ? "red" : "blue";
+    return Winner(r.totals);
 }
 
 const char* LevelText(uint8_t level) {
@@ -274,7 +282,7 @@ void FormatMatchLogResult(const MatchLogResult& r, MatchLogLine* out) {
     Put(&t, ",\"totals\":");
     PutPair(&t, r.totals[0], r.totals[1]);
     Put(&t, ",\"winner\":\"");
-    Put(&t, r.ended == EndedLeft ? "none" : Winner(r.totals));
+    Put(&t, ResultWinner(r));
     Put(&t, "\"}");
     EndLine(&t, out);
 }
@@ -527,7 +535,7 @@ bool ScoresValue(Ctx* c, const JsonValue& v, const char* name, int count, uint8_
 const char* const kModes[] = {"versus", "twoPlayer", "computers"};
 const char* const kLevels[] = {"EASY", "NORMAL", "HARD", "ENGINE"};
 const char* const kThrowers[] = {"human", "computer"};
-const char* const kEndings[] = {"played", "matchEndKey", "left"};
+const char* const kEndings[] = {"played", "matchEndKey", "left", "away"};
 const char* const kControlKinds[] = {"tap", "strength"};
 
 // A computer level; with engine, also ENGINE, a side played by an outside program.
@@ -828,7 +836,7 @@ bool ReadResult(Ctx* c, const JsonValue& root) {
     MatchLogReader* r = c->reader;
     MatchLogResult res{};
     res.line = r->line;
-    int ended = NamedField(c, root, "ended", "ended", kEndings, 3);
+    int ended = NamedField(c, root, "ended", "ended", kEndings, 4);
     if (ended < 0) return false;
     res.ended = (uint8_t)ended;
     if (res.ended == EndedPlayed && !r->over) {
@@ -874,8 +882,18 @@ bool ReadResult(Ctx* c, const JsonValue& root) {
         return Damage(c, "totals do not add up the scores");
     const JsonValue* winner;
     if (!Required(c, root, "winner", "winner", JsonString, &winner)) return false;
-    if (!JsonStringIs(c->json, *winner, res.ended == EndedLeft ? "none" : Winner(res.totals)))
+    if (res.ended == EndedAway) {
+        // The side that stayed won, whatever the totals.
+        if (JsonStringIs(c->json, *winner, "blue")) {
+            res.awayTeam = 1;
+        } else if (JsonStringIs(c->json, *winner, "red")) {
+            res.awayTeam = 0;
+        } else {
+            return Damage(c, "winner: a match won by staying is won by blue or red");
+        }
+    } else if (!JsonStringIs(c->json, *winner, ResultWinner(res))) {
         return Damage(c, "winner does not follow from the totals");
+    }
     c->log->result = res;
     c->log->hasResult = 1;
     return true;

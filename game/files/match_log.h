@@ -22,7 +22,9 @@ constexpr int kRulesDataBrushValues = 62;  // 31 (x, y) pairs of each sweeper fr
 constexpr uint8_t kLogEngineSide = 3;
 
 enum MatchLogMode : uint8_t { LogVersus = 0, LogTwoPlayer = 1, LogComputers = 2 };
-enum MatchLogEnding : uint8_t { EndedPlayed = 0, EndedMatchEndKey = 1, EndedLeft = 2 };
+// EndedAway: an online match the other device stayed away from past the limit, won by the side
+// that stayed.
+enum MatchLogEnding : uint8_t { EndedPlayed = 0, EndedMatchEndKey = 1, EndedLeft = 2, EndedAway = 3 };
 
 struct MatchLogSetUp {
     uint8_t mode;
@@ -61,6 +63,7 @@ struct MatchLogResult {
     uint8_t scoreCount;  // the match's ends; all ten for the match-end key, which fills them all
     uint8_t scores[kMaxEnds][2];
     int32_t totals[2];
+    uint8_t awayTeam;  // EndedAway: the team whose device stayed away; the other won
 };
 
 struct MatchLog {

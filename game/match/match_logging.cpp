@@ -126,10 +126,12 @@ void LogDelivery() {
     WriteLine();
 }
 
-void EndMatchLogging(uint8_t ended) {
+void EndMatchLogging(uint8_t ended, uint8_t awayTeam) {
     MatchLoggingRecord& g = MatchLogging;
     if (!g.open) return;
-    FormatMatchLogResult(MatchLogResultFor(MatchState, ended), &g.line);
+    MatchLogResult result = MatchLogResultFor(MatchState, ended);
+    result.awayTeam = awayTeam;
+    FormatMatchLogResult(result, &g.line);
     WriteLine();
     if (!g.open) return;
     g.open = 0;

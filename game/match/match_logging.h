@@ -36,5 +36,6 @@ void NoteFirstTeamDraw(uint32_t seed, uint8_t teamBefore);
 void BeginMatchLogging(uint8_t resumed);
 // The delivery of LiveMatch.DeliveryCapture has come to rest.
 void LogDelivery();
-// The match ended (MatchLogEnding): its result line, and the file is closed.
-void EndMatchLogging(uint8_t ended);
+// The match ended (MatchLogEnding): its result line, and the file is closed. awayTeam: for
+// EndedAway, the team whose device stayed away.
+void EndMatchLogging(uint8_t ended, uint8_t awayTeam = 0);

@@ -91,7 +91,7 @@ void EndOfLog() {
         EndMatchSequence();
         return;
     }
-    if (r.ended == EndedLeft) {
+    if (r.ended == EndedLeft || r.ended == EndedAway) {
         PostQuitMessage(0);
         return;
     }

@@ -40,6 +40,8 @@ constexpr int kLinesAPump = 64;
 // The other team's set-up, aim and power are shown again at this share of their pace (the same
 // frames and views), so that its stone sets off here soon after it did there.
 constexpr uint32_t kRemotePanelFrameMs = 20, kRemotePanFrameMs = 16;
+// The ice's line over a stalled delivery: where the other waiting lines are.
+constexpr int32_t kStalledTextY = 290, kStalledTextRows = 12;
 
 // A spectator (both seats were taken) watches: every delivery is the other side's, and it sends
 // nothing.
@@ -141,6 +143,7 @@ void PumpSends() {
         size_t n = FormatRelaySend(e.id, e.text, e.length, line, sizeof line);
         if (n && !PlatformNetSend(Online.connection, line, n)) return;
         o.sentId = e.id;
+        ConnectionOwes(&Online.heard, true, false, now);
         o.tokens -= 1000;
     }
 }
@@ -172,6 +175,7 @@ void Acknowledged(int64_t id) {
     while (EntryAt(at, &e) && e.id <= id) at += 12 + e.length;
     std::memmove(o.bytes, o.bytes + at, o.used - at);
     o.used -= at;
+    ConnectionOwes(&Online.heard, EntryAt(0, &e) && e.id <= o.sentId, true, Now());
 }
 
 OnlineMessage& Blank(uint8_t kind) {
@@ -181,20 +185,30 @@ OnlineMessage& Blank(uint8_t kind) {
     return m;
 }
 
-// Both devices stop: the other is told why, this one says so.
-void StopBoth(const char* reason) {
+// A stop of this device's for reason, where the live match stands.
+OnlineMessage StopHere(uint8_t reason) { return MatchStop(reason, MatchState); }
+
+// Both devices stop: the other is sent the stop's code, this one says it in its words, with what
+// it found (detail) when there is more to say.
+void StopBoth(const OnlineMessage& stop, const char* detail = nullptr) {
+    char words[200], text[400];
+    WordStop(stop, StopSentHere, true, words, sizeof words);
+    char said[300];
+    if (detail && detail[0]) {
+        std::snprintf(said, sizeof said, "%s (%s)", words, detail);
+    } else {
+        std::snprintf(said, sizeof said, "%s", words);
+    }
     if (Watching()) {
-        char text[300];
-        std::snprintf(text, sizeof text, "The match cannot be watched on: %s.", reason);
+        std::snprintf(text, sizeof text, "The match cannot be watched on: %s.", said);
         Quit(text, 1);
         return;
     }
-    OnlineMessage& m = Blank(OnlineStop);
-    std::snprintf(m.reason, sizeof m.reason, "%s", reason);
-    SendMessage(m);
+    SendMessage(stop);
     Forget();
-    char text[300];
-    std::snprintf(text, sizeof text, "The match stops: %s. Both devices keep the match log.", reason);
+    const OnlineStopResult result = StopResult(stop);
+    EndMatchLogging(result.ended, result.awayTeam);
+    std::snprintf(text, sizeof text, "The match stops: %s. Both devices keep the match log.", said);
     Quit(text, 1);
 }
 
@@ -217,6 +231,7 @@ void Connect() {
     Online.askedForSeat = 0;
     char error[160] = "";
     Online.connection = PlatformNetOpen(Online.relayUrl, error, sizeof error);
+    ConnectionOpened(&Online.heard, Now());
     if (!Online.connection) {
         char text[480];
         std::snprintf(text, sizeof text, "Online play: %s: %s", Online.relayUrl, error);
@@ -245,6 +260,7 @@ void Joined(const RelayEvent& e) {
     std::memcpy(Online.room, e.room, sizeof Online.room);
     std::memcpy(Online.token, e.token, sizeof Online.token);
     Online.droppedAt = 0;
+    OwnConnection(&Online.live, true, Now());
     // Kept, so that this program started again with the room's code takes the seat back.
     if (!Online.joinedOnce && !Online.rejoining && e.seat >= 0) {
         OnlineSeatRecord kept{};
@@ -282,10 +298,11 @@ void DigestCame(const OnlineMessage& m) {
     if (!o.awaitingDigest || m.end != o.end || m.delivery != o.delivery) return;
     o.awaitingDigest = 0;
     if (m.digest != o.digest) {
-        char reason[120];
-        std::snprintf(reason, sizeof reason, "the other device's stones differ after end %d, delivery %d",
-                      m.end + 1, m.delivery);
-        StopBoth(reason);
+        OnlineMessage stop = StopHere(OnlineStopStonesDiffer);
+        stop.end = m.end;
+        stop.delivery = m.delivery;
+        stop.team = m.team;
+        StopBoth(stop);
     }
 }
 
@@ -294,9 +311,7 @@ int TakeBody(const RelayEvent& e) {
     OnlineMessage& m = Online.scratch;
     char error[200];
     if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error)) {
-        char reason[260];
-        std::snprintf(reason, sizeof reason, "the other device sent a message no screen could (%s)", error);
-        StopBoth(reason);
+        StopBoth(StopHere(OnlineStopImpossible), error);
         return 1;
     }
     switch (m.kind) {
@@ -316,11 +331,10 @@ int TakeBody(const RelayEvent& e) {
         case OnlineRest: {
             char fault[160];
             if (!TakeOnlineDelivery(&Online.incoming, m, MatchState, SeatTeam(e.seat), fault, sizeof fault)) {
-                char reason[240];
-                std::snprintf(reason, sizeof reason, "the other device sent an impossible delivery (%s)",
-                              fault);
-                StopBoth(reason);
+                StopBoth(StopHere(OnlineStopImpossible), fault);
+                return 1;
             }
+            OtherDeliveryHeard(&Online.live, Online.incoming.active != 0, Now());
             return 1;
         }
         case OnlineDigest:
@@ -328,8 +342,11 @@ int TakeBody(const RelayEvent& e) {
             return 1;
         case OnlineStop: {
             Forget();
-            char text[300];
-            std::snprintf(text, sizeof text, "The other device stopped the match: %s.", m.reason);
+            char words[200], text[300];
+            WordStop(m, StopReceived, false, words, sizeof words);
+            const OnlineStopResult result = StopResult(m);
+            EndMatchLogging(result.ended, result.awayTeam);
+            std::snprintf(text, sizeof text, "The other device stopped the match: %s.", words);
             Quit(text, 1);
             return 1;
         }
@@ -342,7 +359,7 @@ int TakeBody(const RelayEvent& e) {
 void Hold(size_t length) {
     OnlineHeldLines& h = Online.held;
     if (h.used + 4 + length > kOnlineHeldBytes) {
-        StopBoth("the other device sent too much ahead of the match");
+        StopBoth(StopHere(OnlineStopImpossible), "too much ahead of the match");
         return;
     }
     uint32_t n = (uint32_t)length;
@@ -373,17 +390,11 @@ void TakeHeldLines() {
 // the rules. The other device's delivery still under way is held for the screens.
 void RebuildLine(const RelayEvent& e, size_t length) {
     OnlineMessage& m = Online.scratch;
-    char error[200], reason[260];
-    if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error)) {
-        std::snprintf(reason, sizeof reason, "the room's history holds a message no screen could send (%s)",
-                      error);
-        StopBoth(reason);
-        return;
-    }
+    char error[200];
     OnlineRebuildRecord& r = Online.rebuild;
-    if (!RebuildFromMessage(&r, m, e.seat, LiveMatch.MatchRulesData, error, sizeof error)) {
-        std::snprintf(reason, sizeof reason, "the room's history cannot be played (%s)", error);
-        StopBoth(reason);
+    if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error) ||
+        !RebuildFromMessage(&r, m, e.seat, LiveMatch.MatchRulesData, error, sizeof error)) {
+        StopBoth(MatchStop(OnlineStopHistory, r.state), error);
         return;
     }
     // The delivery under way that this device's screens are to play: the other seat's, or for a
@@ -406,7 +417,16 @@ void FinishRebuild() {
     char text[300];
     if (r.stopped) {
         Forget();
-        std::snprintf(text, sizeof text, "The match was stopped: %s.", r.reason);
+        OnlineMessage stop;
+        std::memset(&stop, 0, sizeof stop);
+        stop.kind = OnlineStop;
+        stop.stop = r.stopReason;
+        stop.team = r.stopTeam;
+        stop.end = r.stopEnd;
+        stop.delivery = r.stopDelivery;
+        char words[200];
+        WordStop(stop, StopInHistory, r.stopSeat == Online.seat, words, sizeof words);
+        std::snprintf(text, sizeof text, "The match was stopped: %s.", words);
         Quit(text, 1);
         return;
     }
@@ -476,11 +496,7 @@ void TakeLine(size_t length) {
             Online.present[1] = e.present[1];
             if (Online.seat >= 0) {
                 uint8_t other = (uint8_t)(1 - Online.seat);
-                if (Online.present[other]) {
-                    Online.absentSince = 0;
-                } else if (Online.absentSince == 0) {
-                    Online.absentSince = Now();
-                }
+                OtherSeatPresence(&Online.live, Online.present[other] != 0, Now());
             }
             return;
         case RelayError: {
@@ -512,6 +528,7 @@ void TakeLines() {
     for (int i = 0; i < kLinesAPump && OnlineActive(); i++) {
         size_t length = 0;
         if (!PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &length)) return;
+        ConnectionHeard(&Online.heard, Now());
         TakeLine(length);
     }
 }
@@ -519,9 +536,17 @@ void TakeLines() {
 void KeepConnected() {
     char why[160] = "";
     int state = PlatformNetState(Online.connection, why, sizeof why);
+    // A connection that owes an acknowledgement and brings nothing is dead, even where nothing
+    // below the game can tell (a page cannot ping): it is dropped and taken up again.
+    if (state == NET_OPEN && Online.joinedOnce && ConnectionDead(Online.heard, Now())) {
+        PlatformNetClose(Online.connection);
+        Online.connection = 0;
+        state = NET_CLOSED;
+    }
     if (state == NET_CLOSED) {
         if (Online.droppedAt == 0) {
             Online.droppedAt = Now();
+            OwnConnection(&Online.live, false, Online.droppedAt);
             Online.retryAt = Online.droppedAt;
         }
         if (!Online.joinedOnce) {
@@ -559,6 +584,14 @@ bool EndBeingCounted() { return MatchState.DeliveryNumber > kStoneCount; }
 void ShowTurnStatus() {
     if (Online.stage != OnlinePlaying || Online.droppedAt) return;
     if (EndBeingCounted() && MatchState.ShotPhase != ResultsPhase) return ShowOnlineEndCounting();
+    // A delivery under way whose device is still connected but has gone quiet: the status line
+    // says what the ice says (one whose connection has gone is waited for, as at any time).
+    char stalled[80];
+    if (Online.incoming.active && Online.present[OtherSeat()] &&
+        StalledDeliveryStatus(Online.live, Online.incoming.team, Now(), stalled, sizeof stalled) > 0) {
+        Status(stalled);
+        return;
+    }
     if (Watching()) {
         char text[80];
         const char* team = TeamName(MatchState.TeamToDeliver);
@@ -586,13 +619,10 @@ void ShowTurnStatus() {
     }
 }
 
+// Away too long, gone or silent in the middle of a delivery: the other side loses.
 void CheckAbsence() {
-    if (Online.stage != OnlinePlaying || Online.absentSince == 0 || Watching()) return;
-    if (Now() - Online.absentSince < Online.comeBackMs) return;
-    char reason[160];
-    std::snprintf(reason, sizeof reason, "the %s player did not come back in time: %s wins the match",
-                  TeamName(RemoteTeam()), TeamName(LocalTeam()));
-    StopBoth(reason);
+    if (Online.stage != OnlinePlaying || Watching() || !OtherAwayTooLong(Online.live, Now())) return;
+    StopBoth(AwayStop(RemoteTeam(), MatchState));
 }
 
 // ---- The lobby ----
@@ -769,11 +799,12 @@ int StartOnlineMatch() {
     Online.hosting = o.online;
     Online.nextId = 1;
     // How long the other player may be away; a shorter time for tests.
-    Online.comeBackMs = kOnlineComeBackMs;
+    int64_t comeBackMs = kOnlineComeBackMs;
     if (const char* away = PlatformEnvironmentValue("GLISSARA_ONLINE_AWAY_MS")) {
         long long ms = std::atoll(away);
-        if (ms >= 100 && ms <= kOnlineComeBackMs) Online.comeBackMs = ms;
+        if (ms >= 100 && ms <= kOnlineComeBackMs) comeBackMs = ms;
     }
+    BeginOnlineLiveness(&Online.live, comeBackMs);
     if (o.relayUrl[0]) {
         Narrow(o.relayUrl, Online.relayUrl, sizeof Online.relayUrl);
     } else {
@@ -867,11 +898,39 @@ void OnlineMatchTick() {
     if (handler) handler();
 }
 
+namespace {
+
+// While the other side's delivery waits on its device and that device counts as away, the ice
+// under the frozen scene says whose device and for how long: the line's band of ice drawn again
+// under each new count.
+void ShowStalledDelivery() {
+    char16_t text[64];
+    const size_t length =
+        StalledDeliveryWords(Online.live, Online.incoming.team, Now(), text, sizeof text / sizeof text[0]);
+    if (length == 0 || Online.droppedAt) return;
+    DrawSheetPart(kStalledTextY, kStalledTextRows, MatchState.ViewY + (float)kStalledTextY);
+    DrawFontImage(&Assets.MatchFont, (const WCHAR*)text, (uint32_t)length, (kSheetWidth - 6 * (int32_t)length) / 2,
+                  kStalledTextY, 64, 1);
+    PresentFullScreen();
+}
+
+// The wait at rest for the other side's rest and digest: the messages pumped, so a quit ends it.
+int AwaitRestStep(void*) {
+    OnlinePump();
+    if (Online.incoming.complete || Online.stage != OnlinePlaying) return 1;
+    ShowStalledDelivery();
+    return 0;
+}
+
+}  // namespace
+
 bool OnlineTickKnown(int32_t tick) {
     if (Online.stage != OnlinePlaying || LiveMatch.RecordedControls.shot != &Online.incoming.shot)
         return true;
     OnlinePump();
-    return Online.stage != OnlinePlaying || tick <= Online.incoming.through;
+    if (Online.stage != OnlinePlaying || tick <= Online.incoming.through) return true;
+    ShowStalledDelivery();
+    return false;
 }
 
 namespace {
@@ -927,12 +986,11 @@ void OnlineDeliveryAtRest() {
         UseRecordedControls(nullptr);
         OnlineIncoming& in = Online.incoming;
         // The stones came to rest here once every tick they ran was known: the rest with its
-        // digest may still be on its way; it is waited for.
-        while (!in.complete && Online.stage == OnlinePlaying) {
-            OnlinePump();
-            if (!in.complete) ZulSleep(20);
-        }
+        // digest may still be on its way; it is waited for, as long as the program is not asked
+        // to end.
+        if (!in.complete && !AnimationLoop(50, AwaitRestStep, nullptr)) return;
         if (Online.stage != OnlinePlaying) return;
+        OtherDeliveryDone(&Online.live);
         OnlineMessage& m = Blank(OnlineDigest);
         m.end = in.end;
         m.delivery = in.delivery;
@@ -942,10 +1000,11 @@ void OnlineDeliveryAtRest() {
         SendMessage(m);
         ClearOnlineIncoming(&Online.incoming);
         if (theirs != digest) {
-            char reason[120];
-            std::snprintf(reason, sizeof reason, "the stones differ after end %d, delivery %d", m.end + 1,
-                          m.delivery);
-            StopBoth(reason);
+            OnlineMessage stop = StopHere(OnlineStopStonesDiffer);
+            stop.end = m.end;
+            stop.delivery = m.delivery;
+            stop.team = m.team;
+            StopBoth(stop);
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include "files/match_log.h"
 #include "online/online_messages.h"
 #include "online/online_rebuild.h"
+#include "online/online_session.h"
 #include "online/relay_client.h"
 #include "platform.h"
 
@@ -85,13 +86,13 @@ struct OnlineRecord {
     OnlineRebuildRecord rebuild;
     NETCONN connection;
     uint8_t askedForSeat;  // the seat was asked for on this connection
+    OnlineConnectionRecord heard;  // what the connection brought and owes, to find a dead one
     int64_t lastSeq;  // the last relay message taken
     int64_t nextId;   // this seat's next message id
     OnlineOutbox outbox;
     int64_t droppedAt;     // real ms the connection was found closed (0: it is up)
     int64_t retryAt;       // real ms of the next attempt to connect again
-    int64_t absentSince;   // real ms the other seat was seen gone (0: there)
-    int64_t comeBackMs;    // how long it may stay away before its side loses
+    OnlineLivenessRecord live;  // the other side's connection and delivery under way, as heard
     int64_t lastStatusAt;  // real ms
     char status[120];
     OnlineHeldLines held;

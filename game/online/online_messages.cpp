@@ -10,6 +10,8 @@
 namespace {
 
 const char* const kKinds[] = {"", "setUp", "release", "sweep", "rest", "digest", "stop"};
+const char* const kStopReasons[] = {"", "away", "stonesDiffer", "impossible", "history"};
+static_assert(sizeof kStopReasons / sizeof kStopReasons[0] == kOnlineStopReasons, "a name for every stop");
 constexpr int kKindCount = 7;
 
 struct Out {
@@ -139,17 +141,14 @@ size_t FormatOnlineMessage(const OnlineMessage& m, char* text, size_t size) {
         PutWhole(&o, m.ends);
         Put(&o, ",\"drawSeed\":");
         PutWhole(&o, m.drawSeed);
+    } else if (m.kind == OnlineStop && (m.stop == 0 || m.stop >= kOnlineStopReasons)) {
+        return 0;
     } else if (m.kind == OnlineStop) {
         Put(&o, ",\"reason\":\"");
-        char clean[sizeof m.reason];
-        size_t n = 0;
-        for (size_t i = 0; i < sizeof m.reason && m.reason[i]; i++)
-            if (m.reason[i] >= 0x20 && m.reason[i] < 0x7f && m.reason[i] != '"' && m.reason[i] != '\\')
-                clean[n++] = m.reason[i];
-        clean[n] = 0;
-        Put(&o, clean);
+        Put(&o, kStopReasons[m.stop]);
         Put(&o, "\"");
-    } else {
+    }
+    if (m.kind != OnlineSetUp) {
         Put(&o, ",\"end\":");
         PutWhole(&o, m.end + 1);
         Put(&o, ",\"delivery\":");
@@ -240,13 +239,10 @@ int ReadOnlineMessageValue(const JsonLineRecord& line, const JsonValue& root, On
         case OnlineStop: {
             const JsonValue* r = JsonMember(*json, root, "reason");
             if (!r || r->kind != JsonString) return Fault(&in, "missing field reason");
-            size_t n = 0;
-            for (uint32_t i = 0; i < r->length && n + 1 < sizeof out->reason; i++) {
-                char c = json->text[r->start + i];
-                if (c >= 0x20 && c < 0x7f && c != '\\') out->reason[n++] = c;
-            }
-            out->reason[n] = 0;
-            return 1;
+            for (uint8_t k = 1; k < kOnlineStopReasons; k++)
+                if (JsonStringIs(*json, *r, kStopReasons[k])) out->stop = k;
+            if (out->stop == 0) return Fault(&in, "reason is not one this version knows");
+            return Where(&in, root, out) ? 1 : 0;
         }
         default:
             return Fault(&in, "kind is not one this version knows");

@@ -13,7 +13,7 @@
 #include "rules/match_record.h"
 #include "rules/shot_record.h"
 
-constexpr int kOnlineVersion = 1;
+constexpr int kOnlineVersion = 2;
 constexpr uint8_t kOnlineMinEnds = 3, kOnlineMaxEnds = 10;
 // The relay passes messages of at most 4 KiB: a piece of sweeping never holds more controls.
 constexpr int kOnlineControlsAPiece = 120;
@@ -25,20 +25,30 @@ enum OnlineMessageKind : uint8_t {
     OnlineSweep = 3,    // more of its sweeping
     OnlineRest = 4,     // the last of its sweeping and the digest of the stones at rest
     OnlineDigest = 5,   // the other device's digest after playing it
-    OnlineStop = 6,     // the match cannot go on (reason)
+    OnlineStop = 6,     // the match cannot go on (why, as a code the receiver words itself)
 };
+
+// Why a match stops. A stop carries the code and where the match stood, never words: each device
+// says it in its own.
+enum OnlineStopReason : uint8_t {
+    OnlineStopAway = 1,          // the team's device stayed away past the limit: that team loses
+    OnlineStopStonesDiffer = 2,  // the stones differ after the end and delivery named
+    OnlineStopImpossible = 3,    // the sender was sent a message no screen could have sent
+    OnlineStopHistory = 4,       // the room's history cannot be played
+};
+constexpr uint8_t kOnlineStopReasons = 5;
 
 struct OnlineMessage {
     uint8_t kind;
     uint8_t ends;        // setUp
     uint32_t drawSeed;   // setUp
+    uint8_t stop;        // stop: an OnlineStopReason
     uint8_t end;         // as CurrentEnd
     uint8_t delivery;    // 1 to 16
     uint8_t team;        // the delivering team
     int32_t through;     // release and sweep: the sweeping is complete through this tick
     uint64_t digest;     // rest and digest
     ShotRecord shot;     // release: the set-up and the controls so far; sweep and rest: the controls added
-    char reason[160];    // stop
 };
 
 // The message as one line of JSON, without a newline: its length, 0 when it does not fit size

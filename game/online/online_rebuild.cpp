@@ -100,7 +100,11 @@ int RebuildFromMessage(OnlineRebuildRecord* r, const OnlineMessage& m, int8_t se
             return 1;
         case OnlineStop:
             r->stopped = 1;
-            std::snprintf(r->reason, sizeof r->reason, "%s", m.reason);
+            r->stopSeat = seat;
+            r->stopReason = m.stop;
+            r->stopTeam = m.team;
+            r->stopEnd = m.end;
+            r->stopDelivery = m.delivery;
             return 1;
         default:
             return 1;

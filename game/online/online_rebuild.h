@@ -19,7 +19,8 @@ struct OnlineRebuildRecord {
     uint32_t drawSeed;
     uint8_t over;     // the match was played out
     uint8_t stopped;  // a stop was sent, by either seat
-    char reason[160];
+    int8_t stopSeat;  // the seat that sent it
+    uint8_t stopReason, stopTeam, stopEnd, stopDelivery;  // as the stop has them
     int64_t ownMessages;     // this seat's messages in the history: the last id it used
     MatchStateRecord state;  // after every whole delivery, the next one prepared
     // The delivery under way, either seat's, when its rest is not in the history.

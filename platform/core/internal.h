@@ -25,6 +25,11 @@ extern PlatformWindow* g_window;  // the one window, once created
 // The program's window host runs on a single thread (even when this run is headless).
 extern bool g_singleThread;
 
+// SIGTERM or SIGINT came to a headless game: it ends as if its window were closed, at the next
+// clock millisecond (a window host's own library turns them into its quit event).
+extern volatile int g_terminateAsked;
+void AskToEndOnTermination();
+
 // Clock: milliseconds, advanced only by an empty poll of the message queue.
 extern int64_t g_clockMs;
 void ClockAdvance();  // +1 ms, waiting for the wall clock unless the clock is virtual

@@ -1,6 +1,7 @@
 // Window classes, the one window and the message queue. Input from the host or a script, and
 // finished waveform buffers, enter the queue only when the clock advances, so a run depends on
 // nothing but its events and their clock times.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,6 +24,18 @@ static std::vector<RegisteredClass> g_classes;
 std::vector<ScriptEvent> g_script;
 size_t g_scriptNext = 0;
 static bool g_exitDone = false;
+volatile int g_terminateAsked = 0;
+static bool g_terminateDone = false;
+
+static void TerminationAsked(int) { g_terminateAsked = 1; }
+
+void AskToEndOnTermination() {
+    struct sigaction action {};
+    action.sa_handler = TerminationAsked;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m{};
@@ -87,10 +100,15 @@ void QueueReset() {
     g_script.clear();
     g_scriptNext = 0;
     g_exitDone = false;
+    g_terminateDone = false;
 }
 
 void OnClockTick() {
     TakeDueScreenshots();
+    if (g_terminateAsked && !g_terminateDone) {
+        g_terminateDone = true;
+        PostInput(ScriptEvent{g_clockMs, ScriptKind::Quit, 0, 0});
+    }
     if (g_options.exitAfter >= 0 && g_clockMs >= g_options.exitAfter && !g_exitDone) {
         g_exitDone = true;
         DestroyTheWindow();

@@ -72,6 +72,7 @@ int Start(int argc, char** argv, const PlatformHost* windowHost, PlatformEntry e
             return 1;
         }
     }
+    if (game && options.headless) plat::AskToEndOnTermination();
     std::string line;
     for (size_t i = 0; i < rest.size(); i++) line += (i ? " " : "") + CommandLineArgument(rest[i]);
     std::u16string commandLine = PlatformToUtf16(line);

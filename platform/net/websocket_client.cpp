@@ -36,6 +36,9 @@ using tcp = asio::ip::tcp;
 constexpr int kMaxConnections = 8;
 constexpr size_t kMaxWaiting = 4096;  // messages held either way before the connection is dropped
 constexpr auto kConnectTime = std::chrono::seconds(10);  // for the TCP connection, then again for TLS
+// A connection that has brought nothing for half this long is pinged; one that still brings nothing
+// by the end of it is closed as dead, so a cut that leaves the socket open is found all the same.
+constexpr auto kSilentTime = std::chrono::seconds(20);
 
 using PlainSocket = websocket::stream<beast::tcp_stream>;
 using TlsSocket = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
@@ -127,6 +130,7 @@ void WriteNext(Connection* c) {
 template <class Socket>
 void ReadNext(Connection* c, Socket& ws) {
     ws.async_read(c->buffer, [c, &ws](beast::error_code e, size_t) {
+        if (e == beast::error::timeout) return Closed(c, "nothing heard from the relay");
         if (e) return Closed(c, e == websocket::error::closed ? std::string(ws.reason().reason.c_str())
                                                                : "receive: " + e.message());
         std::string text = beast::buffers_to_string(c->buffer.data());
@@ -148,7 +152,10 @@ void ReadNext(Connection* c, Socket& ws) {
 template <class Socket>
 void Upgrade(Connection* c, Socket& ws) {
     beast::get_lowest_layer(ws).expires_never();
-    ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
+    timeouts.idle_timeout = kSilentTime;
+    timeouts.keep_alive_pings = true;
+    ws.set_option(timeouts);
     ws.read_message_max(NET_MAX_MESSAGE);
     ws.async_handshake(Where(c), c->at.target, [c, &ws](beast::error_code e) {
         if (e) return Closed(c, "no relay at " + Where(c) + c->at.target + ": " + e.message());

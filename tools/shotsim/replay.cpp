@@ -95,6 +95,7 @@ int ReplayLog(const std::string& path) {
     const MatchLogResult& r = log.result;
     const char* ended = r.ended == EndedPlayed        ? "played out"
                         : r.ended == EndedMatchEndKey ? "ended by the match-end key"
+                        : r.ended == EndedAway        ? (r.awayTeam == 0 ? "won by Red, Blue away" : "won by Blue, Red away")
                                                       : "left";
     std::printf("%s: %d deliveries agree; %s, Blue %d, Red %d\n", path.c_str(), log.deliveryCount, ended,
                 r.totals[0], r.totals[1]);
