@@ -13,7 +13,7 @@
 #include "files/settings.h"
 #include "match/headless_delivery.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
+#include "stage/match_state.h"
 #include "match_fixture.h"
 
 using namespace matchtest;

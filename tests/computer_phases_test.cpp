@@ -14,14 +14,14 @@
 #include "files/settings.h"
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
-#include "match/match_state.h"
+#include "stage/match_state.h"
 #include "match_fixture.h"
 #include "rules/sheet_math.h"
-#include "shell/flow.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "shot/match_dispatch.h"
 #include "shot/set_up_phase.h"
+#include "stage/flow.h"
 #include "test_support.h"
 
 using namespace matchtest;

@@ -6,7 +6,7 @@
 #include "computer/computer_record.h"
 #include "computer/computer_turn.h"
 #include "computer/shot_selection.h"
-#include "match/match_state.h"
+#include "stage/match_state.h"
 #include "match_fixture.h"
 
 using namespace matchtest;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/saved_match.h"
-#include "match/match_state.h"
+#include "stage/match_state.h"
 #include "screens_support.h"
 
 namespace {

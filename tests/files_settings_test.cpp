@@ -6,7 +6,7 @@
 
 #include "files/settings.h"
 #include "screens_support.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
 
 TEST(SettingsFile, BytesAsRead) {
     struct Case {

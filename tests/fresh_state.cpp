@@ -9,12 +9,12 @@
 #include "frame.h"
 #include "harness.h"
 #include "match/match_logging.h"
-#include "match/match_state.h"
 #include "match/watching.h"
 #include "online/online_match.h"
-#include "shell/assets.h"
-#include "shell/command_line.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/game_options.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 
 namespace {

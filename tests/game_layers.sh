@@ -14,7 +14,6 @@ computer match
 files computer
 files match
 files screens
-files shell
 files shot
 match computer
 match files

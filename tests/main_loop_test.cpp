@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "match/match_state.h"
-#include "shell/flow.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 #include "test_support.h"
 
 namespace {

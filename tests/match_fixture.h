@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/sweeping.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 #include "shell/main_loop.h"

@@ -2,8 +2,8 @@
 // readout values.
 #include "edge_probes.h"
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/sweeping.h"
+#include "stage/match_state.h"
 #include "match_fixture.h"
 #include "rules/stone_motion.h"
 

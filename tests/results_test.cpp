@@ -14,9 +14,9 @@
 #include "screens/name_entry.h"
 #include "screens/title_menu.h"
 #include "screens_support.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
 #include "shot/set_up_phase.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
 
 using namespace screens_test;
 

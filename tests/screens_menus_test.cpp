@@ -19,8 +19,8 @@
 #include "screens/panels.h"
 #include "screens/title_menu.h"
 #include "screens_support.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
 #include "training/lesson.h"
 #include "training/lessons_file.h"
 

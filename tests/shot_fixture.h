@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "match/match_state.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "test_support.h"
 

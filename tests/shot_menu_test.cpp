@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "edge_probes.h"
-#include "shell/flow.h"
 #include "shot/in_match_menu.h"
+#include "stage/flow.h"
 #include "shot_fixture.h"
 #include "training/lesson.h"
 

@@ -8,9 +8,9 @@
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 

@@ -8,12 +8,12 @@
 
 #include "computer/computer_record.h"
 #include "computer/position_value.h"
-#include "match/match_clock.h"
 #include "match/match_points.h"
-#include "match/match_state.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/sheet_math.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 
 namespace {
 

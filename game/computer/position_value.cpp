@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "match/match_state.h"
 #include "rules/end_points.h"
 #include "rules/sheet_math.h"
+#include "stage/match_state.h"
 
 namespace {
 

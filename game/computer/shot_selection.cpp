@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "computer/computer_record.h"
-#include "match/match_clock.h"
-#include "match/match_state.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 #include "platform.h"
 #include "rules/sheet_math.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "match/match_state.h"
+#include "stage/match_state.h"
 #include "platform.h"
 
 constexpr int kSavedMatchFloats = 110;

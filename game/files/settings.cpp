@@ -3,7 +3,7 @@
 
 #include "files/data_path.h"
 #include "files/settings_and_scores.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
 
 int ReadSettings() {
     WCHAR path[260];

@@ -4,16 +4,16 @@
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "files/settings.h"
-#include "match/match_clock.h"
 #include "match/match_drawing.h"
 #include "match/match_points.h"
-#include "match/match_state.h"
 #include "online/online_match.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
 #include "shell/main_loop.h"
+#include "stage/assets.h"
 
 void UseRecordedControls(const ShotRecord* shot) {
     LiveMatch.RecordedControls = RecordedControlsRecord{shot, 0, 0};

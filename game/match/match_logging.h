@@ -8,7 +8,7 @@
 
 #include "files/match_log.h"
 #include "ravlib.h"
-#include "shell/command_line.h"
+#include "stage/game_options.h"
 
 struct MatchLoggingRecord {
     uint8_t open;     // a match is being logged

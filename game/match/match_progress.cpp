@@ -5,13 +5,13 @@
 #include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
-#include "match/match_state.h"
 #include "match/scoring.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/match_progress.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
 #include "shell/main_loop.h"
+#include "stage/assets.h"
 
 int NextDelivery() {
     MatchStateRecord& m = MatchState;

@@ -3,10 +3,10 @@
 #include "match/panel_transitions.h"
 
 #include "files/settings.h"
-#include "match/match_state.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
 #include "shell/main_loop.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
 
 namespace {
 

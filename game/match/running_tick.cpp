@@ -3,16 +3,16 @@
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/sweeping.h"
 #include "match/view.h"
 #include "match/watching.h"
 #include "online/online_match.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/contacts.h"
-#include "shell/assets.h"
 #include "shell/main_loop.h"
+#include "stage/assets.h"
 #include "training/lesson.h"
 
 static void DrawSheetAndStones() {

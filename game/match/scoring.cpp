@@ -3,14 +3,14 @@
 
 #include "files/settings.h"
 #include "match/match_drawing.h"
-#include "match/match_state.h"
 #include "match/watching.h"
 #include "online/online_match.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
 #include "shell/main_loop.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
 
 static int ScoringPanFrame(void* context) {
     float step = *(const float*)context;

@@ -6,12 +6,12 @@
 #include "match/delivery.h"
 #include "match/match_points.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "rules/sheet_math.h"
 #include "screens/match_start.h"
 #include "shot/set_up_phase.h"
+#include "stage/match_state.h"
 
 WatchingRecord Watching;
 

@@ -11,7 +11,6 @@
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "online/online_seat.h"
@@ -21,12 +20,13 @@
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
 #include "screens/two_player_result.h"
-#include "shell/assets.h"
-#include "shell/command_line.h"
-#include "shell/flow.h"
 #include "shell/main_loop.h"
 #include "shot/match_dispatch.h"
 #include "shot/set_up_phase.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/game_options.h"
+#include "stage/match_state.h"
 
 OnlineRecord Online;
 

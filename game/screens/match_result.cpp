@@ -2,15 +2,15 @@
 #include "screens/match_result.h"
 
 #include "files/high_scores.h"
-#include "match/match_state.h"
 #include "match/watching.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "screens/match_start.h"
 #include "screens/name_entry.h"
 #include "screens/results_board.h"
 #include "screens/title_menu.h"
 #include "screens/two_player_result.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
 
 namespace {
 

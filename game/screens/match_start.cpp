@@ -8,12 +8,12 @@
 #include "files/settings.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
 #include "shell/main_loop.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "ravlib.h"
 #include "screens/match_start.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
 
 namespace {
 

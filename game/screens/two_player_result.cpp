@@ -1,12 +1,12 @@
 // The results board of a two-player match.
 #include "screens/two_player_result.h"
 
-#include "match/match_state.h"
 #include "match/watching.h"
 #include "online/online_match.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "screens/results_board.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
 
 // From the title screen.
 void RestoreTitleMusic();

@@ -5,14 +5,14 @@
 #include "computer/computer_turn.h"
 #include "files/level_setting.h"
 #include "match/match_logging.h"
-#include "match/match_state.h"
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
 #include "shell/main_loop.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The window procedure, the main loop and the nested animation loop.
 #include "shell/main_loop.h"
 
-#include "match/match_state.h"
-#include "shell/flow.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The mixer refills its buffers from here, whatever else the message is.

@@ -2,12 +2,12 @@
 // (two-player, training and versus matches) get their dispatchers from the match modes.
 #include "shell/screen_table.h"
 
-#include "match/match_state.h"
 #include "screens/menu_screens.h"
 #include "screens/title_menu.h"
-#include "shell/flow.h"
 #include "shell/main_loop.h"
 #include "shot/match_dispatch.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 
 void RegisterScreenTicks() {
     Flow.ScreenTicks[TitleMenu] = TitleMenuTick;

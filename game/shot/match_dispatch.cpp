@@ -3,13 +3,13 @@
 
 #include "computer/computer_phases.h"
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/watching.h"
 #include "online/online_match.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 
 

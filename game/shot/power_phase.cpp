@@ -6,13 +6,13 @@
 #include "files/settings.h"
 #include "match/delivery.h"
 #include "match/match_drawing.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
-#include "shell/assets.h"
 #include "shell/main_loop.h"
 #include "shot/in_match_menu.h"
+#include "stage/assets.h"
 
 void DrawPowerPanels() {
     const MatchStateRecord& m = MatchState;

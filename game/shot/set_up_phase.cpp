@@ -9,8 +9,8 @@
 #include "match/view.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
 #include "shot/in_match_menu.h"
+#include "stage/assets.h"
 
 const uint8_t kMatchEndScores[kMaxEnds][2] = {{0, 2}, {3, 0}, {0, 2}, {1, 0}, {0, 4},
                                               {2, 0}, {5, 0}, {2, 0}, {0, 3}, {0, 3}};

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "match/match_state.h"
+#include "stage/match_state.h"
 
 // Spin setting limits of the shot panel (14 is no spin).
 constexpr float kSpinMin = 5.0f;

@@ -36,15 +36,15 @@
 #include "match.h"
 #include "match/headless_delivery.h"
 #include "match/match_points.h"
-#include "match/match_state.h"
 #include "match/sweeping.h"
+#include "stage/match_state.h"
 #include "ravlib.h"
 #include "replay.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
 #include "rules/stone_motion.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
 
 using nlohmann::json;
 
