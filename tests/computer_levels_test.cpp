@@ -13,8 +13,8 @@
 #include "files/settings.h"
 #include "match/headless_delivery.h"
 #include "match/match_progress.h"
-#include "stage/match_state.h"
 #include "match_fixture.h"
+#include "stage/match_state.h"
 
 using namespace matchtest;
 

@@ -14,7 +14,6 @@
 #include "files/settings.h"
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
-#include "stage/match_state.h"
 #include "match_fixture.h"
 #include "rules/sheet_math.h"
 #include "shell/main_loop.h"
@@ -22,6 +21,7 @@
 #include "shot/match_dispatch.h"
 #include "shot/set_up_phase.h"
 #include "stage/flow.h"
+#include "stage/match_state.h"
 #include "test_support.h"
 
 using namespace matchtest;

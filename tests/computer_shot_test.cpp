@@ -6,8 +6,8 @@
 #include "computer/computer_record.h"
 #include "computer/computer_turn.h"
 #include "computer/shot_selection.h"
-#include "stage/match_state.h"
 #include "match_fixture.h"
+#include "stage/match_state.h"
 
 using namespace matchtest;
 

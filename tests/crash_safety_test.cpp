@@ -22,9 +22,9 @@
 #include "files/saved_match.h"
 #include "files/settings.h"
 #include "files/settings_and_scores.h"
-#include "stage/match_state.h"
 #include "score_check_support.h"
 #include "screens_support.h"
+#include "stage/match_state.h"
 
 namespace fs = std::filesystem;
 

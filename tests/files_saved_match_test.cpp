@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "files/saved_match.h"
-#include "stage/match_state.h"
 #include "screens_support.h"
+#include "stage/match_state.h"
 
 namespace {
 

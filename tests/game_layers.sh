@@ -19,36 +19,25 @@ match computer
 match files
 match online
 match screens
-match shell
 match shot
 match training
 online files
 online match
 online screens
-online shell
 online shot
 screens computer
 screens files
 screens match
 screens online
-screens shell
 screens training
-shell files
-shell match
-shell online
-shell screens
-shell shot
-shell training
 shot computer
 shot files
 shot match
 shot online
 shot screens
-shot shell
 shot training
 training files
 training match
-training shell
 training shot
 '
 

@@ -1,6 +1,7 @@
 // The main loop's 50 ms tick, the window procedure's routing, and ending the program from the
 // main loop and from nested loops.
 #include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
 #include "match/view.h"
-#include "stage/match_state.h"
 #include "match_fixture.h"
 #include "rules/contacts.h"
 #include "rules/running_phase.h"
 #include "rules/stone_motion.h"
+#include "stage/match_state.h"
 
 using namespace matchtest;
 

@@ -3,9 +3,9 @@
 #include "edge_probes.h"
 #include "match/delivery.h"
 #include "match/sweeping.h"
-#include "stage/match_state.h"
 #include "match_fixture.h"
 #include "rules/stone_motion.h"
+#include "stage/match_state.h"
 
 using namespace matchtest;
 

@@ -15,6 +15,7 @@
 #include "shell/main_loop.h"
 #include "shell/screen_table.h"
 #include "shell/startup.h"
+#include "stage/animation_loop.h"
 #include "stage/match_state.h"
 #include "test_support.h"
 

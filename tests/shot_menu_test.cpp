@@ -3,8 +3,8 @@
 
 #include "edge_probes.h"
 #include "shot/in_match_menu.h"
-#include "stage/flow.h"
 #include "shot_fixture.h"
+#include "stage/flow.h"
 #include "training/lesson.h"
 
 using namespace shottest;

@@ -10,9 +10,9 @@
 #include "match/delivery.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
+#include "stage/match_state.h"
 
 // How long the computer "thinks" with a panel open.
 constexpr uint32_t kComputerPauseMs = 500;

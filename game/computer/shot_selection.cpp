@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "computer/computer_record.h"
-#include "stage/match_clock.h"
-#include "stage/match_state.h"
 #include "platform.h"
 #include "rules/sheet_math.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "stage/match_state.h"
 #include "platform.h"
+#include "stage/match_state.h"
 
 constexpr int kSavedMatchFloats = 110;
 constexpr int kSavedMatchBytes = kSavedMatchFloats * 4;

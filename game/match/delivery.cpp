@@ -7,13 +7,13 @@
 #include "match/match_drawing.h"
 #include "match/match_points.h"
 #include "online/online_match.h"
-#include "stage/match_clock.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 
 void UseRecordedControls(const ShotRecord* shot) {
     LiveMatch.RecordedControls = RecordedControlsRecord{shot, 0, 0};

@@ -6,12 +6,12 @@
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
 #include "match/scoring.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/match_progress.h"
 #include "rules/sheet_math.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
+#include "stage/match_state.h"
 
 int NextDelivery() {
     MatchStateRecord& m = MatchState;

@@ -4,7 +4,7 @@
 
 #include "files/settings.h"
 #include "rules/sheet_math.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/match_state.h"
 

@@ -8,11 +8,11 @@
 #include "match/view.h"
 #include "match/watching.h"
 #include "online/online_match.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/contacts.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 
 static void DrawSheetAndStones() {

@@ -5,12 +5,12 @@
 #include "match/match_drawing.h"
 #include "match/watching.h"
 #include "online/online_match.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/flow.h"
+#include "stage/match_state.h"
 
 static int ScoringPanFrame(void* context) {
     float step = *(const float*)context;

@@ -2,7 +2,7 @@
 #include "match/view.h"
 
 #include "match/match_drawing.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/match_state.h"
 
 int PanViewStep(int16_t farStep, int16_t nearStep) {

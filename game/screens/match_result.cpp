@@ -3,7 +3,6 @@
 
 #include "files/high_scores.h"
 #include "match/watching.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "screens/match_start.h"
 #include "screens/name_entry.h"
@@ -11,6 +10,7 @@
 #include "screens/title_menu.h"
 #include "screens/two_player_result.h"
 #include "stage/assets.h"
+#include "stage/match_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "match/match_progress.h"
 #include "match/panel_transitions.h"
 #include "screens/title_menu.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/flow.h"
 #include "stage/match_state.h"

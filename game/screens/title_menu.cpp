@@ -5,7 +5,7 @@
 #include "files/settings.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/flow.h"
 #include "stage/match_state.h"

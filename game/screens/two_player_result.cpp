@@ -3,10 +3,10 @@
 
 #include "match/watching.h"
 #include "online/online_match.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "screens/results_board.h"
 #include "stage/assets.h"
+#include "stage/match_state.h"
 
 // From the title screen.
 void RestoreTitleMusic();

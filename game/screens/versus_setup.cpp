@@ -10,7 +10,7 @@
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "screens/title_menu.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/match_state.h"
 

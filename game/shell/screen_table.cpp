@@ -4,7 +4,6 @@
 
 #include "screens/menu_screens.h"
 #include "screens/title_menu.h"
-#include "shell/main_loop.h"
 #include "shot/match_dispatch.h"
 #include "stage/flow.h"
 #include "stage/match_state.h"

@@ -8,7 +8,7 @@
 #include "files/level_setting.h"
 #include "files/settings.h"
 #include "match/match_points.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/flow.h"
 #include "training/lessons_file.h"

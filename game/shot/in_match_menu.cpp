@@ -5,13 +5,13 @@
 #include "match/match_logging.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
-#include "shell/main_loop.h"
 #include "shot/set_up_phase.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/flow.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 
 // From the title screen.

@@ -8,11 +8,11 @@
 #include "match/match_drawing.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
-#include "shell/main_loop.h"
 #include "shot/in_match_menu.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
+#include "stage/match_state.h"
 
 void DrawPowerPanels() {
     const MatchStateRecord& m = MatchState;

@@ -7,13 +7,13 @@
 #include "match/match_drawing.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
-#include "shell/main_loop.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
+#include "stage/animation_loop.h"
 #include "stage/assets.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 
 // The hand moves this far per tick.
