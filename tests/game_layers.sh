@@ -14,12 +14,10 @@ computer match
 files computer
 files match
 files screens
-files shot
 match computer
 match files
 match online
 match screens
-match shot
 match training
 online files
 online match

@@ -7,6 +7,7 @@
 #include "edge_probes.h"
 #include "match/delivery.h"
 #include "match_fixture.h"
+#include "rules/match_progress.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shell/main_loop.h"

@@ -11,7 +11,6 @@
 #include "files/float_text.h"
 #include "rules/end_points.h"
 #include "rules/match_progress.h"
-#include "shot/set_up_phase.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "match/match_progress.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
+#include "rules/match_progress.h"
 #include "rules/sheet_math.h"
 #include "screens/match_start.h"
-#include "shot/set_up_phase.h"
 #include "stage/match_state.h"
 
 WatchingRecord Watching;

@@ -9,6 +9,7 @@
 #include "match/view.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
+#include "rules/shot_record.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
 #include "stage/animation_loop.h"
@@ -91,7 +92,7 @@ void DemoSetUpTick() {
         case DemoPressPlus:
             DrawHand(&Assets.ShotPanelFrames, 46);
             m.SpinSetting += 1.0f;
-            if (m.SpinSetting > SpinTarget(lesson) || m.SpinSetting > kSpinMax) {
+            if (m.SpinSetting > SpinTarget(lesson) || m.SpinSetting > kShotSpinMax) {
                 m.SpinSetting -= 1.0f;
                 Lessons.DemoStep = DemoHandToNext;
             }
@@ -99,7 +100,7 @@ void DemoSetUpTick() {
         case DemoPressMinus:
             DrawHand(&Assets.ShotPanelFrames, 46);
             m.SpinSetting -= 1.0f;
-            if (!(m.SpinSetting >= SpinTarget(lesson)) || m.SpinSetting < kSpinMin) {
+            if (!(m.SpinSetting >= SpinTarget(lesson)) || m.SpinSetting < kShotSpinMin) {
                 m.SpinSetting += 1.0f;
                 Lessons.DemoStep = DemoHandToNext;
             }

@@ -37,7 +37,6 @@
 #include "match/headless_delivery.h"
 #include "match/match_points.h"
 #include "match/sweeping.h"
-#include "stage/match_state.h"
 #include "ravlib.h"
 #include "replay.h"
 #include "rules/running_phase.h"
@@ -45,6 +44,7 @@
 #include "rules/stone_motion.h"
 #include "stage/assets.h"
 #include "stage/flow.h"
+#include "stage/match_state.h"
 
 using nlohmann::json;
 
