@@ -1,7 +1,7 @@
 // Match logs as text: floats written and read back bit for bit, lines read back as they were
 // written, and the refusals of damaged logs by glissara-sim replay (each naming its line, exit
 // status 2); a changed delivery named by replay, the simulator's own match logs replayed.
-#include "files/match_log.h"
+#include "codec/match_log.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "files/float_text.h"
+#include "codec/float_text.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "screens/menu_screens.h"

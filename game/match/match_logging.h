@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "ravlib.h"
 #include "stage/game_options.h"
 

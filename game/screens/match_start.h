@@ -2,7 +2,7 @@
 // sheet's scroll-in that opens the first shot panel; and the title music on the way back.
 #pragma once
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 
 void StartTwoPlayerMatch();
 // The caller then lays out the lesson.

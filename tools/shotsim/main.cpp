@@ -27,11 +27,11 @@
 #include <sys/stat.h>
 
 #include "batch.h"
+#include "codec/match_log.h"
 #include "computer/computer_level.h"
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "engine_process.h"
-#include "files/match_log.h"
 #include "harness.h"
 #include "match.h"
 #include "match/headless_delivery.h"

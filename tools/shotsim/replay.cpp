@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "match.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"

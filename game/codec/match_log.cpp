@@ -1,14 +1,14 @@
 // The match log's lines: written with every float in the shortest digits that read back to the
 // same bits, read back with every field, range and the order of the deliveries checked.
-#include "files/match_log.h"
+#include "codec/match_log.h"
 
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
 
+#include "codec/float_text.h"
 #include "computer/computer_level.h"
-#include "files/float_text.h"
 #include "rules/end_points.h"
 #include "rules/match_progress.h"
 
