@@ -10,23 +10,19 @@ cd "$(dirname "$0")/.."
 
 # Arrows still in a circle, to be cut.
 allowed='
-codec computer
 computer match
 files computer
 files match
 files screens
-match codec
 match computer
 match files
 match online
 match screens
 match training
-online codec
 online files
 online match
 online screens
 online shot
-screens codec
 screens computer
 screens files
 screens match

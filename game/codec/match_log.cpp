@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "codec/float_text.h"
-#include "computer/computer_level.h"
 #include "rules/end_points.h"
 #include "rules/match_progress.h"
 
@@ -159,11 +158,12 @@ const char* Winner(const int32_t totals[2]) {
     return totals[0] > totals[1] ? "blue" : totals[1] > totals[0] ? "red" : "tie";
 }
 
-const char* LevelText(uint8_t level) {
-    if (level == kLogEngineSide) return "ENGINE";
-    const char* name = LevelName(level);
-    return name ? name : "NORMAL";
-}
+// The computer levels' names in the levels' order (EASY 0, NORMAL 1, HARD 2), then the engine's.
+const char* const kLevels[] = {"EASY", "NORMAL", "HARD", "ENGINE"};
+static_assert(sizeof kLevels / sizeof kLevels[0] == kLogEngineSide + 1, "the engine's name comes last");
+
+// A value that names no side is written as NORMAL, the level it plays as.
+const char* LevelText(uint8_t level) { return level <= kLogEngineSide ? kLevels[level] : "NORMAL"; }
 
 }  // namespace
 
@@ -524,7 +524,6 @@ bool ScoresValue(Ctx* c, const JsonValue& v, const char* name, int count, uint8_
 }
 
 const char* const kModes[] = {"versus", "twoPlayer", "computers"};
-const char* const kLevels[] = {"EASY", "NORMAL", "HARD", "ENGINE"};
 const char* const kThrowers[] = {"human", "computer"};
 const char* const kEndings[] = {"played", "matchEndKey", "left"};
 const char* const kControlKinds[] = {"tap", "strength"};
