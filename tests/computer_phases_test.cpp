@@ -2,7 +2,7 @@
 // generated game folder: pauses, the line and the pan, the power panels, the release with its
 // sweeping, the stylus and keys having no effect, and the stone's rest matching the headless
 // simulation of the same shot.
-#include "computer/computer_phases.h"
+#include "shot/computer_phases.h"
 
 #include <filesystem>
 

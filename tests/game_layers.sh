@@ -10,11 +10,8 @@ cd "$(dirname "$0")/.."
 
 # Arrows still in a circle, to be cut.
 allowed='
-computer match
-files computer
 files match
 files screens
-match computer
 match files
 match online
 match screens
@@ -23,12 +20,10 @@ online files
 online match
 online screens
 online shot
-screens computer
 screens files
 screens match
 screens online
 screens training
-shot computer
 shot files
 shot match
 shot online

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "computer/computer_phases.h"
 #include "edge_probes.h"
 #include "match/delivery.h"
 #include "match_fixture.h"
@@ -11,6 +10,7 @@
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shell/main_loop.h"
+#include "shot/computer_phases.h"
 #include "shot/match_dispatch.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"

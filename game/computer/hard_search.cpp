@@ -8,7 +8,6 @@
 
 #include "computer/computer_record.h"
 #include "computer/position_value.h"
-#include "match/match_points.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/sheet_math.h"

@@ -1,12 +1,12 @@
 // The match screens' ticks: the phase of the delivery and who delivers pick one handler.
 #include "shot/match_dispatch.h"
 
-#include "computer/computer_phases.h"
 #include "match/delivery.h"
 #include "match/watching.h"
 #include "online/online_match.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
+#include "shot/computer_phases.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
 #include "stage/match_state.h"

@@ -2,7 +2,7 @@
 // to the thrower, the power panels held still, and the release with the computer's sweeping.
 // None of these handlers reads the stylus or the keys; what is seen comes from the shared panel,
 // pan and release animations.
-#include "computer/computer_phases.h"
+#include "shot/computer_phases.h"
 
 #include "computer/computer_level.h"
 #include "computer/computer_record.h"
