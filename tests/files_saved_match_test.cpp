@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/saved_match.h"
+#include "screens/match_start.h"
 #include "screens_support.h"
 #include "stage/match_state.h"
 

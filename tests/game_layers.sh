@@ -10,26 +10,19 @@ cd "$(dirname "$0")/.."
 
 # Arrows still in a circle, to be cut.
 allowed='
-files match
-files screens
-match files
 match online
 match screens
 match training
-online files
 online match
 online screens
 online shot
-screens files
 screens match
 screens online
 screens training
-shot files
 shot match
 shot online
 shot screens
 shot training
-training files
 training match
 training shot
 '

@@ -47,6 +47,3 @@ int ReadSavedMatchFile(SavedMatchRecord* record);
 int WriteSavedMatch();
 // Loads a usable save into MatchState; returns 0 and changes nothing otherwise.
 int ReadSavedMatch();
-// Resets the stones and the delivery, loads the save, gives the human the side to deliver and
-// runs the sheet intro.
-void ResumeMatch();

@@ -9,6 +9,7 @@
 #include "match/match_logging.h"
 #include "match/match_progress.h"
 #include "match/panel_transitions.h"
+#include "rules/match_record.h"
 #include "screens/title_menu.h"
 #include "stage/animation_loop.h"
 #include "stage/assets.h"
@@ -67,6 +68,26 @@ void ResumeSavedMatch() {
     }
     if (!EnterMatchScreen(VersusMatch)) return;
     ResumeMatch();
+}
+
+void ResumeMatch() {
+    MatchStateRecord& m = MatchState;
+    for (Stone& s : m.Stones) {
+        s.inPlay = 0;
+        s.moving = 0;
+        s.spinFrame = 0.0f;
+    }
+    std::memset(m.EndScores, 0, sizeof m.EndScores);
+    ReadSavedMatch();
+    // The match was saved on the human's turn, so the side to deliver is the human's.
+    m.TeamToDeliver = TeamForDelivery(m.DeliveryNumber, m.FirstTeam);
+    m.HumanTeam = m.TeamToDeliver;
+    m.HumanTurn = 1;
+    m.SpinSetting = kNoSpin;
+    ResetAimAndThrower(MatchState);
+    m.BrushPhase = 0.0f;
+    BeginMatchLogging(1);
+    SheetIntro();
 }
 
 void NewMatch() {

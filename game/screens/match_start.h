@@ -11,6 +11,9 @@ void StartTrainingMatch();
 void StartVersusMatch();
 // Resumes the saved match; with no usable save the title opens again instead.
 void ResumeSavedMatch();
+// Resets the stones and the delivery, loads the save, gives the human the side to deliver and
+// runs the sheet intro.
+void ResumeMatch();
 
 // Resets the match state for its first end, begins its match log, then runs the sheet intro.
 void NewMatch();
