@@ -12,19 +12,14 @@ cd "$(dirname "$0")/.."
 allowed='
 match online
 match screens
-match training
 online match
 online screens
 online shot
 screens match
 screens online
-screens training
 shot match
 shot online
 shot screens
-shot training
-training match
-training shot
 '
 
 # "A B file" for every include of a header of another folder of game/.

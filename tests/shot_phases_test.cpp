@@ -11,6 +11,7 @@
 #include "screens/two_player_result.h"
 #include "shell/main_loop.h"
 #include "shot/computer_phases.h"
+#include "shot/demonstration.h"
 #include "shot/match_dispatch.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"

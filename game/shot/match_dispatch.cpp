@@ -7,6 +7,7 @@
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shot/computer_phases.h"
+#include "shot/demonstration.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
 #include "stage/match_state.h"

@@ -10,12 +10,12 @@
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 #include "rules/shot_record.h"
+#include "shot/demonstration.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
 #include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/match_state.h"
-#include "training/lesson.h"
 
 // The hand moves this far per tick.
 constexpr float kHandSpeed = 3.0f;
