@@ -17,9 +17,8 @@ online screens
 online shot
 screens match
 screens online
+screens shot
 shot match
-shot online
-shot screens
 '
 
 # "A B file" for every include of a header of another folder of game/.

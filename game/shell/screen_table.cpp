@@ -2,9 +2,9 @@
 // (two-player, training and versus matches) get their dispatchers from the match modes.
 #include "shell/screen_table.h"
 
+#include "screens/match_dispatch.h"
 #include "screens/menu_screens.h"
 #include "screens/title_menu.h"
-#include "shot/match_dispatch.h"
 #include "stage/flow.h"
 #include "stage/match_state.h"
 

@@ -1,5 +1,5 @@
 // The match screens' ticks: the phase of the delivery and who delivers pick one handler.
-#include "shot/match_dispatch.h"
+#include "screens/match_dispatch.h"
 
 #include "match/delivery.h"
 #include "match/watching.h"
