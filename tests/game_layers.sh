@@ -11,7 +11,6 @@ cd "$(dirname "$0")/.."
 # Arrows still in a circle, to be cut.
 allowed='
 match online
-match screens
 online match
 online screens
 online shot

@@ -9,6 +9,7 @@
 #include "match/match_logging.h"
 #include "match/match_progress.h"
 #include "match/panel_transitions.h"
+#include "match/watching.h"
 #include "rules/match_record.h"
 #include "screens/title_menu.h"
 #include "stage/animation_loop.h"
@@ -88,6 +89,12 @@ void ResumeMatch() {
     m.BrushPhase = 0.0f;
     BeginMatchLogging(1);
     SheetIntro();
+}
+
+void StartWatchedMatch() {
+    // The match is thrown with the rules data it was played with.
+    LiveMatch.MatchRulesData = Watching.log.setUp.rulesData;
+    StartLoggedMatch(Watching.log.setUp);
 }
 
 void NewMatch() {

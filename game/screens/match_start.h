@@ -22,6 +22,8 @@ void ResetForNewMatch();
 // The match a log starts (watching it): its screen, its ends, teams and starting position, the
 // sheet intro.
 void StartLoggedMatch(const MatchLogSetUp& setUp);
+// The match of the log being watched (Watching), thrown with the rules data it was played with.
+void StartWatchedMatch();
 // The end of the sheet slides in from the top; the first delivery's shot panel then opens.
 void SheetIntro();
 

@@ -3,6 +3,7 @@
 #include "match/match_logging.h"
 #include "match/watching.h"
 #include "online/online_match.h"
+#include "screens/match_start.h"
 #include "screens/title_menu.h"
 #include "shell/main_loop.h"
 #include "shell/screen_table.h"
