@@ -15,6 +15,7 @@
 #include "stage/flow.h"
 #include "stage/game_options.h"
 #include "stage/match_state.h"
+#include "stage/online_links.h"
 #include "training/lesson.h"
 
 namespace {
@@ -29,6 +30,7 @@ void ResetGameRecords() {
     ResetMatchLogging();
     ResetWatching();
     ResetOnline();
+    ResetOnlineLinks();
     ResetComputer(&Computer);
     // The asset slots point into the asset heap, which the library's reset has destroyed.
     ResetAssets();

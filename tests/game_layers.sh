@@ -10,14 +10,6 @@ cd "$(dirname "$0")/.."
 
 # Arrows still in a circle, to be cut.
 allowed='
-match online
-online match
-online screens
-online shot
-screens match
-screens online
-screens shot
-shot match
 '
 
 # "A B file" for every include of a header of another folder of game/.

@@ -6,7 +6,6 @@
 #include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_points.h"
-#include "online/online_match.h"
 #include "ravlib.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
@@ -14,6 +13,7 @@
 #include "stage/assets.h"
 #include "stage/match_clock.h"
 #include "stage/match_state.h"
+#include "stage/online_links.h"
 
 void UseRecordedControls(const ShotRecord* shot) {
     LiveMatch.RecordedControls = RecordedControlsRecord{shot, 0, 0};
@@ -86,7 +86,7 @@ static void FinishLiveTick(const SweepInput* input, SweepControl control) {
         c.tick++;
     }
     PlayTickEvents();
-    OnlineAfterLocalTick();
+    OnlineLinkAfterLocalTick();
 }
 
 int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
@@ -110,7 +110,7 @@ int AdvanceRunningTick(const SweepInput* input) {
 static int ReleaseFrame(void* context) {
     ReleaseLoopState* state = (ReleaseLoopState*)context;
     // The other device's delivery waits here for the sweeping of its next tick.
-    if (!OnlineTickKnown(LiveMatch.RecordedControls.tick)) return 0;
+    if (!OnlineLinkTickKnown(LiveMatch.RecordedControls.tick)) return 0;
     SweepInput input = TickSweepInput();
     int last = AdvanceReleaseTick(state, &input);
     ApplySweepLatch();

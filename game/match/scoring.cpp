@@ -4,13 +4,13 @@
 #include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/watching.h"
-#include "online/online_match.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 #include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/flow.h"
 #include "stage/match_state.h"
+#include "stage/online_links.h"
 
 static int ScoringPanFrame(void* context) {
     float step = *(const float*)context;
@@ -37,7 +37,7 @@ struct ScoringWait {
 static int ScoringFrame(void* context) {
     ScoringWait* wait = (ScoringWait*)context;
     const EndMarkers* markers = wait->markers;
-    if (Watching.active || OnlineAutoPlayed() ? wait->frames++ >= kWatchedScoringFrames : CheckMouse()) return 1;
+    if (Watching.active || OnlineLinkAutoPlayed() ? wait->frames++ >= kWatchedScoringFrames : CheckMouse()) return 1;
     const MatchStateRecord& m = MatchState;
     DrawSheetWindow(m.ViewY);
     DrawStonesInPlay(m.ViewY);

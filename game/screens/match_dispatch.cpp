@@ -3,7 +3,6 @@
 
 #include "match/delivery.h"
 #include "match/watching.h"
-#include "online/online_match.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shot/computer_phases.h"
@@ -11,6 +10,7 @@
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
 #include "stage/match_state.h"
+#include "stage/online_links.h"
 #include "training/lesson.h"
 
 
@@ -87,8 +87,8 @@ static void Run(PhaseHandler handler) {
 }
 
 void TwoPlayerMatchTick() {
-    if (OnlineActive()) {
-        OnlineMatchTick();
+    if (OnlineLinkActive()) {
+        OnlineLinkMatchTick();
         return;
     }
     Run(Watching.active ? WatchedHandler(MatchState.ShotPhase, TwoPlayer)

@@ -46,6 +46,7 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR* commandLine, int sh
         return 0;
     }
     RegisterScreenTicks();
+    RegisterOnlineLinks();
     if (Watching.active) {
         StartWatchedMatch();
     } else if (GameOptions.online || GameOptions.joinCode[0]) {
