@@ -10,11 +10,11 @@
 #include "computer/hard_search.h"
 #include "computer/position_value.h"
 #include "computer/shot_selection.h"
-#include "files/settings.h"
 #include "match/headless_delivery.h"
 #include "match/match_progress.h"
 #include "match_fixture.h"
 #include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 using namespace matchtest;
 

@@ -11,7 +11,6 @@
 #include "computer/computer_turn.h"
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
-#include "files/settings.h"
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
 #include "match_fixture.h"
@@ -22,6 +21,7 @@
 #include "shot/set_up_phase.h"
 #include "stage/flow.h"
 #include "stage/match_state.h"
+#include "stage/sound_switches.h"
 #include "test_support.h"
 
 using namespace matchtest;

@@ -25,6 +25,7 @@
 #include "score_check_support.h"
 #include "screens_support.h"
 #include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 namespace fs = std::filesystem;
 

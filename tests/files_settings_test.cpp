@@ -7,6 +7,7 @@
 #include "files/settings.h"
 #include "screens_support.h"
 #include "stage/assets.h"
+#include "stage/sound_switches.h"
 
 TEST(SettingsFile, BytesAsRead) {
     struct Case {

@@ -16,6 +16,7 @@
 #include "stage/game_options.h"
 #include "stage/match_state.h"
 #include "stage/online_links.h"
+#include "stage/sound_switches.h"
 #include "training/lesson.h"
 
 namespace {
@@ -26,6 +27,7 @@ void ResetGameRecords() {
     ResetFlow();
     ResetLessons();
     ResetSettingsAndScores();
+    ResetSoundSwitches();
     ResetGameOptions();
     ResetMatchLogging();
     ResetWatching();

@@ -3,7 +3,6 @@
 
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
-#include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_points.h"
 #include "ravlib.h"
@@ -14,6 +13,7 @@
 #include "stage/match_clock.h"
 #include "stage/match_state.h"
 #include "stage/online_links.h"
+#include "stage/sound_switches.h"
 
 void UseRecordedControls(const ShotRecord* shot) {
     LiveMatch.RecordedControls = RecordedControlsRecord{shot, 0, 0};

@@ -2,7 +2,6 @@
 #include "match/match_progress.h"
 
 #include "computer/computer_turn.h"
-#include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
 #include "match/scoring.h"
@@ -12,6 +11,7 @@
 #include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 int NextDelivery() {
     MatchStateRecord& m = MatchState;

@@ -1,7 +1,6 @@
 // End scoring: nearest stones, the bound, the count; the scoring pan and the blinking prompt.
 #include "match/scoring.h"
 
-#include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/watching.h"
 #include "ravlib.h"
@@ -11,6 +10,7 @@
 #include "stage/flow.h"
 #include "stage/match_state.h"
 #include "stage/online_links.h"
+#include "stage/sound_switches.h"
 
 static int ScoringPanFrame(void* context) {
     float step = *(const float*)context;

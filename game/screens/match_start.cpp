@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "files/saved_match.h"
-#include "files/settings.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
 #include "match/panel_transitions.h"
@@ -16,6 +15,7 @@
 #include "stage/assets.h"
 #include "stage/flow.h"
 #include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 namespace {
 

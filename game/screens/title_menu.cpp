@@ -9,6 +9,7 @@
 #include "stage/assets.h"
 #include "stage/flow.h"
 #include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 namespace {
 

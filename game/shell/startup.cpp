@@ -11,6 +11,7 @@
 #include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/flow.h"
+#include "stage/sound_switches.h"
 #include "training/lessons_file.h"
 
 namespace {

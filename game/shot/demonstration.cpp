@@ -2,7 +2,6 @@
 // next and holds the power button while the gauge swings to the lesson's power.
 #include <cmath>
 
-#include "files/settings.h"
 #include "match/delivery.h"
 #include "match/match_drawing.h"
 #include "match/panel_transitions.h"
@@ -16,6 +15,7 @@
 #include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 // The hand moves this far per tick.
 constexpr float kHandSpeed = 3.0f;

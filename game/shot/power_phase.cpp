@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "files/settings.h"
 #include "match/delivery.h"
 #include "match/match_drawing.h"
 #include "match/panel_transitions.h"
@@ -13,6 +12,7 @@
 #include "stage/animation_loop.h"
 #include "stage/assets.h"
 #include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 void DrawPowerPanels() {
     const MatchStateRecord& m = MatchState;

@@ -1,7 +1,6 @@
 // The human's set-up and aiming phases.
 #include "shot/set_up_phase.h"
 
-#include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
@@ -13,6 +12,7 @@
 #include "rules/shot_record.h"
 #include "shot/in_match_menu.h"
 #include "stage/assets.h"
+#include "stage/sound_switches.h"
 
 // Key slot of the hardware button that ends the match at once.
 constexpr uint32_t kMatchEndKeySlot = 4;
