@@ -14,7 +14,7 @@
 #include "codec/match_log.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
-#include "screens/menu_screens.h"
+#include "stage/first_team_draw.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "screens/title_menu.h"
 #include "screens_support.h"
 #include "stage/assets.h"
+#include "stage/first_team_draw.h"
 #include "stage/flow.h"
 #include "stage/sound_switches.h"
 #include "training/lesson.h"
@@ -560,6 +561,8 @@ TEST(VersusSetup, FirstTeamDrawFramesAndResult) {
         EXPECT_EQ(took, expected);
         // One flip after every frame but the last: the mark shown last is the draw.
         EXPECT_EQ(MatchState.FirstTeam, (uint8_t)(before ^ ((frames - 1) & 1)));
+        // The frameless draw the match tool and online play take gives the same team.
+        EXPECT_EQ(DrawnFirstTeam((uint32_t)start, before), MatchState.FirstTeam);
         ZulSleep(7);
     }
 }

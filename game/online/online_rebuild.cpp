@@ -9,7 +9,7 @@
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/shot_record.h"
-#include "screens/menu_screens.h"
+#include "stage/first_team_draw.h"
 
 namespace {
 
