@@ -6,13 +6,13 @@
 #include <cstdint>
 
 struct OnlineLinksRecord {
-    bool (*active)();                // a session is in its lobby or playing
-    bool (*autoPlayed)();            // ... and this device's side is thrown from a script
-    bool (*tickKnown)(int32_t tick); // the other device's controls up to tick have come
-    void (*afterLocalTick)();        // a tick of this device's delivery was thrown
-    void (*deliveryAtRest)();        // the delivery under way has come to rest
-    void (*matchTick)();             // the session's own tick of the match screen
-    void (*end)();                   // the match is over: the session closes
+    bool (*active)();                 // a session is in its lobby or playing
+    bool (*autoPlayed)();             // ... and this device's side is thrown from a script
+    bool (*tickKnown)(int32_t tick);  // the other device's controls up to tick have come
+    void (*afterLocalTick)();         // a tick of this device's delivery was thrown
+    void (*deliveryAtRest)();         // the delivery under way has come to rest
+    void (*matchTick)();              // the session's own tick of the match screen
+    void (*end)();                    // the match is over: the session closes
 };
 extern OnlineLinksRecord OnlineLinks;
 // No links, as at program start.
@@ -20,7 +20,9 @@ void ResetOnlineLinks();
 
 inline bool OnlineLinkActive() { return OnlineLinks.active && OnlineLinks.active(); }
 inline bool OnlineLinkAutoPlayed() { return OnlineLinks.autoPlayed && OnlineLinks.autoPlayed(); }
-inline bool OnlineLinkTickKnown(int32_t tick) { return !OnlineLinks.tickKnown || OnlineLinks.tickKnown(tick); }
+inline bool OnlineLinkTickKnown(int32_t tick) {
+    return !OnlineLinks.tickKnown || OnlineLinks.tickKnown(tick);
+}
 inline void OnlineLinkAfterLocalTick() {
     if (OnlineLinks.afterLocalTick) OnlineLinks.afterLocalTick();
 }
