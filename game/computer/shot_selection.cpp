@@ -87,10 +87,6 @@ int PathBlocked(const MatchStateRecord& m, float aimX, float aimY, int ignoreSlo
     }
 }
 
-int PathBlocked(int ignoreSlot) {
-    return PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, ignoreSlot);
-}
-
 int TryTakeOut(const MatchStateRecord& m, int64_t clock, int slot, ComputerChoice* choice) {
     RandomState random = Seeded(clock);
     ComputerShotRecord& shot = choice->shot;
