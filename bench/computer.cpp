@@ -15,8 +15,8 @@
 #include "computer/shot_selection.h"
 #include "match.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "rules/rules_data.h"
+#include "stage/match_state.h"
 
 static int64_t FixedClock() { return 12345; }
 

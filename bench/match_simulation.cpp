@@ -8,9 +8,9 @@
 
 #include "match/headless_delivery.h"
 #include "match/match_points.h"
-#include "match/match_state.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
+#include "stage/match_state.h"
 
 // The replacement pairs malloc with free; the compiler cannot see that the two belong together.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

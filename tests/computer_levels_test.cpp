@@ -10,11 +10,12 @@
 #include "computer/hard_search.h"
 #include "computer/position_value.h"
 #include "computer/shot_selection.h"
-#include "files/settings.h"
 #include "match/headless_delivery.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match_fixture.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 using namespace matchtest;
 
@@ -214,10 +215,10 @@ TEST_F(HardLevel, TakesOutTheShotStoneToScoreTwo) {
     Layout layout{15, 0, 3, {{0, 0, 119, 1742}, {1, 1, 98, 1768}, {3, 1, 142, 1770}}};
     Lay(layout, 4321);
     MatchState.CurrentEnd = 3;
-    EXPECT_EQ(StandingPoints(1), -1);
+    EXPECT_EQ(StandingPoints(MatchState, 1), -1);
     ChooseHardShot();
     ThrowChosen();
-    EXPECT_GE(StandingPoints(1), 2) << "aim " << Computer.shot.aimX << ", " << Computer.shot.aimY << " power "
+    EXPECT_GE(StandingPoints(MatchState, 1), 2) << "aim " << Computer.shot.aimX << ", " << Computer.shot.aimY << " power "
                                     << Computer.shot.power;
 }
 
@@ -237,7 +238,7 @@ TEST_F(HardLevel, DrawsTheLastStoneThatWinsTheMatch) {
         lay(clock);
         ChooseComputerShot();
         ThrowChosen();
-        normalWins += StandingPoints(1) >= 1;
+        normalWins += StandingPoints(MatchState, 1) >= 1;
     }
     EXPECT_LT(normalWins, 40);
     for (int64_t clock : {3, 99}) {
@@ -245,8 +246,8 @@ TEST_F(HardLevel, DrawsTheLastStoneThatWinsTheMatch) {
         lay(clock);
         ChooseHardShot();
         ThrowChosen();
-        EXPECT_GE(StandingPoints(1), 1);
-        EXPECT_GE(PositionValue(1, 15), 1.0f);
+        EXPECT_GE(StandingPoints(MatchState, 1), 1);
+        EXPECT_GE(PositionValue(MatchState, 1, 15), 1.0f);
     }
 }
 
@@ -271,12 +272,12 @@ TEST_F(HardLevel, DeterministicSilentAndLeavesTheMatchAsItWas) {
     // The choice is the first of the candidates worth most.
     Lay(layout, 2024);
     static HardCandidate candidates[kMaxHardCandidates];
-    int count = HardCandidates(candidates);
+    int count = HardCandidates(MatchState, MatchClock(), ComputerDrawTable(&Computer, LiveMatch.MatchRulesData), candidates);
     ASSERT_GT(count, 50);
     int best = 0;
     float bestValue = -1.0f;
     for (int i = 0; i < count; i++) {
-        float value = TryHardCandidate(candidates[i]);
+        float value = TryHardCandidate(MatchState, LiveMatch.MatchRulesData, candidates[i]);
         if (value > bestValue) {
             bestValue = value;
             best = i;

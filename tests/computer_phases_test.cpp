@@ -2,7 +2,7 @@
 // generated game folder: pauses, the line and the pan, the power panels, the release with its
 // sweeping, the stylus and keys having no effect, and the stone's rest matching the headless
 // simulation of the same shot.
-#include "computer/computer_phases.h"
+#include "shot/computer_phases.h"
 
 #include <filesystem>
 
@@ -11,17 +11,17 @@
 #include "computer/computer_turn.h"
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
-#include "files/settings.h"
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
-#include "match/match_state.h"
 #include "match_fixture.h"
 #include "rules/sheet_math.h"
-#include "shell/flow.h"
+#include "screens/match_dispatch.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
-#include "shot/match_dispatch.h"
 #include "shot/set_up_phase.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 #include "test_support.h"
 
 using namespace matchtest;

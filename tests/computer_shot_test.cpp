@@ -6,8 +6,8 @@
 #include "computer/computer_record.h"
 #include "computer/computer_turn.h"
 #include "computer/shot_selection.h"
-#include "match/match_state.h"
 #include "match_fixture.h"
+#include "stage/match_state.h"
 
 using namespace matchtest;
 
@@ -112,25 +112,25 @@ TEST_F(ComputerShot_, PathBlockedSamplesDownToRow1450) {
     Computer.shot.aimX = 119.0f;
     Computer.shot.aimY = 1700.0f;
     PlaceStone(0, 0, 119.0f, 1700.0f);
-    EXPECT_EQ(PathBlocked(0), 0);
-    EXPECT_EQ(PathBlocked(5), 1);  // a stone on the aim point blocks
+    EXPECT_EQ(PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, 0), 0);
+    EXPECT_EQ(PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, 5), 1);  // a stone on the aim point blocks
     PlaceStone(1, 1, 119.0f, 1476.0f);
-    EXPECT_EQ(PathBlocked(0), 1);  // the sample on row 1490 is within 16
+    EXPECT_EQ(PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, 0), 1);  // the sample on row 1490 is within 16
     MatchState.Stones[1].y = 1444.0f;
-    EXPECT_EQ(PathBlocked(0), 0);  // 16 rows nearer the thrower than the last sample
+    EXPECT_EQ(PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, 0), 0);  // 16 rows nearer the thrower than the last sample
     MatchState.Stones[1].y = 1600.0f;
     MatchState.Stones[1].x = 135.0f;
-    EXPECT_EQ(PathBlocked(0), 0);
+    EXPECT_EQ(PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, 0), 0);
     MatchState.Stones[1].x = 134.9f;
-    EXPECT_EQ(PathBlocked(0), 1);
+    EXPECT_EQ(PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, 0), 1);
     // Aimed at row 1690, the last sample lies on row 1450 itself: it is tested.
     Computer.shot.aimY = 1690.0f;
     MatchState.Stones[0].y = 1690.0f;
     MatchState.Stones[1].x = 119.0f;
     MatchState.Stones[1].y = 1435.0f;
-    EXPECT_EQ(PathBlocked(0), 1);
+    EXPECT_EQ(PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, 0), 1);
     MatchState.Stones[1].y = 1434.0f;
-    EXPECT_EQ(PathBlocked(0), 0);
+    EXPECT_EQ(PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, 0), 0);
 }
 
 TEST_F(ComputerShot_, BlockedTakeOutFallsBackToTheDraw) {

@@ -22,9 +22,10 @@
 #include "files/saved_match.h"
 #include "files/settings.h"
 #include "files/settings_and_scores.h"
-#include "match/match_state.h"
 #include "score_check_support.h"
 #include "screens_support.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "files/saved_match.h"
-#include "match/match_state.h"
+#include "screens/match_start.h"
 #include "screens_support.h"
+#include "stage/match_state.h"
 
 namespace {
 

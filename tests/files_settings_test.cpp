@@ -6,7 +6,8 @@
 
 #include "files/settings.h"
 #include "screens_support.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/sound_switches.h"
 
 TEST(SettingsFile, BytesAsRead) {
     struct Case {

@@ -9,12 +9,14 @@
 #include "frame.h"
 #include "harness.h"
 #include "match/match_logging.h"
-#include "match/match_state.h"
 #include "match/watching.h"
 #include "online/online_match.h"
-#include "shell/assets.h"
-#include "shell/command_line.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/game_options.h"
+#include "stage/match_state.h"
+#include "stage/online_links.h"
+#include "stage/sound_switches.h"
 #include "training/lesson.h"
 
 namespace {
@@ -25,10 +27,12 @@ void ResetGameRecords() {
     ResetFlow();
     ResetLessons();
     ResetSettingsAndScores();
+    ResetSoundSwitches();
     ResetGameOptions();
     ResetMatchLogging();
     ResetWatching();
     ResetOnline();
+    ResetOnlineLinks();
     ResetComputer(&Computer);
     // The asset slots point into the asset heap, which the library's reset has destroyed.
     ResetAssets();

@@ -1,13 +1,14 @@
 // The main loop's 50 ms tick, the window procedure's routing, and ending the program from the
 // main loop and from nested loops.
 #include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "match/match_state.h"
-#include "shell/flow.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 #include "test_support.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include "match/delivery.h"
 #include "match/match_drawing.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match/scoring.h"
 #include "match_fixture.h"
 #include "rules/stone_motion.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "shot/set_up_phase.h"
+#include "stage/match_state.h"
 #include "test_support.h"
 
 using namespace matchtest;

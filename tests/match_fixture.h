@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/sweeping.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "stage/match_state.h"
 #include "test_support.h"
 
 namespace matchtest {

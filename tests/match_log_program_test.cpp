@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "files/saved_match.h"
 #include "test_support.h"
 

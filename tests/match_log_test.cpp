@@ -1,7 +1,7 @@
 // Match logs as text: floats written and read back bit for bit, lines read back as they were
 // written, and the refusals of damaged logs by glissara-sim replay (each naming its line, exit
 // status 2); a changed delivery named by replay, the simulator's own match logs replayed.
-#include "files/match_log.h"
+#include "codec/match_log.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "files/float_text.h"
+#include "codec/float_text.h"
+#include "computer/computer_level.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +201,32 @@ TEST(MatchLogFormat, FloatsReadBackBitForBit) {
         EXPECT_EQ(Bits(x), Bits(y));
     EXPECT_EQ(log->deliveries[0].digest, d.digest);
     EXPECT_EQ(log->setUp.drawSeed, 4294967295u);
+}
+
+// The log names the sides itself, without the computer's code: each level by the computer's own
+// name for it, the engine as ENGINE, and each read back as the same value.
+TEST(MatchLogFormat, SidesAreWrittenByTheLevelsNamesAndReadBack) {
+    const struct {
+        uint8_t side;
+        const char* name;
+    } sides[] = {{LevelEasy, LevelName(LevelEasy)},
+                 {LevelNormal, LevelName(LevelNormal)},
+                 {LevelHard, LevelName(LevelHard)},
+                 {kLogEngineSide, "ENGINE"}};
+    for (const auto& side : sides) {
+        MatchLogSetUp s = NewSetUp(LogComputers, 1);
+        s.levels[0] = side.side;
+        s.levels[1] = LevelHard;
+        std::string setUp = Line(FormatMatchLogSetUp, s);
+        EXPECT_NE(setUp.find(std::string("\"levels\":{\"blue\":\"") + side.name + "\",\"red\":\"HARD\"}"),
+                  std::string::npos)
+            << setUp;
+        auto log = std::make_unique<MatchLog>();
+        MatchLogError error{};
+        ASSERT_TRUE(ReadLog(setUp + ResultLine(LeftResult(1)), log.get(), &error)) << error.text << "\n" << setUp;
+        EXPECT_EQ(log->setUp.levels[0], side.side) << side.name;
+        EXPECT_EQ(log->setUp.levels[1], LevelHard) << side.name;
+    }
 }
 
 TEST(MatchLogFormat, LinesReadBackAsWrittenInAnyPieces) {

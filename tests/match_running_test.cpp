@@ -2,12 +2,12 @@
 // view pan's step rule.
 #include "match/delivery.h"
 #include "match/headless_delivery.h"
-#include "match/match_state.h"
 #include "match/view.h"
 #include "match_fixture.h"
 #include "rules/contacts.h"
 #include "rules/running_phase.h"
 #include "rules/stone_motion.h"
+#include "stage/match_state.h"
 
 using namespace matchtest;
 

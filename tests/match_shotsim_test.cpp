@@ -7,8 +7,8 @@
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "match/headless_delivery.h"
-#include "match/match_state.h"
 #include "match_fixture.h"
+#include "stage/match_state.h"
 #include "test_support.h"
 
 #if __has_include(<nlohmann/json.hpp>)

@@ -1,9 +1,9 @@
 // The match record's delivery-order rule and the sheet's limits.
-#include "match/match_state.h"
+#include "stage/match_state.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/flow.h"
+#include "stage/flow.h"
 
 TEST(MatchState, DeliveryTeamAlternatesFromTheFirstTeam) {
     EXPECT_EQ(TeamForDelivery(1, 1), 1);  // red delivers first

@@ -2,10 +2,10 @@
 // readout values.
 #include "edge_probes.h"
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/sweeping.h"
 #include "match_fixture.h"
 #include "rules/stone_motion.h"
+#include "stage/match_state.h"
 
 using namespace matchtest;
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
-#include "screens/menu_screens.h"
+#include "stage/first_team_draw.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "edge_probes.h"
 #include "files/high_scores.h"
 #include "files/settings_and_scores.h"
+#include "rules/match_progress.h"
 #include "score_check_support.h"
 #include "screens/match_result.h"
 #include "screens/name_entry.h"
 #include "screens/title_menu.h"
 #include "screens_support.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
-#include "shot/set_up_phase.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
 
 using namespace screens_test;
 

@@ -14,13 +14,14 @@
 #include "edge_probes.h"
 #include "files/level_setting.h"
 #include "files/saved_match.h"
-#include "files/settings.h"
 #include "screens/menu_screens.h"
 #include "screens/panels.h"
 #include "screens/title_menu.h"
 #include "screens_support.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/first_team_draw.h"
+#include "stage/flow.h"
+#include "stage/sound_switches.h"
 #include "training/lesson.h"
 #include "training/lessons_file.h"
 
@@ -560,6 +561,8 @@ TEST(VersusSetup, FirstTeamDrawFramesAndResult) {
         EXPECT_EQ(took, expected);
         // One flip after every frame but the last: the mark shown last is the draw.
         EXPECT_EQ(MatchState.FirstTeam, (uint8_t)(before ^ ((frames - 1) & 1)));
+        // The frameless draw the match tool and online play take gives the same team.
+        EXPECT_EQ(DrawnFirstTeam((uint32_t)start, before), MatchState.FirstTeam);
         ZulSleep(7);
     }
 }

@@ -7,8 +7,8 @@
 #include "match/panel_transitions.h"
 #include "screens/match_start.h"
 #include "screens_support.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
 
 using namespace screens_test;
 

@@ -12,10 +12,11 @@
 #include <functional>
 #include <string>
 
-#include "match/match_state.h"
 #include "shell/main_loop.h"
 #include "shell/screen_table.h"
 #include "shell/startup.h"
+#include "stage/animation_loop.h"
+#include "stage/match_state.h"
 #include "test_support.h"
 
 namespace screens_test {

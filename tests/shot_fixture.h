@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "match/match_state.h"
 #include "ravlib.h"
+#include "stage/match_state.h"
 #include "test_support.h"
 
 namespace shottest {

@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "edge_probes.h"
-#include "shell/flow.h"
 #include "shot/in_match_menu.h"
 #include "shot_fixture.h"
+#include "stage/flow.h"
 #include "training/lesson.h"
 
 using namespace shottest;

@@ -3,17 +3,20 @@
 #include <utility>
 #include <vector>
 
-#include "computer/computer_phases.h"
+#include "edge_probes.h"
 #include "match/delivery.h"
+#include "match_fixture.h"
+#include "rules/match_progress.h"
+#include "screens/match_dispatch.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
 #include "shell/main_loop.h"
-#include "shot/match_dispatch.h"
+#include "shot/computer_phases.h"
+#include "shot/demonstration.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
-#include "edge_probes.h"
-#include "match_fixture.h"
 #include "shot_fixture.h"
+#include "stage/animation_loop.h"
 #include "training/lesson.h"
 
 using namespace shottest;

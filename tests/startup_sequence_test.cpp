@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "files/high_scores.h"
-#include "files/settings.h"
 #include "files/settings_and_scores.h"
 #include "screens/title_menu.h"
 #include "screens_support.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/sound_switches.h"
 #include "training/lessons_file.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The lesson lay-out and the scripted demonstration: spin steps, the dragged aim, the gauge.
 #include <cmath>
 
+#include "shot/demonstration.h"
 #include "shot/set_up_phase.h"
 #include "shot_fixture.h"
 #include "training/lesson.h"

@@ -7,9 +7,9 @@
 
 #include <sys/resource.h>
 
-#include "match/match_state.h"
-#include "shell/flow.h"
 #include "shell/main_loop.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 
 static std::vector<double> TickWall;
 static std::chrono::steady_clock::time_point Start;

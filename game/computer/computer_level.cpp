@@ -5,8 +5,8 @@
 #include "computer/easy_shot.h"
 #include "computer/hard_search.h"
 #include "computer/shot_selection.h"
-#include "match/match_state.h"
 #include "rules/sheet_math.h"
+#include "stage/match_state.h"
 
 const char* LevelName(uint8_t level) {
     switch (level) {

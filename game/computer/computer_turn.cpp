@@ -2,7 +2,7 @@
 #include "computer/computer_turn.h"
 
 #include "computer/shot_selection.h"
-#include "match/match_state.h"
+#include "stage/match_state.h"
 
 void ComputerTurnCheck() {
     MatchStateRecord& m = MatchState;

@@ -4,8 +4,8 @@
 
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
-#include "match/match_clock.h"
-#include "match/match_state.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 
 namespace {
 

@@ -8,12 +8,11 @@
 
 #include "computer/computer_record.h"
 #include "computer/position_value.h"
-#include "match/match_clock.h"
-#include "match/match_points.h"
-#include "match/match_state.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/sheet_math.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 
 namespace {
 
@@ -210,21 +209,12 @@ int HardCandidates(const MatchStateRecord& m, int64_t clock, const DrawTable& ta
     return list.count;
 }
 
-int HardCandidates(HardCandidate* out) {
-    return HardCandidates(MatchState, MatchClock(), ComputerDrawTable(&Computer, LiveMatch.MatchRulesData),
-                          out);
-}
-
 float TryHardCandidate(const MatchStateRecord& m, const RulesData& data, const HardCandidate& candidate) {
     uint8_t us = (uint8_t)(1 - (m.HumanTeam != 0 ? 1 : 0));
     int delivered = m.DeliveryIndex;
     MatchStateRecord trial = m;
     RunTrial(trial, data, candidate);
     return PositionValue(trial, us, delivered);
-}
-
-float TryHardCandidate(const HardCandidate& candidate) {
-    return TryHardCandidate(MatchState, LiveMatch.MatchRulesData, candidate);
 }
 
 namespace {

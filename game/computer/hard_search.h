@@ -53,13 +53,9 @@ struct HardSearch {
 // sweeping, freezes and draws beside the stones in play, then taps, hits and angled hits on
 // them. Returns the count written to out.
 int HardCandidates(const MatchStateRecord& m, int64_t clock, const DrawTable& table, HardCandidate* out);
-// The same for MatchState at MatchClock(), with the live game's table.
-int HardCandidates(HardCandidate* out);
 
 // Plays one candidate on a copy of m and returns its worth to the thrower (PositionValue).
 float TryHardCandidate(const MatchStateRecord& m, const RulesData& data, const HardCandidate& candidate);
-// The same from MatchState with the live match's rules data.
-float TryHardCandidate(const HardCandidate& candidate);
 
 // The best of HardCandidates (the first of equal worth). For the second-last stone of an end
 // (index 14) the two best are weighed again against the other side's best last stone among its

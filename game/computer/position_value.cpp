@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "match/match_state.h"
 #include "rules/end_points.h"
 #include "rules/sheet_math.h"
 
@@ -41,8 +40,6 @@ int StandingPoints(const MatchStateRecord& m, uint8_t us) {
     CountEndPoints(counted, &markers);
     return (int)counted.EndScores[m.CurrentEnd][us] - (int)counted.EndScores[m.CurrentEnd][1 - us];
 }
-
-int StandingPoints(uint8_t us) { return StandingPoints(MatchState, us); }
 
 float PositionValue(const MatchStateRecord& m, uint8_t us, int delivered) {
     int lead = 0;
@@ -91,4 +88,3 @@ float PositionValue(const MatchStateRecord& m, uint8_t us, int delivered) {
     return Chance((float)lead + expected, spread) + 0.001f * (float)points;
 }
 
-float PositionValue(uint8_t us, int delivered) { return PositionValue(MatchState, us, delivered); }

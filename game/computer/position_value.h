@@ -8,8 +8,6 @@
 // The end's points if it were scored now, for team us: positive when us counts, negative when
 // the other team does, 0 for a blank (the scoring rule of the end, on m's stones).
 int StandingPoints(const MatchStateRecord& m, uint8_t us);
-// The same on MatchState.
-int StandingPoints(uint8_t us);
 
 // The chance, 0 to 1, that team us wins the match from m as it lies after the stone of slot
 // delivered (0 to 15) has come to rest: the points of the ends played, the stones that count
@@ -17,5 +15,3 @@ int StandingPoints(uint8_t us);
 // ends left. After the last stone of the last end it is exactly 1, 0.5 or 0; a larger winning
 // or smaller losing margin adds a hair, so that among sure results the better is taken.
 float PositionValue(const MatchStateRecord& m, uint8_t us, int delivered);
-// The same on MatchState.
-float PositionValue(uint8_t us, int delivered);

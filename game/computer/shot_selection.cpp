@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "computer/computer_record.h"
-#include "match/match_clock.h"
-#include "match/match_state.h"
 #include "platform.h"
 #include "rules/sheet_math.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 
 namespace {
 
@@ -85,10 +85,6 @@ int PathBlocked(const MatchStateRecord& m, float aimX, float aimY, int ignoreSlo
         y = y - 30.0f;
         if (!(y >= 1450.0f)) return 0;
     }
-}
-
-int PathBlocked(int ignoreSlot) {
-    return PathBlocked(MatchState, Computer.shot.aimX, Computer.shot.aimY, ignoreSlot);
 }
 
 int TryTakeOut(const MatchStateRecord& m, int64_t clock, int slot, ComputerChoice* choice) {

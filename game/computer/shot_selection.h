@@ -41,8 +41,6 @@ void ChooseComputerShot();
 // straight line from the aim point back toward the release point, tested every 30 rows from the
 // aim point down to row 1450.
 int PathBlocked(const MatchStateRecord& m, float aimX, float aimY, int ignoreSlot);
-// The same for the computer's shot on MatchState.
-int PathBlocked(int ignoreSlot);
 
 // Aims choice at the stone of slot with full take-out weight; 1 when its path is clear.
 int TryTakeOut(const MatchStateRecord& m, int64_t clock, int slot, ComputerChoice* choice);

@@ -1,14 +1,11 @@
-// The saved match "save.csd": writing it with noised integers, reading and checking it, and
-// resuming the match it holds.
+// The saved match "save.csd": writing it with noised integers, reading and checking it.
 #include "files/saved_match.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "files/data_path.h"
-#include "match/match_logging.h"
 #include "rules/sheet_math.h"
-#include "screens/match_start.h"
 
 static const WCHAR kSavedMatchFile[] = u"save.csd";
 
@@ -208,24 +205,4 @@ int ReadSavedMatch() {
     }
     std::memcpy(m.EndScores, r.endScores, sizeof m.EndScores);
     return 1;
-}
-
-void ResumeMatch() {
-    MatchStateRecord& m = MatchState;
-    for (Stone& s : m.Stones) {
-        s.inPlay = 0;
-        s.moving = 0;
-        s.spinFrame = 0.0f;
-    }
-    std::memset(m.EndScores, 0, sizeof m.EndScores);
-    ReadSavedMatch();
-    // The match was saved on the human's turn, so the side to deliver is the human's.
-    m.TeamToDeliver = TeamForDelivery(m.DeliveryNumber, m.FirstTeam);
-    m.HumanTeam = m.TeamToDeliver;
-    m.HumanTurn = 1;
-    m.SpinSetting = kNoSpin;
-    ResetAimAndThrower(MatchState);
-    m.BrushPhase = 0.0f;
-    BeginMatchLogging(1);
-    SheetIntro();
 }

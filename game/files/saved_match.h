@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "match/match_state.h"
 #include "platform.h"
+#include "stage/match_state.h"
 
 constexpr int kSavedMatchFloats = 110;
 constexpr int kSavedMatchBytes = kSavedMatchFloats * 4;
@@ -47,6 +47,3 @@ int ReadSavedMatchFile(SavedMatchRecord* record);
 int WriteSavedMatch();
 // Loads a usable save into MatchState; returns 0 and changes nothing otherwise.
 int ReadSavedMatch();
-// Resets the stones and the delivery, loads the save, gives the human the side to deliver and
-// runs the sheet intro.
-void ResumeMatch();

@@ -1,9 +1,9 @@
-// Sound switches and the settings file "cl_gm.cgd" (effects byte, music byte).
+// The settings file "cl_gm.cgd" (effects byte, music byte) that keeps the sound switches.
 #include "files/settings.h"
 
 #include "files/data_path.h"
-#include "files/settings_and_scores.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/sound_switches.h"
 
 int ReadSettings() {
     WCHAR path[260];
@@ -22,8 +22,8 @@ int ReadSettings() {
         return 0;
     }
     CloseHandle(file);
-    SettingsAndScores.EffectsOn = effects;
-    SettingsAndScores.MusicOn = music;
+    SoundSwitches.EffectsOn = effects;
+    SoundSwitches.MusicOn = music;
     return 1;
 }
 
@@ -36,7 +36,7 @@ int WriteSettings() {
         ReportFailedWrite(path);
         return 0;
     }
-    uint8_t bytes[2] = {SettingsAndScores.EffectsOn, SettingsAndScores.MusicOn};
+    uint8_t bytes[2] = {SoundSwitches.EffectsOn, SoundSwitches.MusicOn};
     DWORD written = 0;
     bool ok = WriteFile(file, &bytes[0], 1, &written, nullptr) && written == 1;
     ok = WriteFile(file, &bytes[1], 1, &written, nullptr) && written == 1 && ok;
@@ -46,33 +46,16 @@ int WriteSettings() {
     return ok ? 1 : 0;
 }
 
-uint8_t GetEffectsOn() { return SettingsAndScores.EffectsOn; }
-void SetEffectsOn(uint8_t on) { SettingsAndScores.EffectsOn = on; }
-uint8_t GetMusicOn() { return SettingsAndScores.MusicOn; }
-void SetMusicOn(uint8_t on) { SettingsAndScores.MusicOn = on; }
-
 void ToggleEffects() {
-    SettingsAndScores.EffectsOn = SettingsAndScores.EffectsOn == 0 ? 1 : 0;
+    SoundSwitches.EffectsOn = SoundSwitches.EffectsOn == 0 ? 1 : 0;
     WriteSettings();
 }
 
 void ToggleMusic() {
-    SettingsAndScores.MusicOn = SettingsAndScores.MusicOn == 0 ? 1 : 0;
+    SoundSwitches.MusicOn = SoundSwitches.MusicOn == 0 ? 1 : 0;
     WriteSettings();
-    if (SettingsAndScores.MusicOn)
+    if (SoundSwitches.MusicOn)
         PlayMusic(&Assets.TitleMusicChannel);
     else
         StopBGSound();
-}
-
-void PlayEffect(SoundChannel* channel) {
-    if (SettingsAndScores.EffectsOn != 0) ReviveSound(channel);
-}
-
-void PlayMusic(SoundChannel* channel) {
-    if (SettingsAndScores.MusicOn != 0) ReviveBGSound(channel);
-}
-
-void PlayEffectLoop(SoundChannel* channel) {
-    if (SettingsAndScores.EffectsOn != 0) ReviveBGSound(channel);
 }

@@ -1,5 +1,5 @@
-// The player's settings and scores as the program holds them: the two sound switches of
-// "cl_gm.cgd" and the high-score table of "cl_score.csd".
+// The player's scores as the program holds them: the high-score table of "cl_score.csd" (the sound
+// switches of "cl_gm.cgd" are the stage's SoundSwitches).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include "files/high_scores.h"
 
 struct SettingsAndScoresRecord {
-    uint8_t EffectsOn, MusicOn;  // off until the settings file is read
     // Place order, index 0 the best; exactly the file's content.
     HighScoreEntry HighScoreTable[kHighScorePlaces];
 };

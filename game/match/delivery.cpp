@@ -3,17 +3,17 @@
 
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
-#include "files/settings.h"
-#include "match/match_clock.h"
 #include "match/match_drawing.h"
 #include "match/match_points.h"
-#include "match/match_state.h"
-#include "online/online_match.h"
 #include "ravlib.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
+#include "stage/online_links.h"
+#include "stage/sound_switches.h"
 
 void UseRecordedControls(const ShotRecord* shot) {
     LiveMatch.RecordedControls = RecordedControlsRecord{shot, 0, 0};
@@ -101,7 +101,7 @@ static void FinishLiveTick(const SweepInput* input, SweepControl control) {
         c.tick++;
     }
     PlayTickEvents();
-    OnlineAfterLocalTick();
+    OnlineLinkAfterLocalTick();
 }
 
 int AdvanceReleaseTick(ReleaseLoopState* state, const SweepInput* input) {
@@ -125,7 +125,7 @@ int AdvanceRunningTick(const SweepInput* input) {
 static int ReleaseFrame(void* context) {
     ReleaseLoopState* state = (ReleaseLoopState*)context;
     // The other device's delivery waits here for the sweeping of its next tick.
-    if (!OnlineTickKnown(LiveMatch.RecordedControls.tick)) return 0;
+    if (!OnlineLinkTickKnown(LiveMatch.RecordedControls.tick)) return 0;
     SweepInput input = TickSweepInput();
     int last = AdvanceReleaseTick(state, &input);
     ApplySweepLatch();

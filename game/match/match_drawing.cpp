@@ -3,13 +3,13 @@
 #include "match/match_drawing.h"
 
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/sweeping.h"
 #include "ravlib.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
 #include "rules/stone_motion.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
 
 constexpr int32_t kScreenWidth = 240;
 constexpr int32_t kScreenHeight = 320;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "match/match_state.h"
+#include "stage/match_state.h"
 
 // The 240 x 320 window of the sheet from row trunc(viewY) (kept within the picture).
 void DrawSheetWindow(float viewY);

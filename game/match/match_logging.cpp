@@ -8,7 +8,7 @@
 #include "files/data_path.h"
 #include "match/delivery.h"
 #include "match/match_points.h"
-#include "match/match_state.h"
+#include "stage/match_state.h"
 
 MatchLoggingRecord MatchLogging;
 

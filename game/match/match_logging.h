@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "ravlib.h"
-#include "shell/command_line.h"
+#include "stage/game_options.h"
 
 struct MatchLoggingRecord {
     uint8_t open;     // a match is being logged

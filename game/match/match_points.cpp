@@ -1,8 +1,8 @@
 // Point-list look-ups with a bound check on every entry.
 #include "match/match_points.h"
 
-#include "match/match_state.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
 
 static bool FramePoint(const FrameImage& frames, uint32_t frame, uint32_t entry, SheetOffset* out) {
     if (frames.pointCounts == nullptr || frames.pointLists == nullptr || frame >= frames.frameCount)

@@ -2,16 +2,16 @@
 #include "match/match_progress.h"
 
 #include "computer/computer_turn.h"
-#include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
-#include "match/match_state.h"
 #include "match/scoring.h"
 #include "ravlib.h"
 #include "rules/match_progress.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 int NextDelivery() {
     MatchStateRecord& m = MatchState;

@@ -2,11 +2,11 @@
 // animations, each presented only in the panel's own rectangles through the panel's palette.
 #include "match/panel_transitions.h"
 
-#include "files/settings.h"
-#include "match/match_state.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/sweeping.h"
 #include "match/view.h"
 #include "match/watching.h"
-#include "online/online_match.h"
 #include "ravlib.h"
 #include "rules/contacts.h"
-#include "shell/assets.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
+#include "stage/online_links.h"
 #include "training/lesson.h"
 
 static void DrawSheetAndStones() {
@@ -72,7 +72,7 @@ static void EndDelivery() {
     if (m.DeliveryIndex < 4) RestoreGuards();
     CloseDeliveryCapture();
     LogDelivery();
-    OnlineDeliveryAtRest();
+    OnlineLinkDeliveryAtRest();
     if (Watching.active) CheckWatchedDelivery();
     m.HumanTurn = (uint8_t)(1 - m.HumanTurn);
     if (m.DemoDone == 1) {
@@ -91,7 +91,7 @@ static void EndDelivery() {
 }
 
 void RunningTick() {
-    if (!OnlineTickKnown(LiveMatch.RecordedControls.tick)) return;
+    if (!OnlineLinkTickKnown(LiveMatch.RecordedControls.tick)) return;
     SweepInput input = TickSweepInput();
     int over = AdvanceRunningTick(&input);
     ApplySweepLatch();

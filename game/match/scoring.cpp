@@ -1,16 +1,16 @@
 // End scoring: nearest stones, the bound, the count; the scoring pan and the blinking prompt.
 #include "match/scoring.h"
 
-#include "files/settings.h"
 #include "match/match_drawing.h"
-#include "match/match_state.h"
 #include "match/watching.h"
-#include "online/online_match.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
+#include "stage/online_links.h"
+#include "stage/sound_switches.h"
 
 static int ScoringPanFrame(void* context) {
     float step = *(const float*)context;
@@ -37,7 +37,7 @@ struct ScoringWait {
 static int ScoringFrame(void* context) {
     ScoringWait* wait = (ScoringWait*)context;
     const EndMarkers* markers = wait->markers;
-    if (Watching.active || OnlinePromptsPass() ? wait->frames++ >= kWatchedScoringFrames : CheckMouse())
+    if (Watching.active || OnlineLinkPromptsPass() ? wait->frames++ >= kWatchedScoringFrames : CheckMouse())
         return 1;
     const MatchStateRecord& m = MatchState;
     DrawSheetWindow(m.ViewY);
@@ -60,7 +60,7 @@ static int ScoringFrame(void* context) {
 void ScoreEnd() {
     EndMarkers markers;
     CountEndPoints(MatchState, &markers);
-    ShowOnlineEndCounting();
+    OnlineLinkEndCounting();
     float step = MatchState.ViewY < kScoringViewY ? 10.0f : -10.0f;
     AnimationLoop(40, ScoringPanFrame, &step);
     PlayMusic(&Assets.EndScoringChannel);

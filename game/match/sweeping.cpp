@@ -3,9 +3,9 @@
 #include "match/sweeping.h"
 
 #include "match/delivery.h"
-#include "match/match_clock.h"
 #include "match/match_points.h"
-#include "match/match_state.h"
+#include "stage/match_clock.h"
+#include "stage/match_state.h"
 
 // Pad buttons 0 to 3, then the slider: (left, top, right, bottom), all inclusive.
 static const int32_t kPadRects[5][4] = {

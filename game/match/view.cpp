@@ -2,8 +2,8 @@
 #include "match/view.h"
 
 #include "match/match_drawing.h"
-#include "match/match_state.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/match_state.h"
 
 int PanViewStep(int16_t farStep, int16_t nearStep) {
     MatchStateRecord& m = MatchState;

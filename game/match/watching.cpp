@@ -6,12 +6,11 @@
 #include "match/delivery.h"
 #include "match/match_points.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
+#include "rules/match_progress.h"
 #include "rules/sheet_math.h"
-#include "screens/match_start.h"
-#include "shot/set_up_phase.h"
+#include "stage/match_state.h"
 
 WatchingRecord Watching;
 
@@ -144,12 +143,6 @@ int LoadWatchedLog(const WCHAR* path) {
     w.active = 1;
     w.next = 0;
     return 1;
-}
-
-void StartWatchedMatch() {
-    // The match is thrown with the rules data it was played with.
-    LiveMatch.MatchRulesData = Watching.log.setUp.rulesData;
-    StartLoggedMatch(Watching.log.setUp);
 }
 
 void WatchSetUpTick() {

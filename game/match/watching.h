@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "ravlib.h"
 
 struct WatchingRecord {
@@ -21,8 +21,6 @@ void ResetWatching();
 
 // Reads the log at path; 0 after a box that names the file, the line and what is wrong with it.
 int LoadWatchedLog(const WCHAR* path);
-// Opens the log's match screen with the log's starting position; its first panel opens.
-void StartWatchedMatch();
 
 // The handlers of every turn's set-up, aiming and power phases while watching.
 void WatchSetUpTick();

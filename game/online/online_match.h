@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "online/online_messages.h"
 #include "online/online_rebuild.h"
 #include "online/online_session.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/float_text.h"
-#include "files/match_log.h"
+#include "codec/float_text.h"
+#include "codec/match_log.h"
 
 namespace {
 

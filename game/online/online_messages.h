@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/json_line.h"
+#include "codec/json_line.h"
 #include "rules/match_record.h"
 #include "rules/shot_record.h"
 

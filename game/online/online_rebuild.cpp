@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/shot_record.h"
-#include "screens/menu_screens.h"
+#include "stage/first_team_draw.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "files/settings.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 #include "online/online_messages.h"
 #include "rules/match_record.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/json_line.h"
+#include "codec/json_line.h"
 
 constexpr int kRoomCodeLength = 11;   // "XXXXX-XXXXX"
 constexpr int kSeatTokenLength = 32;  // lowercase hex

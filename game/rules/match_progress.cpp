@@ -3,6 +3,9 @@
 
 #include "rules/end_points.h"
 
+const uint8_t kMatchEndScores[kMaxEnds][2] = {{0, 2}, {3, 0}, {0, 2}, {1, 0}, {0, 4},
+                                              {2, 0}, {5, 0}, {2, 0}, {0, 3}, {0, 3}};
+
 void PrepareDelivery(MatchStateRecord& m) {
     if (m.DeliveryIndex < kStoneCount) m.Stones[m.DeliveryIndex].spinFrame = 0.0f;
     m.SpinSetting = kNoSpin;

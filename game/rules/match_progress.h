@@ -8,6 +8,9 @@
 
 constexpr uint8_t kDefaultEndCount = 7;
 
+// The points the match-end key leaves on the board (Blue, Red for each end).
+extern const uint8_t kMatchEndScores[kMaxEnds][2];
+
 // The per-delivery resets of the delivery that DeliveryNumber names.
 void PrepareDelivery(MatchStateRecord& m);
 

@@ -3,7 +3,7 @@
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
 
 void InfoPageTick() {
     // The page leaves on the pen-down, not on the release.

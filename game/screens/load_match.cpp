@@ -1,12 +1,12 @@
 // The saved-match screen on the small panel: the summary of "save.csd", BACK and OK (resume).
 #include "files/saved_match.h"
-#include "match/match_state.h"
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
 
 namespace {
 

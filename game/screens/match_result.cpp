@@ -2,7 +2,6 @@
 #include "screens/match_result.h"
 
 #include "files/high_scores.h"
-#include "match/match_state.h"
 #include "match/watching.h"
 #include "ravlib.h"
 #include "screens/match_start.h"
@@ -10,7 +9,8 @@
 #include "screens/results_board.h"
 #include "screens/title_menu.h"
 #include "screens/two_player_result.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
 
 namespace {
 

@@ -5,15 +5,17 @@
 #include <cstring>
 
 #include "files/saved_match.h"
-#include "files/settings.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
+#include "match/watching.h"
+#include "rules/match_record.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 namespace {
 
@@ -67,6 +69,32 @@ void ResumeSavedMatch() {
     }
     if (!EnterMatchScreen(VersusMatch)) return;
     ResumeMatch();
+}
+
+void ResumeMatch() {
+    MatchStateRecord& m = MatchState;
+    for (Stone& s : m.Stones) {
+        s.inPlay = 0;
+        s.moving = 0;
+        s.spinFrame = 0.0f;
+    }
+    std::memset(m.EndScores, 0, sizeof m.EndScores);
+    ReadSavedMatch();
+    // The match was saved on the human's turn, so the side to deliver is the human's.
+    m.TeamToDeliver = TeamForDelivery(m.DeliveryNumber, m.FirstTeam);
+    m.HumanTeam = m.TeamToDeliver;
+    m.HumanTurn = 1;
+    m.SpinSetting = kNoSpin;
+    ResetAimAndThrower(MatchState);
+    m.BrushPhase = 0.0f;
+    BeginMatchLogging(1);
+    SheetIntro();
+}
+
+void StartWatchedMatch() {
+    // The match is thrown with the rules data it was played with.
+    LiveMatch.MatchRulesData = Watching.log.setUp.rulesData;
+    StartLoggedMatch(Watching.log.setUp);
 }
 
 void NewMatch() {

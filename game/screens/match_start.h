@@ -2,7 +2,7 @@
 // sheet's scroll-in that opens the first shot panel; and the title music on the way back.
 #pragma once
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 
 void StartTwoPlayerMatch();
 // The caller then lays out the lesson.
@@ -11,6 +11,9 @@ void StartTrainingMatch();
 void StartVersusMatch();
 // Resumes the saved match; with no usable save the title opens again instead.
 void ResumeSavedMatch();
+// Resets the stones and the delivery, loads the save, gives the human the side to deliver and
+// runs the sheet intro.
+void ResumeMatch();
 
 // Resets the match state for its first end, begins its match log, then runs the sheet intro.
 void NewMatch();
@@ -19,6 +22,8 @@ void ResetForNewMatch();
 // The match a log starts (watching it): its screen, its ends, teams and starting position, the
 // sheet intro.
 void StartLoggedMatch(const MatchLogSetUp& setUp);
+// The match of the log being watched (Watching), thrown with the rules data it was played with.
+void StartWatchedMatch();
 // The end of the sheet slides in from the top; the first delivery's shot panel then opens.
 void SheetIntro();
 

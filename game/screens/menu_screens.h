@@ -6,11 +6,8 @@
 
 void TrainingMenuTick();
 void VersusSetupTick();
-// The animated random draw of the team that delivers first.
+// The random draw of the team that delivers first, shown frame by frame (stage/first_team_draw.h).
 void FirstTeamDraw();
-// The team FirstTeamDraw leaves drawn when the generator is seeded with seed and teamBefore is
-// shown first, without the frames: what the match tool and online play draw from a shared seed.
-uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore);
 void InfoPageTick();
 // The summary of the saved match on the open small panel; 0 (after the "There is no data."
 // message, the panel closing and the title opening) when there is no usable save.

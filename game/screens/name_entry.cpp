@@ -2,12 +2,12 @@
 #include "screens/name_entry.h"
 
 #include "files/high_scores.h"
-#include "files/settings.h"
 #include "ravlib.h"
 #include "screens/match_start.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/sound_switches.h"
 
 namespace {
 

@@ -5,16 +5,7 @@
 #include <cstdint>
 
 #include "ravlib.h"
-
-constexpr int kNameEntryLength = 15;  // letters, and a terminator after them
-
-// The keyboard's state, kept from tick to tick until a name is confirmed.
-struct NameEntryRecord {
-    WCHAR name[kNameEntryLength + 1];
-    uint8_t length;
-    int8_t spaces;
-    uint8_t blink;  // cursor shown while below 10; wraps after 20
-};
+#include "stage/flow.h"
 
 // The x of the cursor glyph for the current name.
 int32_t NameCursorX();

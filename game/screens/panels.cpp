@@ -2,12 +2,12 @@
 // (information page, versus set-up, saved-match screen) over the title.
 #include "screens/panels.h"
 
-#include "files/settings.h"
-#include "match/match_state.h"
 #include "screens/menu_screens.h"
 #include "screens/screen_kit.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 namespace {
 

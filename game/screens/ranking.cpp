@@ -5,8 +5,8 @@
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Drawing shared by the two results boards.
 #include "screens/results_board.h"
 
-#include "match/match_state.h"
 #include "ravlib.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
 
 void DrawResultsText(const char16_t* text, int32_t x, int32_t y) {
     uint32_t length = 0;

@@ -1,7 +1,7 @@
 // Presented regions and the frame-by-frame animations of the menu panels.
 #include "screens/screen_kit.h"
 
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
 
 void PresentRegion(const ScreenRegion& region) {
     uint16_t* screen = BeginRain();

@@ -3,12 +3,13 @@
 #include "screens/title_menu.h"
 
 #include "files/settings.h"
-#include "match/match_state.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The training menu on the large panel: ten lessons, the two-player match and the back button.
-#include "match/match_state.h"
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 #include "training/lessons_file.h"
 

@@ -1,12 +1,12 @@
 // The results board of a two-player match.
 #include "screens/two_player_result.h"
 
-#include "match/match_state.h"
 #include "match/watching.h"
-#include "online/online_match.h"
 #include "ravlib.h"
 #include "screens/results_board.h"
-#include "shell/assets.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
+#include "stage/online_links.h"
 
 // From the title screen.
 void RestoreTitleMusic();
@@ -49,7 +49,7 @@ void TwoPlayerResult() {
             break;
     }
     // An online match played from a script ends on its board as soon as it is shown.
-    if (OnlineAutoPlayed()) {
+    if (OnlineLinkAutoPlayed()) {
         PostQuitMessage(0);
         return;
     }
@@ -60,7 +60,7 @@ void TwoPlayerResult() {
             return;
         }
         // An online match is over on this device: the connection goes, the game is offline again.
-        if (OnlineActive()) ResetOnline();
+        if (OnlineLinkActive()) OnlineLinkEnd();
         RestoreTitleMusic();
         OpenTitle();
         SetUpMouse();

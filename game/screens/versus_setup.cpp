@@ -5,14 +5,15 @@
 #include "computer/computer_turn.h"
 #include "files/level_setting.h"
 #include "match/match_logging.h"
-#include "match/match_state.h"
 #include "screens/match_start.h"
 #include "screens/menu_screens.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "screens/title_menu.h"
-#include "shell/assets.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/first_team_draw.h"
+#include "stage/match_state.h"
 
 namespace {
 
@@ -99,39 +100,23 @@ void VersusSetupTick() {
     PresentRegion(kSmallPanelRegion);
 }
 
-uint8_t DrawnFirstTeam(uint32_t seed, uint8_t teamBefore) {
-    // The draw's frames flip the mark until the interval, a tenth longer each frame, passes 500.
-    RandomState random;
-    RandomSeed(&random, (UINT)seed);
-    int32_t interval = 20 + RandomNext(&random) % 10;
-    uint8_t team = teamBefore;
-    for (;;) {
-        interval += interval / 10;
-        if (interval > 500) return team;
-        team = (uint8_t)(1 - team);
-    }
-}
-
 void FirstTeamDraw() {
     MatchStateRecord& m = MatchState;
     unsigned seed = (unsigned)GetZulTime();
     NoteFirstTeamDraw(seed, m.FirstTeam);
-    RandomState random;
-    RandomSeed(&random, (UINT)seed);
-    int32_t interval = 20 + RandomNext(&random) % 10;
+    FirstTeamDrawRecord draw = BeginFirstTeamDraw(seed, m.FirstTeam);
     for (;;) {
         PumpResult pumped = PumpMessage();
         if (pumped == PumpQuit) return;
-        if (pumped == PumpDispatched || !TimerMainManager(interval)) continue;
+        if (pumped == PumpDispatched || !TimerMainManager(draw.interval)) continue;
         DrawChoices();
         DrawFrameImage(&Assets.VersusSetupFrames, kDialogX, kDialogY, kFirstTeamFrame + m.FirstTeam);
         PresentRegion(kSmallPanelRegion);
-        // Each frame waits a tenth longer than the last; the mark shown last is the draw.
-        interval += interval / 10;
-        if (interval > 500) {
+        // The mark shown last is the draw.
+        if (!StepFirstTeamDraw(&draw)) {
             ZulSleep(1000);
             return;
         }
-        m.FirstTeam = (uint8_t)(1 - m.FirstTeam);
+        m.FirstTeam = draw.team;
     }
 }

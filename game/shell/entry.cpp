@@ -1,14 +1,15 @@
 // The program's entry: the game's options, the window class and the full-screen window, start-up,
 // then the title (or the watched match) and the main loop.
 #include "match/match_logging.h"
-#include "match/match_state.h"
 #include "match/watching.h"
 #include "online/online_match.h"
+#include "screens/match_start.h"
 #include "screens/title_menu.h"
-#include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "shell/screen_table.h"
 #include "shell/startup.h"
+#include "stage/game_options.h"
+#include "stage/match_state.h"
 
 // The exit status of a start refused for the game's options.
 constexpr int kBadOptions = 2;
@@ -45,6 +46,7 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, WCHAR* commandLine, int sh
         return 0;
     }
     RegisterScreenTicks();
+    RegisterOnlineLinks();
     if (Watching.active) {
         StartWatchedMatch();
     } else if (GameOptions.online || GameOptions.joinCode[0]) {

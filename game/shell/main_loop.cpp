@@ -1,8 +1,8 @@
-// The window procedure, the main loop and the nested animation loop.
+// The window procedure and the main loop.
 #include "shell/main_loop.h"
 
-#include "match/match_state.h"
-#include "shell/flow.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The mixer refills its buffers from here, whatever else the message is.
@@ -40,32 +40,5 @@ int MainLoop() {
         }
         // A tick runs only on an empty queue, at most once every 50 ms; a late one is not made up.
         if (TimerMainManager(50)) RunScreenTick();
-    }
-}
-
-PumpResult PumpMessage(MSG* taken) {
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return PumpEmpty;
-    if (!GetMessageW(&msg, nullptr, 0, 0)) {
-        PostQuitMessage((int)msg.wParam);
-        return PumpQuit;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    if (taken) *taken = msg;
-    return PumpDispatched;
-}
-
-int AnimationLoop(int32_t intervalMs, int (*step)(void* context), void* context) {
-    for (;;) {
-        switch (PumpMessage()) {
-            case PumpQuit:
-                return 0;
-            case PumpDispatched:
-                continue;
-            case PumpEmpty:
-                break;
-        }
-        if (TimerMainManager(intervalMs) && step(context)) return 1;
     }
 }

@@ -1,5 +1,5 @@
-// The window procedure, the main loop with its 50 ms screen tick, and the nested,
-// message-pumping loops in which every animation runs.
+// The window procedure and the main loop with its 50 ms screen tick (the animations' loops are
+// the stage's, stage/animation_loop.h).
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,3 @@ int MainLoop();
 
 // One tick of the screen named by Flow.GameScreen (nothing for a screen without a tick).
 void RunScreenTick();
-
-// Outcome of taking one waiting message.
-enum PumpResult { PumpEmpty = 0, PumpDispatched = 1, PumpQuit = 2 };
-// Takes and dispatches one waiting message, if any. A quit message ends nothing here: it is
-// posted again so that the main loop still ends the program, and PumpQuit is returned.
-// taken, when given, receives the message that was dispatched.
-PumpResult PumpMessage(MSG* taken = nullptr);
-
-// Runs step every time more than intervalMs has passed, while dispatching messages, until step
-// answers nonzero (its last frame: returns 1) or the quit message arrives (returns 0, at once).
-int AnimationLoop(int32_t intervalMs, int (*step)(void* context), void* context);

@@ -1,13 +1,15 @@
 // The ticks the main loop runs for the menu screens, by Flow.GameScreen. The three match screens
-// (two-player, training and versus matches) get their dispatchers from the match modes.
+// (two-player, training and versus matches) get their dispatchers from the match modes. And the
+// online session's links, through which the match screens reach it.
 #include "shell/screen_table.h"
 
-#include "match/match_state.h"
+#include "online/online_match.h"
+#include "screens/match_dispatch.h"
 #include "screens/menu_screens.h"
 #include "screens/title_menu.h"
-#include "shell/flow.h"
-#include "shell/main_loop.h"
-#include "shot/match_dispatch.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
+#include "stage/online_links.h"
 
 void RegisterScreenTicks() {
     Flow.ScreenTicks[TitleMenu] = TitleMenuTick;
@@ -19,4 +21,16 @@ void RegisterScreenTicks() {
     Flow.ScreenTicks[TwoPlayerMatch] = TwoPlayerMatchTick;
     Flow.ScreenTicks[TrainingMatch] = TrainingMatchTick;
     Flow.ScreenTicks[VersusMatch] = VersusMatchTick;
+}
+
+void RegisterOnlineLinks() {
+    OnlineLinks.active = OnlineActive;
+    OnlineLinks.autoPlayed = OnlineAutoPlayed;
+    OnlineLinks.promptsPass = OnlinePromptsPass;
+    OnlineLinks.endCounting = ShowOnlineEndCounting;
+    OnlineLinks.tickKnown = OnlineTickKnown;
+    OnlineLinks.afterLocalTick = OnlineAfterLocalTick;
+    OnlineLinks.deliveryAtRest = OnlineDeliveryAtRest;
+    OnlineLinks.matchTick = OnlineMatchTick;
+    OnlineLinks.end = ResetOnline;
 }

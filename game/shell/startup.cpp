@@ -8,9 +8,10 @@
 #include "files/level_setting.h"
 #include "files/settings.h"
 #include "match/match_points.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
-#include "shell/main_loop.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/sound_switches.h"
 #include "training/lessons_file.h"
 
 namespace {

@@ -3,15 +3,15 @@
 
 #include "files/saved_match.h"
 #include "match/match_logging.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
-#include "shell/main_loop.h"
 #include "shot/set_up_phase.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 
 // From the title screen.

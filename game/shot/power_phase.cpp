@@ -3,16 +3,16 @@
 
 #include <cmath>
 
-#include "files/settings.h"
 #include "match/delivery.h"
 #include "match/match_drawing.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "ravlib.h"
-#include "shell/assets.h"
-#include "shell/main_loop.h"
 #include "shot/in_match_menu.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 void DrawPowerPanels() {
     const MatchStateRecord& m = MatchState;

@@ -1,19 +1,18 @@
 // The human's set-up and aiming phases.
 #include "shot/set_up_phase.h"
 
-#include "files/settings.h"
 #include "match/match_drawing.h"
 #include "match/match_logging.h"
 #include "match/match_progress.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "ravlib.h"
+#include "rules/match_progress.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
+#include "rules/shot_record.h"
 #include "shot/in_match_menu.h"
-
-const uint8_t kMatchEndScores[kMaxEnds][2] = {{0, 2}, {3, 0}, {0, 2}, {1, 0}, {0, 4},
-                                              {2, 0}, {5, 0}, {2, 0}, {0, 3}, {0, 3}};
+#include "stage/assets.h"
+#include "stage/sound_switches.h"
 
 // Key slot of the hardware button that ends the match at once.
 constexpr uint32_t kMatchEndKeySlot = 4;
@@ -45,8 +44,8 @@ void FixDeliveryLine() {
 
 static uint32_t SpinFrame() {
     int32_t frame = TruncToInt(MatchState.SpinSetting);
-    if (frame < (int32_t)kSpinMin) frame = (int32_t)kSpinMin;
-    if (frame > (int32_t)kSpinMax) frame = (int32_t)kSpinMax;
+    if (frame < (int32_t)kShotSpinMin) frame = (int32_t)kShotSpinMin;
+    if (frame > (int32_t)kShotSpinMax) frame = (int32_t)kShotSpinMax;
     return (uint32_t)frame;
 }
 
@@ -55,10 +54,10 @@ static int PenDownOnShotPanel() {
     MatchStateRecord& m = MatchState;
     if (CheckRectMouse(34, 195, 53, 233)) {
         m.SpinSetting -= 1.0f;
-        if (m.SpinSetting < kSpinMin) m.SpinSetting = kSpinMin;
+        if (m.SpinSetting < kShotSpinMin) m.SpinSetting = kShotSpinMin;
     } else if (CheckRectMouse(55, 195, 74, 233)) {
         m.SpinSetting += 1.0f;
-        if (m.SpinSetting > kSpinMax) m.SpinSetting = kSpinMax;
+        if (m.SpinSetting > kShotSpinMax) m.SpinSetting = kShotSpinMax;
     } else if (CheckRectMouse(164, 218, 184, 238)) {
         DrawBackFrameImage(&Assets.ShotPanelFrames, 120, 240, 24);
     } else if (CheckRectMouse(191, 218, 211, 238)) {

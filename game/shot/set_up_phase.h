@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-#include "match/match_state.h"
-
-// Spin setting limits of the shot panel (14 is no spin).
-constexpr float kSpinMin = 5.0f;
-constexpr float kSpinMax = 23.0f;
+#include "stage/match_state.h"
 
 // Aim marker limits and the rows the view may show while aiming.
 constexpr float kAimMinX = 23.0f;
@@ -17,9 +13,6 @@ constexpr float kAimMinY = 1472.0f;
 constexpr float kAimMaxY = 1824.0f;
 constexpr float kAimViewMin = 1422.0f;
 constexpr float kAimViewStep = 10.0f;
-
-// The points the match-end key leaves on the board (Blue, Red for each end).
-extern const uint8_t kMatchEndScores[kMaxEnds][2];
 
 // One tick of each phase; run by the match dispatchers.
 void SetUpPhaseTick();

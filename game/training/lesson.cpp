@@ -1,7 +1,7 @@
 // The lessons record and the lay-out of a lesson on the sheet.
 #include "training/lesson.h"
 
-#include "match/match_state.h"
+#include "stage/match_state.h"
 
 LessonsRecord Lessons;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "files/data_path.h"
-#include "match/match_state.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 
 static float GetFloat(const uint8_t* p) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz_game_files.h"
-#include "match/match_state.h"
+#include "stage/match_state.h"
 #include "training/lesson.h"
 #include "training/lessons_file.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/match_log.h"
+#include "codec/match_log.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // its first two bytes, a switch without its byte being on.
 #include "files/settings.h"
 #include "fuzz_game_files.h"
+#include "stage/sound_switches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_game::WriteDataFile("cl_gm.cgd", data, size);

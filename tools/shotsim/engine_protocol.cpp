@@ -2,8 +2,8 @@
 // (as the match log writes them), every answer read by the match log's strict reader.
 #include "engine_protocol.h"
 
-#include "files/float_text.h"
-#include "files/match_log.h"
+#include "codec/float_text.h"
+#include "codec/match_log.h"
 #include "rules/match_progress.h"
 
 namespace {

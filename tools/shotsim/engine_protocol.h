@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/json_line.h"
+#include "codec/json_line.h"
 #include "rules/match_record.h"
 #include "rules/rule_events.h"
 #include "rules/shot_record.h"

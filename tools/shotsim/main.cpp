@@ -27,24 +27,24 @@
 #include <sys/stat.h>
 
 #include "batch.h"
+#include "codec/match_log.h"
 #include "computer/computer_level.h"
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "engine_process.h"
-#include "files/match_log.h"
 #include "harness.h"
 #include "match.h"
 #include "match/headless_delivery.h"
 #include "match/match_points.h"
-#include "match/match_state.h"
 #include "match/sweeping.h"
 #include "ravlib.h"
 #include "replay.h"
 #include "rules/running_phase.h"
 #include "rules/sheet_math.h"
 #include "rules/stone_motion.h"
-#include "shell/assets.h"
-#include "shell/flow.h"
+#include "stage/assets.h"
+#include "stage/flow.h"
+#include "stage/match_state.h"
 
 using nlohmann::json;
 

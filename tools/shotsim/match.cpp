@@ -15,18 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "codec/match_log.h"
 #include "computer/computer_level.h"
 #include "computer/search_pool.h"
 #include "computer/shot_selection.h"
 #include "engine_process.h"
 #include "engine_protocol.h"
-#include "files/match_log.h"
 #include "platform.h"
 #include "rules/end_points.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/shot_record.h"
-#include "screens/menu_screens.h"
+#include "stage/first_team_draw.h"
 
 namespace {
 

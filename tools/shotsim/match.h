@@ -35,7 +35,7 @@ struct MatchOptions {
     std::string matchLog;
 };
 
-// The first team of a match is the versus set-up's draw (DrawnFirstTeam) from the match's seed,
+// The first team of a match is the versus set-up's draw (DrawnFirstTeam, stage/first_team_draw.h) from the match's seed,
 // Blue shown first.
 
 // The file a match's log goes to for --match-log (options.matchLog not empty).

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screens/name_entry.h"
+#include "ravlib.h"
 
 enum GameScreenValue : uint8_t {
     TitleMenu = 0,
@@ -17,6 +17,16 @@ enum GameScreenValue : uint8_t {
     TrainingMatch = 6,
     VersusMatch = 7,
     LoadMatchScreen = 8,
+};
+
+constexpr int kNameEntryLength = 15;  // letters, and a terminator after them
+
+// The name entry's keyboard state, kept from tick to tick until a name is confirmed.
+struct NameEntryRecord {
+    WCHAR name[kNameEntryLength + 1];
+    uint8_t length;
+    int8_t spaces;
+    uint8_t blink;  // cursor shown while below 10; wraps after 20
 };
 
 typedef void (*ScreenTick)();

@@ -1,5 +1,5 @@
 // The one match record, the record of what goes with it, and their reset.
-#include "match/match_state.h"
+#include "stage/match_state.h"
 
 MatchStateRecord MatchState;
 LiveMatchRecord LiveMatch;

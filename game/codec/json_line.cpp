@@ -1,10 +1,10 @@
 // The one-line JSON reader: a recursive descent over the grammar of RFC 8259 into a table of
 // values, with its bounds checked at every step.
-#include "files/json_line.h"
+#include "codec/json_line.h"
 
 #include <cstring>
 
-#include "files/float_text.h"
+#include "codec/float_text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Storage of the game's asset slots; zero at program start, filled by the loaders at start-up.
-#include "shell/assets.h"
+#include "stage/assets.h"
 
 AssetRecord Assets;
 

@@ -1,5 +1,5 @@
 // The flow and presentation record and its reset.
-#include "shell/flow.h"
+#include "stage/flow.h"
 
 FlowRecord Flow;
 

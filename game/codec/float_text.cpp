@@ -1,7 +1,7 @@
 // Float text: the exact value of a float divided out digit by digit in big integers, and a
 // number's digits scaled in double precision, whose error is far below half a float's step (so
 // nine digits of a float always find it again).
-#include "files/float_text.h"
+#include "codec/float_text.h"
 
 #include <cmath>
 #include <cstring>

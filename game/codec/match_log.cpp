@@ -1,17 +1,15 @@
 // The match log's lines: written with every float in the shortest digits that read back to the
 // same bits, read back with every field, range and the order of the deliveries checked.
-#include "files/match_log.h"
+#include "codec/match_log.h"
 
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
 
-#include "computer/computer_level.h"
-#include "files/float_text.h"
+#include "codec/float_text.h"
 #include "rules/end_points.h"
 #include "rules/match_progress.h"
-#include "shot/set_up_phase.h"
 
 namespace {
 
@@ -168,11 +166,12 @@ const char* ResultWinner(const MatchLogResult& r) {
     return Winner(r.totals);
 }
 
-const char* LevelText(uint8_t level) {
-    if (level == kLogEngineSide) return "ENGINE";
-    const char* name = LevelName(level);
-    return name ? name : "NORMAL";
-}
+// The computer levels' names in the levels' order (EASY 0, NORMAL 1, HARD 2), then the engine's.
+const char* const kLevels[] = {"EASY", "NORMAL", "HARD", "ENGINE"};
+static_assert(sizeof kLevels / sizeof kLevels[0] == kLogEngineSide + 1, "the engine's name comes last");
+
+// A value that names no side is written as NORMAL, the level it plays as.
+const char* LevelText(uint8_t level) { return level <= kLogEngineSide ? kLevels[level] : "NORMAL"; }
 
 }  // namespace
 
@@ -533,7 +532,6 @@ bool ScoresValue(Ctx* c, const JsonValue& v, const char* name, int count, uint8_
 }
 
 const char* const kModes[] = {"versus", "twoPlayer", "computers"};
-const char* const kLevels[] = {"EASY", "NORMAL", "HARD", "ENGINE"};
 const char* const kThrowers[] = {"human", "computer"};
 const char* const kEndings[] = {"played", "matchEndKey", "left", "away"};
 const char* const kControlKinds[] = {"tap", "strength"};

@@ -2,17 +2,17 @@
 // to the thrower, the power panels held still, and the release with the computer's sweeping.
 // None of these handlers reads the stylus or the keys; what is seen comes from the shared panel,
 // pan and release animations.
-#include "computer/computer_phases.h"
+#include "shot/computer_phases.h"
 
 #include "computer/computer_level.h"
 #include "computer/computer_record.h"
 #include "computer/shot_selection.h"
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
+#include "stage/match_state.h"
 
 // How long the computer "thinks" with a panel open.
 constexpr uint32_t kComputerPauseMs = 500;

@@ -1,15 +1,16 @@
 // The match screens' ticks: the phase of the delivery and who delivers pick one handler.
-#include "shot/match_dispatch.h"
+#include "screens/match_dispatch.h"
 
-#include "computer/computer_phases.h"
 #include "match/delivery.h"
-#include "match/match_state.h"
 #include "match/watching.h"
-#include "online/online_match.h"
 #include "screens/match_result.h"
 #include "screens/two_player_result.h"
+#include "shot/computer_phases.h"
+#include "shot/demonstration.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
+#include "stage/match_state.h"
+#include "stage/online_links.h"
 #include "training/lesson.h"
 
 
@@ -86,8 +87,8 @@ static void Run(PhaseHandler handler) {
 }
 
 void TwoPlayerMatchTick() {
-    if (OnlineActive()) {
-        OnlineMatchTick();
+    if (OnlineLinkActive()) {
+        OnlineLinkMatchTick();
         return;
     }
     Run(Watching.active ? WatchedHandler(MatchState.ShotPhase, TwoPlayer)

@@ -1,5 +1,5 @@
 // The command line: its arguments, quoted as the platform quotes them, and the game's options.
-#include "shell/command_line.h"
+#include "stage/game_options.h"
 
 #include <cstring>
 

@@ -2,19 +2,20 @@
 // next and holds the power button while the gauge swings to the lesson's power.
 #include <cmath>
 
-#include "files/settings.h"
 #include "match/delivery.h"
 #include "match/match_drawing.h"
-#include "match/match_state.h"
 #include "match/panel_transitions.h"
 #include "match/view.h"
 #include "ravlib.h"
 #include "rules/sheet_math.h"
-#include "shell/assets.h"
-#include "shell/main_loop.h"
+#include "rules/shot_record.h"
+#include "shot/demonstration.h"
 #include "shot/power_phase.h"
 #include "shot/set_up_phase.h"
-#include "training/lesson.h"
+#include "stage/animation_loop.h"
+#include "stage/assets.h"
+#include "stage/match_state.h"
+#include "stage/sound_switches.h"
 
 // The hand moves this far per tick.
 constexpr float kHandSpeed = 3.0f;
@@ -91,7 +92,7 @@ void DemoSetUpTick() {
         case DemoPressPlus:
             DrawHand(&Assets.ShotPanelFrames, 46);
             m.SpinSetting += 1.0f;
-            if (m.SpinSetting > SpinTarget(lesson) || m.SpinSetting > kSpinMax) {
+            if (m.SpinSetting > SpinTarget(lesson) || m.SpinSetting > kShotSpinMax) {
                 m.SpinSetting -= 1.0f;
                 Lessons.DemoStep = DemoHandToNext;
             }
@@ -99,7 +100,7 @@ void DemoSetUpTick() {
         case DemoPressMinus:
             DrawHand(&Assets.ShotPanelFrames, 46);
             m.SpinSetting -= 1.0f;
-            if (!(m.SpinSetting >= SpinTarget(lesson)) || m.SpinSetting < kSpinMin) {
+            if (!(m.SpinSetting >= SpinTarget(lesson)) || m.SpinSetting < kShotSpinMin) {
                 m.SpinSetting += 1.0f;
                 Lessons.DemoStep = DemoHandToNext;
             }
