@@ -373,14 +373,13 @@ TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
     };
     const std::string plain = R"("shot":{"spin":14,"aimX":119,"aimY":1742,"power":9.5,"controls":[]})";
     const Case cases[] = {
-        {"a power past the dial", R"({"kind":"release","end":1,"delivery":1,"team":0,"shot":{"spin":14,"aimX":119,)"
+        {"a power past the dial", R"({"kind":"release","version":2,"end":1,"delivery":1,"team":0,"shot":{"spin":14,"aimX":119,)"
                                   R"("aimY":1742,"power":99,"controls":[]},"through":0})",
          "shot.power is out of range"},
-        {"a tap of no button", R"({"kind":"sweep","end":1,"delivery":1,"team":0,"controls":[[3,"tap",9]],"through":5})",
-         "a value is out of range"},
-        {"a stone out of turn", R"({"kind":"release","end":2,"delivery":9,"team":0,)" + plain + R"(,"through":0})",
+        {"a tap of no button", R"({"kind":"sweep","ticks":"3~"})", "neither a count nor a control"},
+        {"a stone out of turn", R"({"kind":"release","version":2,"end":2,"delivery":9,"team":0,)" + plain + R"(,"through":0})",
          "out of turn"},
-        {"sweeping for no delivery", R"({"kind":"rest","end":1,"delivery":1,"team":0,"controls":[],)"
+        {"sweeping for no delivery", R"({"kind":"rest","end":1,"delivery":1,"team":0,"ticks":"",)"
                                      R"("digest":"0000000000000000"})",
          "no delivery under way"},
         {"a message of no kind", R"({"kind":"teleport"})", "kind is not one this version knows"},
@@ -489,9 +488,9 @@ TEST_F(OnlinePlay, StonesThatDifferStopTheMatch) {
          {R"({"kind":"digest","end":1,"delivery":1,"team":1,)" + wrong + "}"},
          "the other device's stones differ after end 1, delivery 1"},
         {"the digest of its own stone",
-         {R"({"kind":"release","end":1,"delivery":2,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
+         {R"({"kind":"release","version":2,"end":1,"delivery":2,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
           R"("power":9.5,"controls":[]},"through":0})",
-          R"({"kind":"rest","end":1,"delivery":2,"team":0,"controls":[],)" + wrong + "}"},
+          R"({"kind":"rest","end":1,"delivery":2,"team":0,"ticks":"",)" + wrong + "}"},
          "the stones differ after end 1, delivery 2"},
     };
     for (const Case& c : cases) {
@@ -789,7 +788,7 @@ TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
     ASSERT_TRUE(BotConnect(host.get(), url, "{\"type\":\"create\"}"));
     json joined = json::parse(BotRead(host.get(), std::chrono::seconds(10)));
     const std::string code = joined["room"];
-    const std::string setUp = "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":1,\"ends\":3,\"drawSeed\":3}}";
+    const std::string setUp = "{\"type\":\"send\",\"id\":1,\"body\":{\"kind\":\"setUp\",\"version\":2,\"ends\":3,\"drawSeed\":3}}";
     ASSERT_TRUE(PlatformNetSend(host->connection, setUp.data(), setUp.size()));
 
     fs::copy(GLISSARA_GAMEDIR, dir.path / "guest", fs::copy_options::recursive);

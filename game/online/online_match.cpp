@@ -271,7 +271,11 @@ int TakeBody(const RelayEvent& e) {
     char error[200];
     if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error)) {
         char reason[260];
-        std::snprintf(reason, sizeof reason, "the other device sent a message no screen could (%s)", error);
+        // Another version's device is not at fault: the two cannot play together, and both say why.
+        if (std::strstr(error, "speaks version"))
+            std::snprintf(reason, sizeof reason, "%s", error);
+        else
+            std::snprintf(reason, sizeof reason, "the other device sent a message no screen could (%s)", error);
         StopBoth(reason);
         return 1;
     }
@@ -305,7 +309,14 @@ int TakeBody(const RelayEvent& e) {
         case OnlineStop: {
             Forget();
             char text[300];
-            std::snprintf(text, sizeof text, "The other device stopped the match: %s.", m.reason);
+            // A device of the first version refuses this one's set-up in these words.
+            if (std::strstr(m.reason, "(version is out of range)"))
+                std::snprintf(text, sizeof text,
+                              "The match cannot be played: the other device speaks version 1 of online play; "
+                              "this game needs version %d.",
+                              kOnlineVersion);
+            else
+                std::snprintf(text, sizeof text, "The other device stopped the match: %s.", m.reason);
             Quit(text, 1);
             return 1;
         }
@@ -818,48 +829,24 @@ bool OnlineTickKnown(int32_t tick) {
     return Online.stage != OnlinePlaying || tick <= Online.incoming.through;
 }
 
-namespace {
-
-// The capture's controls from the first not yet sent, into a piece.
-void AddControlsSince(OnlineMessage* m, const ShotRecord& shot, int32_t from) {
-    for (int32_t i = from; i < shot.controlCount; i++)
-        AddShotControl(&m->shot, shot.controls[i].tick, shot.controls[i].control);
-}
-
-}  // namespace
-
 void OnlineAfterLocalTick() {
     if (Online.stage != OnlinePlaying || MatchState.TeamToDeliver != LocalTeam()) return;
     const DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
     OnlineOutgoing& o = Online.outgoing;
     if (!c.active) return;
+    OnlineMessage& m = Online.scratch;
     if (!o.active) {
         o.active = 1;
         o.end = MatchState.CurrentEnd;
         o.delivery = MatchState.DeliveryNumber;
-        OnlineMessage& m = Blank(OnlineRelease);
-        m.end = o.end;
-        m.delivery = o.delivery;
-        m.team = LocalTeam();
-        m.shot = c.shot;
-        m.through = c.tick - 1;
-        o.controlsSent = c.shot.controlCount;
-        o.lastPieceAt = Now();
+        OnlineReleasePiece(c.shot, c.tick, Now(), &o.sent, &m);
         TraceOnlineDelivery("release", o.end, o.delivery);
-        SendMessage(m);
+    } else if (!OnlineSweepPiece(c.shot, c.tick, Now(), &o.sent, &m)) {
         return;
     }
-    if (Now() - o.lastPieceAt < kOnlinePieceEveryMs &&
-        c.shot.controlCount - o.controlsSent < kOnlineControlsAPiece)
-        return;
-    OnlineMessage& m = Blank(OnlineSweep);
     m.end = o.end;
     m.delivery = o.delivery;
     m.team = LocalTeam();
-    AddControlsSince(&m, c.shot, o.controlsSent);
-    m.through = c.tick - 1;
-    o.controlsSent = c.shot.controlCount;
-    o.lastPieceAt = Now();
     SendMessage(m);
 }
 
@@ -895,11 +882,11 @@ void OnlineDeliveryAtRest() {
     }
     OnlineOutgoing& o = Online.outgoing;
     if (!o.active) return;
-    OnlineMessage& m = Blank(OnlineRest);
+    OnlineMessage& m = Online.scratch;
+    OnlineRestPiece(c.shot, &o.sent, &m);
     m.end = o.end;
     m.delivery = o.delivery;
     m.team = LocalTeam();
-    AddControlsSince(&m, c.shot, o.controlsSent);
     m.digest = digest;
     o.active = 0;
     o.awaitingDigest = 1;
