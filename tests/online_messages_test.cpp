@@ -302,7 +302,7 @@ TEST(OnlineMessages, PiecesReadFromTheirTextGiveBackTheSweepingAsCaptured) {
     ExpectSameShot(in->shot, *whole);
 
     // A controls burst past a piece's share goes at once, whatever the time.
-    OnlinePiecesSent sent{0, 10, 1000};
+    OnlinePiecesSent sent{0, 10, 0, 1000};
     auto capture = std::make_unique<ShotRecord>(PlainShot(12.0f, 110.0f, 1740.0f, 9.5f));
     for (int i = 0; i < kOnlineControlsAPiece - 1; i++)
         AddShotControl(capture.get(), 11 + i, SweepControl{ControlTap, 1});

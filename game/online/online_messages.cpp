@@ -312,9 +312,9 @@ int ReadOnlineMessageValue(const JsonLineRecord& line, const JsonValue& root, On
     }
 }
 
-bool OnlinePieceDue(int64_t sinceLastPieceMs, int32_t newControls) {
+bool OnlinePieceDue(int64_t sinceReleaseMs, int64_t sinceLastPieceMs, int32_t newControls) {
     if (newControls >= kOnlineControlsAPiece) return true;
-    return sinceLastPieceMs >= (newControls > 0 ? kOnlineSweepPieceMs : kOnlineQuietPieceMs);
+    return sinceLastPieceMs >= (sinceReleaseMs < kOnlineEarlyMs ? kOnlineEarlyPieceMs : kOnlinePieceMs);
 }
 
 namespace {
@@ -338,12 +338,14 @@ void OnlineReleasePiece(const ShotRecord& capture, int32_t ticks, int64_t nowMs,
     out->through = ticks - 1;
     sent->controls = capture.controlCount;
     sent->through = out->through;
+    sent->releasedAt = nowMs;
     sent->lastAt = nowMs;
 }
 
 int OnlineSweepPiece(const ShotRecord& capture, int32_t ticks, int64_t nowMs, OnlinePiecesSent* sent,
                      OnlineMessage* out) {
-    if (ticks - 1 <= sent->through || !OnlinePieceDue(nowMs - sent->lastAt, capture.controlCount - sent->controls))
+    if (ticks - 1 <= sent->through ||
+        !OnlinePieceDue(nowMs - sent->releasedAt, nowMs - sent->lastAt, capture.controlCount - sent->controls))
         return 0;
     ClearPiece(out, OnlineSweep);
     AddControlsSince(out, capture, sent->controls);

@@ -19,14 +19,18 @@ constexpr uint8_t kOnlineMinEnds = 3, kOnlineMaxEnds = 10;
 constexpr int kOnlineControlsAPiece = 120;
 constexpr size_t kOnlineMessageText = 4096;
 
-// A delivery's sweeping goes out in pieces, batched: one at most every kOnlineSweepPieceMs while
-// the thrower sweeps, and a bare one every kOnlineQuietPieceMs while nobody does, so that the
-// other device learns that the ticks ran on unswept. The room keeps every piece, and a piece costs
-// about 27 bytes before its controls: these bound a whole match's bytes (docs/online.md).
-constexpr int64_t kOnlineSweepPieceMs = 1000, kOnlineQuietPieceMs = 1000;
+// A delivery's sweeping goes out in pieces, batched: one every kOnlineEarlyPieceMs in the first
+// kOnlineEarlyMs after the release (the other device is about to set its stone off), then one
+// every kOnlinePieceMs, with the controls captured since or bare, so that the other device learns
+// that the ticks ran on unswept. The other device plays some 800 ms behind the thrower (it shows
+// the panels first), so pieces this far apart never make it wait. The room keeps every piece, and
+// a piece costs about 27 bytes before its controls: these bound a whole match's bytes
+// (docs/online.md).
+constexpr int64_t kOnlineEarlyMs = 1000, kOnlineEarlyPieceMs = 200, kOnlinePieceMs = 600;
 
-// True when the next piece is due: ms since the last one, and the controls captured since.
-bool OnlinePieceDue(int64_t sinceLastPieceMs, int32_t newControls);
+// True when the next piece is due: ms since the release and since the last piece, and the
+// controls captured since.
+bool OnlinePieceDue(int64_t sinceReleaseMs, int64_t sinceLastPieceMs, int32_t newControls);
 
 enum OnlineMessageKind : uint8_t {
     OnlineSetUp = 1,    // the host's: ends and the seed of the first-team draw
@@ -58,7 +62,8 @@ struct OnlineMessage {
 struct OnlinePiecesSent {
     int32_t controls;  // controls of the capture already in a piece
     int32_t through;   // the last tick they speak for
-    int64_t lastAt;    // real ms of the last piece
+    int64_t releasedAt;  // real ms of the release
+    int64_t lastAt;      // real ms of the last piece
 };
 
 // The pieces of a delivery from its capture (the record so far and the ticks played), the
