@@ -288,10 +288,10 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
     EXPECT_EQ(guest.status, 0) << guest.seen << errors("guest.err");
     EXPECT_NE(host.seen.find("the other player is deciding"), std::string::npos) << host.seen;
     // The delivery trace the benchmarks read, on the guest only: its own deliveries' releases, and
-    // each of the host's played and set off once, in the numbering of the match log.
+    // each of the host's played, set off and its waits told once, in the numbering of the match log.
     EXPECT_EQ(errors("host.err").find("online: "), std::string::npos) << errors("host.err");
     {
-        std::vector<std::string> released, played, setOff;
+        std::vector<std::string> released, played, setOff, waited;
         std::istringstream lines(errors("guest.err"));
         for (std::string line; std::getline(lines, line);) {
             std::istringstream words(line);
@@ -299,7 +299,11 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
             words >> online >> moment >> endWord >> end >> deliveryWord >> delivery;
             if (online != "online:") continue;
             std::string at = end + "/" + delivery;
-            (moment == "release" ? released : moment == "playing" ? played : setOff).push_back(at);
+            (moment == "release"   ? released
+             : moment == "playing" ? played
+             : moment == "waited"  ? waited
+                                   : setOff)
+                .push_back(at);
         }
         std::vector<std::string> own, others;
         for (const std::string& d : expected.deliveries) {
@@ -310,6 +314,7 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
         EXPECT_EQ(released, own);
         EXPECT_EQ(played, others);
         EXPECT_EQ(setOff, others);
+        EXPECT_EQ(waited, others);
     }
 
     for (const char* side : {"host.jsonl", "guest.jsonl"}) {

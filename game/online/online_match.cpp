@@ -826,7 +826,14 @@ bool OnlineTickKnown(int32_t tick) {
     if (Online.stage != OnlinePlaying || LiveMatch.RecordedControls.shot != &Online.incoming.shot)
         return true;
     OnlinePump();
-    return Online.stage != OnlinePlaying || tick <= Online.incoming.through;
+    OnlineIncoming& in = Online.incoming;
+    const bool known = Online.stage != OnlinePlaying || tick <= in.through;
+    if (!known && !in.waitingSince) in.waitingSince = Now();
+    if (known && in.waitingSince) {
+        in.waitedMs += Now() - in.waitingSince;
+        in.waitingSince = 0;
+    }
+    return known;
 }
 
 void OnlineAfterLocalTick() {
@@ -864,6 +871,7 @@ void OnlineDeliveryAtRest() {
             if (!in.complete) ZulSleep(20);
         }
         if (Online.stage != OnlinePlaying) return;
+        TraceOnlineWait(in.end, in.delivery, (long long)in.waitedMs);
         OnlineMessage& m = Blank(OnlineDigest);
         m.end = in.end;
         m.delivery = in.delivery;

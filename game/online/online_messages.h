@@ -95,6 +95,9 @@ struct OnlineIncoming {
     uint8_t end, delivery, team;
     int32_t through;  // the controls are known through this tick (-1: none yet)
     uint64_t digest;
+    // Real ms its ticks have stood waiting for sweeping not yet come, and since when they wait (0:
+    // they do not).
+    int64_t waitedMs, waitingSince;
     ShotRecord shot;
 };
 
