@@ -23,7 +23,8 @@ constexpr size_t kOnlineMessageText = 4096;
 // kOnlineEarlyMs after the release (the other device is about to set its stone off), then one
 // every kOnlinePieceMs, with the controls captured since or bare, so that the other device learns
 // that the ticks ran on unswept. The other device plays some 800 ms behind the thrower (it shows
-// the panels first), so pieces this far apart never make it wait. The room keeps every piece, and
+// the panels first), so pieces this far apart seldom make it wait, a frame at most through slow
+// links (bench/online_latency). The room keeps every piece, and
 // a piece costs about 27 bytes before its controls: these bound a whole match's bytes
 // (docs/online.md).
 constexpr int64_t kOnlineEarlyMs = 1000, kOnlineEarlyPieceMs = 200, kOnlinePieceMs = 600;
