@@ -413,6 +413,50 @@ TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
 #endif
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// A device of the first version, as a peer: its release (which had no version), or its refusal of
+// this host's set-up, ends the match with both versions named, and it is told so.
+TEST_F(OnlinePlay, ADeviceOfTheFirstVersionIsRefusedNamingBothVersions) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = Script();
+    ASSERT_FALSE(script.empty());
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"its release",
+         R"({"kind":"release","end":1,"delivery":1,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
+         R"("power":9.5,"controls":[]},"through":0})",
+         "The match stops: the other device speaks version 1 of online play; this game needs version 2"},
+        {"its refusal of the set-up",
+         R"x({"kind":"stop","reason":"the other device sent a message no screen could (version is out of range)"})x",
+         "The match cannot be played: the other device speaks version 1 of online play; this game needs version 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child host;
+        const std::string code = StartScriptedHost(&host, dir.path, url, script);
+        ASSERT_NE(code, "") << host.seen;
+        Bot bot;
+        ASSERT_TRUE(BotConnect(&bot, url, JoinLine(code)));
+        json joined = json::parse(BotRead(&bot, std::chrono::seconds(10)));
+        ASSERT_EQ(joined["seat"], 1) << joined;
+        const std::string send = "{\"type\":\"send\",\"id\":1,\"body\":" + c.body + "}";
+        ASSERT_TRUE(PlatformNetSend(bot.connection, send.data(), send.size()));
+        ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(30))) << host.seen;
+        EXPECT_EQ(host.status, 1) << host.seen;
+        EXPECT_NE(host.seen.find(c.said), std::string::npos) << host.seen;
+        if (std::string(c.what) == "its release") {
+            const std::string told = BotReadUntil(&bot, "\"kind\":\"stop\"", std::chrono::seconds(20));
+            EXPECT_NE(told.find("speaks version 1 of online play; this game needs version 2"), std::string::npos)
+                << told;
+        }
+    }
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
 // The guest leaves and does not come back in time (a second here): its side loses, the host says
 // so and ends; the guest, back later with its token, finds the same word in the room.
 TEST_F(OnlinePlay, APlayerWhoDoesNotComeBackLosesAndBothDevicesSaySo) {
