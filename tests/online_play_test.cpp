@@ -299,10 +299,10 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
     // While an end is counted it is nobody's turn.
     EXPECT_NE(host.seen.find("the end is being counted (you play Red)"), std::string::npos) << host.seen;
     // The delivery trace the benchmarks read, on the guest only: its own deliveries' releases, and
-    // each of the host's played and set off once, in the numbering of the match log.
+    // each of the host's played, set off and its waits told once, in the numbering of the match log.
     EXPECT_EQ(errors("host.err").find("online: "), std::string::npos) << errors("host.err");
     {
-        std::vector<std::string> released, played, setOff;
+        std::vector<std::string> released, played, setOff, waited;
         std::istringstream lines(errors("guest.err"));
         for (std::string line; std::getline(lines, line);) {
             std::istringstream words(line);
@@ -310,7 +310,11 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
             words >> online >> moment >> endWord >> end >> deliveryWord >> delivery;
             if (online != "online:") continue;
             std::string at = end + "/" + delivery;
-            (moment == "release" ? released : moment == "playing" ? played : setOff).push_back(at);
+            (moment == "release"   ? released
+             : moment == "playing" ? played
+             : moment == "waited"  ? waited
+                                   : setOff)
+                .push_back(at);
         }
         std::vector<std::string> own, others;
         for (const std::string& d : expected.deliveries) {
@@ -321,6 +325,7 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
         EXPECT_EQ(released, own);
         EXPECT_EQ(played, others);
         EXPECT_EQ(setOff, others);
+        EXPECT_EQ(waited, others);
     }
 
     for (const char* side : {"host.jsonl", "guest.jsonl"}) {
@@ -403,14 +408,13 @@ TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
     };
     const std::string plain = R"("shot":{"spin":14,"aimX":119,"aimY":1742,"power":9.5,"controls":[]})";
     const Case cases[] = {
-        {"a power past the dial", R"({"kind":"release","end":1,"delivery":1,"team":0,"shot":{"spin":14,"aimX":119,)"
+        {"a power past the dial", R"({"kind":"release","version":2,"end":1,"delivery":1,"team":0,"shot":{"spin":14,"aimX":119,)"
                                   R"("aimY":1742,"power":99,"controls":[]},"through":0})",
          "shot.power is out of range"},
-        {"a tap of no button", R"({"kind":"sweep","end":1,"delivery":1,"team":0,"controls":[[3,"tap",9]],"through":5})",
-         "a value is out of range"},
-        {"a stone out of turn", R"({"kind":"release","end":2,"delivery":9,"team":0,)" + plain + R"(,"through":0})",
+        {"a tap of no button", R"({"kind":"sweep","ticks":"3~"})", "neither a count nor a control"},
+        {"a stone out of turn", R"({"kind":"release","version":2,"end":2,"delivery":9,"team":0,)" + plain + R"(,"through":0})",
          "out of turn"},
-        {"sweeping for no delivery", R"({"kind":"rest","end":1,"delivery":1,"team":0,"controls":[],)"
+        {"sweeping for no delivery", R"({"kind":"rest","end":1,"delivery":1,"team":0,"ticks":"",)"
                                      R"("digest":"0000000000000000"})",
          "no delivery under way"},
         {"a message of no kind", R"({"kind":"teleport"})", "kind is not one this version knows"},
@@ -435,6 +439,50 @@ TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
         EXPECT_NE(told.find("\"reason\":\"impossible\""), std::string::npos) << told;
     }
     EXPECT_EQ(relay.pid > 0 && kill(relay.pid, 0) == 0, true) << "the relay went down";
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// A device of the first version, as a peer: its release (which had no version), or its refusal of
+// this host's set-up, ends the match with both versions named, and it is told so.
+TEST_F(OnlinePlay, ADeviceOfTheFirstVersionIsRefusedNamingBothVersions) {
+    GLISSARA_REQUIRE_SIM(Binary("glissara-sim"));
+    const fs::path script = Script();
+    ASSERT_FALSE(script.empty());
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"its release",
+         R"({"kind":"release","end":1,"delivery":1,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
+         R"("power":9.5,"controls":[]},"through":0})",
+         "The match stops: the other device speaks version 1 of online play; this game needs version 2"},
+        {"its refusal of the set-up",
+         R"x({"kind":"stop","reason":"the other device sent a message no screen could (version is out of range)"})x",
+         "The match cannot be played: the other device speaks version 1 of online play; this game needs version 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Child host;
+        const std::string code = StartScriptedHost(&host, dir.path, url, script);
+        ASSERT_NE(code, "") << host.seen;
+        Bot bot;
+        ASSERT_TRUE(BotConnect(&bot, url, JoinLine(code)));
+        json joined = json::parse(BotRead(&bot, std::chrono::seconds(10)));
+        ASSERT_EQ(joined["seat"], 1) << joined;
+        const std::string send = "{\"type\":\"send\",\"id\":1,\"body\":" + c.body + "}";
+        ASSERT_TRUE(PlatformNetSend(bot.connection, send.data(), send.size()));
+        ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(30))) << host.seen;
+        EXPECT_EQ(host.status, 1) << host.seen;
+        EXPECT_NE(host.seen.find(c.said), std::string::npos) << host.seen;
+        if (std::string(c.what) == "its release") {
+            const std::string told = BotReadUntil(&bot, "\"kind\":\"stop\"", std::chrono::seconds(20));
+            EXPECT_NE(told.find("speaks version 1 of online play; this game needs version 2"), std::string::npos)
+                << told;
+        }
+    }
 }
 #endif
 
@@ -520,9 +568,9 @@ TEST_F(OnlinePlay, StonesThatDifferStopTheMatch) {
          {R"({"kind":"digest","end":1,"delivery":1,"team":1,)" + wrong + "}"},
          "the stones differ after end 1, delivery 1"},
         {"the digest of its own stone",
-         {R"({"kind":"release","end":1,"delivery":2,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
+         {R"({"kind":"release","version":2,"end":1,"delivery":2,"team":0,"shot":{"spin":14,"aimX":119,"aimY":1742,)"
           R"("power":9.5,"controls":[]},"through":0})",
-          R"({"kind":"rest","end":1,"delivery":2,"team":0,"controls":[],)" + wrong + "}"},
+          R"({"kind":"rest","end":1,"delivery":2,"team":0,"ticks":"",)" + wrong + "}"},
          "the stones differ after end 1, delivery 2"},
     };
     for (const Case& c : cases) {
@@ -1144,7 +1192,7 @@ bool ReleaseAndFallSilent(Bot* bot, const std::string& url, const std::string& c
     if (BotReadUntil(bot, "\"kind\":\"rest\"", std::chrono::seconds(60)).find("\"delivery\":1") == std::string::npos)
         return false;
     const std::string release =
-        R"({"type":"send","id":1,"body":{"kind":"release","end":1,"delivery":2,"team":0,"shot":{"spin":14,)"
+        R"({"type":"send","id":1,"body":{"kind":"release","version":2,"end":1,"delivery":2,"team":0,"shot":{"spin":14,)"
         R"("aimX":119,"aimY":1742,"power":9.5,"controls":[]},"through":)" +
         std::to_string(through) + "}}";
     return PlatformNetSend(bot->connection, release.data(), release.size()) != 0;

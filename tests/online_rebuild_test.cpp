@@ -84,7 +84,9 @@ struct History {
         AddShotControl(&release.shot, 2, SweepControl{ControlTap, 2});
         release.through = 30;
         AddShotControl(&sweep.shot, 40, SweepControl{ControlTap, 1});
+        sweep.from = 31;
         sweep.through = 80;
+        rest.from = 81;
         AddShotControl(&rest.shot, 150, SweepControl{ControlTap, 2});
         AddShotControl(&rest.shot, 160, SweepControl{ControlStrength, 12});
         sent.push_back({seat, release});

@@ -1,5 +1,9 @@
-// Load for bench/relay: rooms of two bots on loopback, each bot sending a shot-sized message at a
-// steady pace; prints the forward latency, the relay's CPU and its resident memory.
+// Load for bench/relay: rooms of two bots on loopback; prints the forward latency, the relay's CPU
+// and its resident memory. With --match FILE (a room's messages as bench/match_traffic wrote them,
+// "MS SEAT BODY" a line) each room plays that match's messages at their pace, from a point of the
+// match drawn for it, so that the rooms together send what rooms of people send; with --fill too,
+// each room sends the whole match at once (its history kept whole, for the memory a room takes).
+// Without --match each bot sends a shot-sized message every --interval-ms.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,6 +41,15 @@ struct LoadOptions {
     double seconds = 20;
     int intervalMs = 200;
     int threads = 4;
+    std::string match;
+    bool fill = false;
+};
+
+// One message of the recorded match.
+struct MatchLine {
+    int64_t ms;
+    int seat;
+    std::string body;
 };
 
 // One thread's share: its context, and what its bots measured.
@@ -61,6 +74,13 @@ struct Bot {
     bool writing = false;
     uint64_t nextId = 1;
     Clock::time_point nextSend;
+    // Replaying a match: this seat's messages still to send, when each went, and the other bot.
+    std::vector<const MatchLine*> plan;
+    size_t planned = 0;
+    Clock::time_point playFrom;  // the moment the match's ms 0 stands for
+    std::vector<int64_t> sentAtNs;
+    Bot* peer = nullptr;
+    size_t fromPeer = 0;
 };
 
 int64_t NowNs() {
@@ -100,12 +120,38 @@ void SendNext(const std::shared_ptr<Bot>& bot, const LoadOptions& options) {
     });
 }
 
+void Queue(const std::shared_ptr<Bot>& bot, const std::string& body) {
+    bot->outbox.push_back("{\"type\":\"send\",\"id\":" + std::to_string(bot->nextId++) + ",\"body\":" + body + "}");
+    bot->sentAtNs.push_back(NowNs());
+    ++bot->shard.sent;
+    if (!bot->writing) WriteNext(bot);
+}
+
+// The recorded match's next messages of this seat, each at its moment.
+void PlayNext(const std::shared_ptr<Bot>& bot) {
+    if (bot->planned >= bot->plan.size()) return;
+    bot->timer.expires_at(bot->playFrom + std::chrono::milliseconds(bot->plan[bot->planned]->ms));
+    bot->timer.async_wait([bot](beast::error_code ec) {
+        if (ec || Clock::now() >= bot->clock.sendUntil) return;
+        while (bot->planned < bot->plan.size() &&
+               bot->playFrom + std::chrono::milliseconds(bot->plan[bot->planned]->ms) <= Clock::now())
+            Queue(bot, bot->plan[bot->planned++]->body);
+        PlayNext(bot);
+    });
+}
+
 void ReadNext(const std::shared_ptr<Bot>& bot) {
     bot->ws.async_read(bot->buffer, [bot](beast::error_code ec, size_t) {
         if (ec) return;
         std::string text = beast::buffers_to_string(bot->buffer.data());
         bot->buffer.consume(bot->buffer.size());
-        if (text.rfind("{\"type\":\"message\"", 0) == 0) {
+        if (text.rfind("{\"type\":\"message\"", 0) == 0 && bot->peer) {
+            // The peer's messages come in the order it sent them.
+            size_t i = bot->fromPeer++;
+            ++bot->shard.received;
+            if (i < bot->peer->sentAtNs.size() && Clock::now() >= bot->clock.measureFrom)
+                bot->shard.latencyUs.push_back((NowNs() - bot->peer->sentAtNs[i]) / 1000.0);
+        } else if (text.rfind("{\"type\":\"message\"", 0) == 0) {
             size_t at = text.find("\"t\":");
             if (at != std::string::npos) {
                 int64_t sentAt = std::strtoll(text.c_str() + at + 4, nullptr, 10);
@@ -184,6 +230,8 @@ int main(int argc, char** argv) {
         else if (arg == "--seconds") options.seconds = std::atof(value);
         else if (arg == "--interval-ms") options.intervalMs = std::atoi(value);
         else if (arg == "--threads") options.threads = std::atoi(value);
+        else if (arg == "--match") options.match = value;
+        else if (arg == "--fill") options.fill = std::string(value) == "1";
         else {
             std::fprintf(stderr, "relay_bots: unknown option %s\n", arg.c_str());
             return 2;
@@ -191,13 +239,33 @@ int main(int argc, char** argv) {
     }
     if (options.port == 0 || options.relayPid <= 0 || options.rooms < 1 || options.threads < 1) {
         std::fprintf(stderr, "usage: relay_bots --port P --pid RELAY [--rooms N] [--seconds S] [--interval-ms MS] "
-                             "[--threads T]\n");
+                             "[--threads T] [--match FILE [--fill 1]]\n");
         return 2;
     }
     rlimit limit;
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
+    }
+
+    std::vector<MatchLine> match;
+    int64_t matchMs = 0;
+    if (!options.match.empty()) {
+        std::ifstream in(options.match);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            MatchLine m;
+            if (!(fields >> m.ms >> m.seat) || (m.seat != 0 && m.seat != 1)) continue;
+            std::getline(fields >> std::ws, m.body);
+            if (m.body.empty()) continue;
+            matchMs = std::max(matchMs, m.ms);
+            match.push_back(std::move(m));
+        }
+        if (match.empty()) {
+            std::fprintf(stderr, "relay_bots: no messages in %s\n", options.match.c_str());
+            return 2;
+        }
     }
 
     long rssEmpty = ResidentKiB(options.relayPid);
@@ -217,6 +285,10 @@ int main(int argc, char** argv) {
             if (at == std::string::npos) throw std::runtime_error("no room in " + joined);
             std::string code = joined.substr(at + 8, 11);
             Enter(*guest, options.port, from, "{\"type\":\"join\",\"room\":\"" + code + "\"}");
+            if (!match.empty()) {
+                host->peer = guest.get();
+                guest->peer = host.get();
+            }
             bots.push_back(host);
             bots.push_back(guest);
         }
@@ -233,10 +305,28 @@ int main(int argc, char** argv) {
     clock.sendUntil = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> phase(0, options.intervalMs - 1);
+    const int64_t window = static_cast<int64_t>(options.seconds * 1000);
+    std::uniform_int_distribution<int64_t> point(0, std::max<int64_t>(0, matchMs - window));
+    for (size_t b = 0; b < bots.size(); b += 2) {
+        // Each room from its own point of the match; the messages before it are not sent.
+        const int64_t from = options.fill ? 0 : point(random);
+        for (size_t side = 0; side < 2 && !match.empty(); side++) {
+            Bot& bot = *bots[b + side];
+            bot.playFrom = start - std::chrono::milliseconds(from);
+            for (const MatchLine& m : match)
+                if (m.seat == (int)side && (options.fill || m.ms >= from)) bot.plan.push_back(&m);
+        }
+    }
     for (const std::shared_ptr<Bot>& bot : bots) {
-        bot->nextSend = start + std::chrono::milliseconds(phase(random));
         ReadNext(bot);
-        SendNext(bot, options);
+        if (match.empty()) {
+            bot->nextSend = start + std::chrono::milliseconds(phase(random));
+            SendNext(bot, options);
+        } else if (options.fill) {
+            for (const MatchLine* m : bot->plan) Queue(bot, m->body);
+        } else {
+            PlayNext(bot);
+        }
     }
     std::vector<std::thread> threads;
     // A second after the last send each context stops, the last messages read.

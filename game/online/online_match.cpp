@@ -150,12 +150,9 @@ void PumpSends() {
 
 // A message to the other device: kept until the relay acknowledges it, sent again after a
 // reconnection (the relay takes each id once).
-void SendMessage(const OnlineMessage& message) {
-    if (Watching()) return;
+void SendText(const char* text, uint32_t length) {
+    if (Watching() || length == 0) return;
     OnlineOutbox& o = Online.outbox;
-    char text[kOnlineMessageText];
-    uint32_t length = (uint32_t)FormatOnlineMessage(message, text, sizeof text);
-    if (length == 0) return;
     if (o.used + 12 + length > kOnlineOutboxBytes) {
         Quit("Online play: the relay has stopped taking this device's messages.", 1);
         return;
@@ -166,6 +163,11 @@ void SendMessage(const OnlineMessage& message) {
     std::memcpy(o.bytes + o.used + 12, text, length);
     o.used += 12 + length;
     PumpSends();
+}
+
+void SendMessage(const OnlineMessage& message) {
+    char text[kOnlineMessageText];
+    SendText(text, (uint32_t)FormatOnlineMessage(message, text, sizeof text));
 }
 
 void Acknowledged(int64_t id) {
@@ -209,6 +211,19 @@ void StopBoth(const OnlineMessage& stop, const char* detail = nullptr) {
     const OnlineStopResult result = StopResult(stop);
     EndMatchLogging(result.ended, result.awayTeam);
     std::snprintf(text, sizeof text, "The match stops: %s. Both devices keep the match log.", said);
+    Quit(text, 1);
+}
+
+// The other device speaks another version (said in words): it is told in the first version's
+// form of a stop, a reason in words, which is what a device of that version shows its player.
+void StopForVersion(const char* words) {
+    char body[300];
+    std::snprintf(body, sizeof body, "{\"kind\":\"stop\",\"reason\":\"%s\"}", words);
+    SendText(body, (uint32_t)std::strlen(body));
+    Forget();
+    EndMatchLogging(EndedLeft, 0);
+    char text[400];
+    std::snprintf(text, sizeof text, "The match stops: %s. Both devices keep the match log.", words);
     Quit(text, 1);
 }
 
@@ -311,6 +326,27 @@ int TakeBody(const RelayEvent& e) {
     OnlineMessage& m = Online.scratch;
     char error[200];
     if (!ReadOnlineMessageValue(Online.json, *e.body, &m, error, sizeof error)) {
+        // A device of the first version refuses this one's set-up with a stop in words, not a code.
+        const JsonValue* kind = JsonMember(Online.json, *e.body, "kind");
+        const JsonValue* reason = JsonMember(Online.json, *e.body, "reason");
+        if (kind && reason && JsonStringIs(Online.json, *kind, "stop") &&
+            JsonStringIs(Online.json, *reason,
+                         "the other device sent a message no screen could (version is out of range)")) {
+            Forget();
+            EndMatchLogging(EndedLeft, 0);
+            char text[300];
+            std::snprintf(text, sizeof text,
+                          "The match cannot be played: the other device speaks version 1 of online play; "
+                          "this game needs version %d.",
+                          kOnlineVersion);
+            Quit(text, 1);
+            return 1;
+        }
+        // Another version's device is not at fault: the two cannot play together, and both say why.
+        if (std::strstr(error, "speaks version")) {
+            StopForVersion(error);
+            return 1;
+        }
         StopBoth(StopHere(OnlineStopImpossible), error);
         return 1;
     }
@@ -928,53 +964,35 @@ bool OnlineTickKnown(int32_t tick) {
     if (Online.stage != OnlinePlaying || LiveMatch.RecordedControls.shot != &Online.incoming.shot)
         return true;
     OnlinePump();
-    if (Online.stage != OnlinePlaying || tick <= Online.incoming.through) return true;
-    ShowStalledDelivery();
-    return false;
+    OnlineIncoming& in = Online.incoming;
+    const bool known = Online.stage != OnlinePlaying || tick <= in.through;
+    if (!known && !in.waitingSince) in.waitingSince = Now();
+    if (known && in.waitingSince) {
+        in.waitedMs += Now() - in.waitingSince;
+        in.waitingSince = 0;
+    }
+    if (!known) ShowStalledDelivery();
+    return known;
 }
-
-namespace {
-
-// The capture's controls from the first not yet sent, into a piece.
-void AddControlsSince(OnlineMessage* m, const ShotRecord& shot, int32_t from) {
-    for (int32_t i = from; i < shot.controlCount; i++)
-        AddShotControl(&m->shot, shot.controls[i].tick, shot.controls[i].control);
-}
-
-}  // namespace
 
 void OnlineAfterLocalTick() {
     if (Online.stage != OnlinePlaying || MatchState.TeamToDeliver != LocalTeam()) return;
     const DeliveryCaptureRecord& c = LiveMatch.DeliveryCapture;
     OnlineOutgoing& o = Online.outgoing;
     if (!c.active) return;
+    OnlineMessage& m = Online.scratch;
     if (!o.active) {
         o.active = 1;
         o.end = MatchState.CurrentEnd;
         o.delivery = MatchState.DeliveryNumber;
-        OnlineMessage& m = Blank(OnlineRelease);
-        m.end = o.end;
-        m.delivery = o.delivery;
-        m.team = LocalTeam();
-        m.shot = c.shot;
-        m.through = c.tick - 1;
-        o.controlsSent = c.shot.controlCount;
-        o.lastPieceAt = Now();
+        OnlineReleasePiece(c.shot, c.tick, Now(), &o.sent, &m);
         TraceOnlineDelivery("release", o.end, o.delivery);
-        SendMessage(m);
+    } else if (!OnlineSweepPiece(c.shot, c.tick, Now(), &o.sent, &m)) {
         return;
     }
-    if (Now() - o.lastPieceAt < kOnlinePieceEveryMs &&
-        c.shot.controlCount - o.controlsSent < kOnlineControlsAPiece)
-        return;
-    OnlineMessage& m = Blank(OnlineSweep);
     m.end = o.end;
     m.delivery = o.delivery;
     m.team = LocalTeam();
-    AddControlsSince(&m, c.shot, o.controlsSent);
-    m.through = c.tick - 1;
-    o.controlsSent = c.shot.controlCount;
-    o.lastPieceAt = Now();
     SendMessage(m);
 }
 
@@ -991,6 +1009,7 @@ void OnlineDeliveryAtRest() {
         if (!in.complete && !AnimationLoop(50, AwaitRestStep, nullptr)) return;
         if (Online.stage != OnlinePlaying) return;
         OtherDeliveryDone(&Online.live);
+        TraceOnlineWait(in.end, in.delivery, (long long)in.waitedMs);
         OnlineMessage& m = Blank(OnlineDigest);
         m.end = in.end;
         m.delivery = in.delivery;
@@ -1010,11 +1029,11 @@ void OnlineDeliveryAtRest() {
     }
     OnlineOutgoing& o = Online.outgoing;
     if (!o.active) return;
-    OnlineMessage& m = Blank(OnlineRest);
+    OnlineMessage& m = Online.scratch;
+    OnlineRestPiece(c.shot, &o.sent, &m);
     m.end = o.end;
     m.delivery = o.delivery;
     m.team = LocalTeam();
-    AddControlsSince(&m, c.shot, o.controlsSent);
     m.digest = digest;
     o.active = 0;
     o.awaitingDigest = 1;

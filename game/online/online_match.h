@@ -28,7 +28,6 @@ constexpr int64_t kOnlineRetryMs = 2000;
 // relay's own limits, so that a backlog after a dropped connection is sent again without tripping
 // them.
 constexpr int kOnlineSendsASecond = 15, kOnlineSendBurst = 30;
-constexpr int64_t kOnlinePieceEveryMs = 200;  // a delivery's sweeping goes out in pieces this often
 
 // This device's messages not yet acknowledged by the relay, in id order: each an 8-byte id, a
 // 4-byte length and the message.
@@ -44,8 +43,7 @@ struct OnlineOutbox {
 // This device's delivery as it is streamed out.
 struct OnlineOutgoing {
     uint8_t active;
-    int32_t controlsSent;  // controls of the capture already in a piece
-    int64_t lastPieceAt;  // real ms
+    OnlinePiecesSent sent;
     uint8_t awaitingDigest;  // the other device's digest of it is still to come
     uint8_t end, delivery;
     uint64_t digest;

@@ -14,6 +14,16 @@ const char* const kStopReasons[] = {"", "away", "stonesDiffer", "impossible", "h
 static_assert(sizeof kStopReasons / sizeof kStopReasons[0] == kOnlineStopReasons, "a name for every stop");
 constexpr int kKindCount = 7;
 
+// A piece's ticks as text, one after another from the piece's first: a count N is N ticks with
+// no control, a symbol one tick with its control: the four taps, then the strengths 0 to 69.
+// Neither a digit nor a character JSON escapes, so a player sweeping every tick costs a byte a tick.
+constexpr char kControlSymbols[] =
+    "#$%&'()*+,-./:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvw";
+constexpr int kTapSymbols = 4, kStrengthSymbols = 70;
+static_assert(sizeof kControlSymbols - 1 == kTapSymbols + kStrengthSymbols, "a symbol for every control");
+// The most ticks one piece may speak for (a delivery's run is far shorter).
+constexpr int64_t kOnlinePieceMostTicks = 1 << 20;
+
 struct Out {
     char* s;
     size_t size;
@@ -46,6 +56,29 @@ void PutHex(Out* o, uint64_t v) {
     }
     hex[16] = 0;
     Put(o, hex);
+}
+
+// The ticks from..to of shot's controls (every control in that range, none outside it) as a
+// piece's text; to below the last control's tick ends the text at that control.
+bool PutTicks(Out* o, const ShotRecord& shot, int32_t from, int32_t to) {
+    int64_t next = from;
+    char symbol[2] = {0, 0};
+    for (int32_t i = 0; i < shot.controlCount; i++) {
+        const ShotControl& c = shot.controls[i];
+        if (c.tick < next) return false;
+        if (c.tick > next) PutWhole(o, c.tick - next);
+        int index = c.control.kind == ControlTap ? c.control.value
+                    : c.control.kind == ControlStrength ? kTapSymbols + c.control.value
+                                                         : -1;
+        if (index < 0 || index >= kTapSymbols + kStrengthSymbols ||
+            (c.control.kind == ControlTap && c.control.value >= kTapSymbols))
+            return false;
+        symbol[0] = kControlSymbols[index];
+        Put(o, symbol);
+        next = (int64_t)c.tick + 1;
+    }
+    if (to >= next) PutWhole(o, to - next + 1);
+    return true;
 }
 
 // Reading: the fault's text, and the fields.
@@ -82,35 +115,49 @@ bool Digest(In* in, const JsonValue& object, uint64_t* out) {
     return true;
 }
 
-// The controls array into shot's controls (appended in order).
-bool Controls(In* in, const JsonValue& object, ShotRecord* shot) {
-    const JsonValue* list = JsonMember(in->json, object, "controls");
-    if (!list || list->kind != JsonArray) return Fault(in, "controls is not an array");
-    if (list->count > kOnlineControlsAPiece) return Fault(in, "controls: too many in one piece");
-    for (int32_t e = list->first; e >= 0; e = in->json.values[e].next) {
-        const JsonValue& entry = in->json.values[e];
-        if (entry.kind != JsonArray || entry.count != 3) return Fault(in, "controls: an entry is not [tick, kind, value]");
-        const JsonValue* tick = JsonElement(in->json, entry, 0);
-        const JsonValue* kind = JsonElement(in->json, entry, 1);
-        const JsonValue* value = JsonElement(in->json, entry, 2);
-        int64_t t, v;
-        if (tick->kind != JsonNumber || !JsonWholeNumber(in->json, *tick, &t) || t < 0 || t > INT32_MAX)
-            return Fault(in, "controls: a tick is not a whole number from 0");
-        uint8_t k;
-        if (kind->kind == JsonString && JsonStringIs(in->json, *kind, "tap")) {
-            k = ControlTap;
-        } else if (kind->kind == JsonString && JsonStringIs(in->json, *kind, "strength")) {
-            k = ControlStrength;
-        } else {
-            return Fault(in, "controls: a kind is neither \"tap\" nor \"strength\"");
+// A piece's ticks into shot's controls, the first tick 0; *span the ticks it speaks for.
+bool Ticks(In* in, const JsonValue& object, ShotRecord* shot, int64_t* span) {
+    const JsonValue* v = JsonMember(in->json, object, "ticks");
+    if (!v || v->kind != JsonString) return Fault(in, "ticks is not a string");
+    int64_t tick = 0, count = -1;
+    for (uint32_t i = 0; i < v->length; i++) {
+        char c = in->json.text[v->start + i];
+        if (c >= '0' && c <= '9') {
+            if (count < 0 && c == '0') return Fault(in, "ticks: a count starts with 0");
+            count = (count < 0 ? 0 : count) * 10 + (c - '0');
+            if (tick + count > kOnlinePieceMostTicks) return Fault(in, "ticks: more than a piece speaks for");
+            continue;
         }
-        if (value->kind != JsonNumber || !JsonWholeNumber(in->json, *value, &v) || v < 0 ||
-            v > (k == ControlTap ? 3 : 69))
-            return Fault(in, "controls: a value is out of range");
-        if (!AddShotControl(shot, (int32_t)t, SweepControl{k, (int32_t)v}))
-            return Fault(in, "controls: not in tick order, or more than the record holds");
+        if (count > 0) tick += count;
+        count = -1;
+        const char* at = c ? std::strchr(kControlSymbols, c) : nullptr;
+        if (!at) return Fault(in, "ticks: a character that is neither a count nor a control");
+        int index = (int)(at - kControlSymbols);
+        SweepControl control = index < kTapSymbols ? SweepControl{ControlTap, index}
+                                                   : SweepControl{ControlStrength, index - kTapSymbols};
+        if (shot->controlCount >= kOnlineControlsAPiece) return Fault(in, "ticks: too many controls in one piece");
+        if (tick + 1 > kOnlinePieceMostTicks) return Fault(in, "ticks: more than a piece speaks for");
+        AddShotControl(shot, (int32_t)tick, control);
+        tick++;
     }
+    if (count > 0) tick += count;
+    *span = tick;
     return true;
+}
+
+// A set-up or a release says which version of these messages its device speaks (the first had
+// none in its release).
+bool SameVersion(In* in, const JsonValue& root) {
+    const JsonValue* v = JsonMember(in->json, root, "version");
+    int64_t version = 1;
+    if (v && (v->kind != JsonNumber || !JsonWholeNumber(in->json, *v, &version)))
+        return Fault(in, "version is not a whole number");
+    if (version == kOnlineVersion) return true;
+    if (in->errorSize)
+        std::snprintf(in->error, in->errorSize,
+                      "the other device speaks version %lld of online play; this game needs version %d",
+                      (long long)version, kOnlineVersion);
+    return false;
 }
 
 bool Where(In* in, const JsonValue& root, OnlineMessage* out) {
@@ -147,8 +194,19 @@ size_t FormatOnlineMessage(const OnlineMessage& m, char* text, size_t size) {
         Put(&o, ",\"reason\":\"");
         Put(&o, kStopReasons[m.stop]);
         Put(&o, "\"");
+    } else if (m.kind == OnlineSweep) {
+        // The delivery it belongs to is the one its seat has under way: only the ticks go.
+        if (m.through < m.from) return 0;
+        Put(&o, ",\"ticks\":\"");
+        if (!PutTicks(&o, m.shot, m.from, m.through)) return 0;
+        if (m.shot.controlCount > 0 && m.shot.controls[m.shot.controlCount - 1].tick > m.through) return 0;
+        Put(&o, "\"");
     }
-    if (m.kind != OnlineSetUp) {
+    if (m.kind != OnlineSetUp && m.kind != OnlineSweep) {
+        if (m.kind == OnlineRelease) {
+            Put(&o, ",\"version\":");
+            PutWhole(&o, kOnlineVersion);
+        }
         Put(&o, ",\"end\":");
         PutWhole(&o, m.end + 1);
         Put(&o, ",\"delivery\":");
@@ -160,15 +218,12 @@ size_t FormatOnlineMessage(const OnlineMessage& m, char* text, size_t size) {
             if (FormatShotRecordText(m.shot, shot, sizeof shot) == 0) return 0;
             Put(&o, ",\"shot\":");
             Put(&o, shot);
-        } else if (m.kind == OnlineSweep || m.kind == OnlineRest) {
-            char controls[kOnlineMessageText];
-            if (FormatShotControlsText(m.shot, controls, sizeof controls) == 0) return 0;
-            Put(&o, ",\"controls\":");
-            Put(&o, controls);
-        }
-        if (m.kind == OnlineRelease || m.kind == OnlineSweep) {
             Put(&o, ",\"through\":");
             PutWhole(&o, m.through);
+        } else if (m.kind == OnlineRest) {
+            Put(&o, ",\"ticks\":\"");
+            if (!PutTicks(&o, m.shot, m.from, m.from - 1)) return 0;
+            Put(&o, "\"");
         }
         if (m.kind == OnlineRest || m.kind == OnlineDigest) {
             Put(&o, ",\"digest\":\"");
@@ -208,14 +263,14 @@ int ReadOnlineMessageValue(const JsonLineRecord& line, const JsonValue& root, On
     int64_t v;
     switch (out->kind) {
         case OnlineSetUp:
-            if (!Whole(&in, root, "version", kOnlineVersion, kOnlineVersion, &v)) return 0;
+            if (!SameVersion(&in, root)) return 0;
             if (!Whole(&in, root, "ends", kOnlineMinEnds, kOnlineMaxEnds, &v)) return 0;
             out->ends = (uint8_t)v;
             if (!Whole(&in, root, "drawSeed", 0, 4294967295LL, &v)) return 0;
             out->drawSeed = (uint32_t)v;
             return 1;
         case OnlineRelease: {
-            if (!Where(&in, root, out)) return 0;
+            if (!SameVersion(&in, root) || !Where(&in, root, out)) return 0;
             const JsonValue* shot = JsonMember(*json, root, "shot");
             if (!shot) return Fault(&in, "missing field shot");
             char why[240];
@@ -225,15 +280,19 @@ int ReadOnlineMessageValue(const JsonLineRecord& line, const JsonValue& root, On
             out->through = (int32_t)v;
             return 1;
         }
-        case OnlineSweep:
-        case OnlineRest:
-            if (!Where(&in, root, out) || !Controls(&in, root, &out->shot)) return 0;
-            if (out->kind == OnlineSweep) {
-                if (!Whole(&in, root, "through", 0, INT32_MAX, &v)) return 0;
-                out->through = (int32_t)v;
-                return 1;
-            }
-            return Digest(&in, root, &out->digest) ? 1 : 0;
+        case OnlineSweep: {
+            int64_t span;
+            if (!Ticks(&in, root, &out->shot, &span)) return 0;
+            if (span == 0) return Fault(&in, "ticks: a piece of no tick");
+            out->through = (int32_t)(span - 1);
+            return 1;
+        }
+        case OnlineRest: {
+            int64_t span;
+            return Where(&in, root, out) && Ticks(&in, root, &out->shot, &span) && Digest(&in, root, &out->digest)
+                       ? 1
+                       : 0;
+        }
         case OnlineDigest:
             return Where(&in, root, out) && Digest(&in, root, &out->digest) ? 1 : 0;
         case OnlineStop: {
@@ -247,6 +306,58 @@ int ReadOnlineMessageValue(const JsonLineRecord& line, const JsonValue& root, On
         default:
             return Fault(&in, "kind is not one this version knows");
     }
+}
+
+bool OnlinePieceDue(int64_t sinceReleaseMs, int64_t sinceLastPieceMs, int32_t newControls) {
+    if (newControls >= kOnlineControlsAPiece) return true;
+    return sinceLastPieceMs >= (sinceReleaseMs < kOnlineEarlyMs ? kOnlineEarlyPieceMs : kOnlinePieceMs);
+}
+
+namespace {
+
+void ClearPiece(OnlineMessage* out, uint8_t kind) {
+    std::memset(out, 0, sizeof *out);
+    out->kind = kind;
+}
+
+void AddControlsSince(OnlineMessage* out, const ShotRecord& capture, int32_t from) {
+    for (int32_t i = from; i < capture.controlCount; i++)
+        AddShotControl(&out->shot, capture.controls[i].tick, capture.controls[i].control);
+}
+
+}  // namespace
+
+void OnlineReleasePiece(const ShotRecord& capture, int32_t ticks, int64_t nowMs, OnlinePiecesSent* sent,
+                        OnlineMessage* out) {
+    ClearPiece(out, OnlineRelease);
+    out->shot = capture;
+    out->through = ticks - 1;
+    sent->controls = capture.controlCount;
+    sent->through = out->through;
+    sent->releasedAt = nowMs;
+    sent->lastAt = nowMs;
+}
+
+int OnlineSweepPiece(const ShotRecord& capture, int32_t ticks, int64_t nowMs, OnlinePiecesSent* sent,
+                     OnlineMessage* out) {
+    if (ticks - 1 <= sent->through ||
+        !OnlinePieceDue(nowMs - sent->releasedAt, nowMs - sent->lastAt, capture.controlCount - sent->controls))
+        return 0;
+    ClearPiece(out, OnlineSweep);
+    AddControlsSince(out, capture, sent->controls);
+    out->from = sent->through + 1;
+    out->through = ticks - 1;
+    sent->controls = capture.controlCount;
+    sent->through = out->through;
+    sent->lastAt = nowMs;
+    return 1;
+}
+
+void OnlineRestPiece(const ShotRecord& capture, OnlinePiecesSent* sent, OnlineMessage* out) {
+    ClearPiece(out, OnlineRest);
+    AddControlsSince(out, capture, sent->controls);
+    out->from = sent->through + 1;
+    sent->controls = capture.controlCount;
 }
 
 void ClearOnlineIncoming(OnlineIncoming* incoming) {
@@ -279,21 +390,29 @@ int TakeOnlineDelivery(OnlineIncoming* incoming, const OnlineMessage& message, c
     }
     if (message.kind != OnlineSweep && message.kind != OnlineRest) return refuse("not a part of a delivery");
     if (!incoming->active) return refuse("sweeping for no delivery under way");
-    if (message.end != incoming->end || message.delivery != incoming->delivery || message.team != incoming->team)
+    // A piece speaks for the ticks after the last one's: it is moved there.
+    const int64_t shift = (int64_t)incoming->through + 1 - message.from;
+    if (message.kind == OnlineRest &&
+        (message.end != incoming->end || message.delivery != incoming->delivery || message.team != incoming->team))
         return refuse("sweeping for another delivery");
     const ShotRecord& added = message.shot;
-    if (added.controlCount > 0 && added.controls[0].tick <= incoming->through)
+    if (added.controlCount > 0 && added.controls[0].tick + shift <= incoming->through)
         return refuse("sweeping at a tick already complete");
+    const int64_t lastTick = added.controlCount > 0 ? added.controls[added.controlCount - 1].tick + shift : -1;
+    if (lastTick >= INT32_MAX) return refuse("sweeping past the last tick a record holds");
+    int64_t through = incoming->through;
     if (message.kind == OnlineSweep) {
-        if (message.through < incoming->through) return refuse("a sweeping piece goes back in time");
-        if (added.controlCount > 0 && added.controls[added.controlCount - 1].tick > message.through)
-            return refuse("sweeping past the tick it is complete through");
+        through = message.through + shift;
+        if (through < incoming->through) return refuse("a sweeping piece goes back in time");
+        if (through >= INT32_MAX) return refuse("sweeping past the last tick a record holds");
+        if (lastTick > through) return refuse("sweeping past the tick it is complete through");
     }
     if (incoming->shot.controlCount + added.controlCount > kMaxShotControls)
         return refuse("more sweeping than a record holds");
-    for (int32_t i = 0; i < added.controlCount; i++) AddShotControl(&incoming->shot, added.controls[i].tick, added.controls[i].control);
+    for (int32_t i = 0; i < added.controlCount; i++)
+        AddShotControl(&incoming->shot, (int32_t)(added.controls[i].tick + shift), added.controls[i].control);
     if (message.kind == OnlineSweep) {
-        incoming->through = message.through;
+        incoming->through = (int32_t)through;
     } else {
         incoming->through = INT32_MAX;
         incoming->digest = message.digest;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/settings.h"
+#include "stage/sound_switches.h"
 #include "screens/panels.h"
 #include "screens/screen_kit.h"
 #include "stage/assets.h"

@@ -65,8 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n && (!ReadOnlineMessage(f->text, n, &f->again, &f->reread, error, sizeof error) ||
                   f->reread.kind != f->message.kind || f->reread.end != f->message.end ||
                   f->reread.delivery != f->message.delivery || f->reread.digest != f->message.digest ||
+                  f->reread.through != f->message.through ||
                   f->reread.shot.controlCount != f->message.shot.controlCount))
             std::abort();
+        for (int32_t i = 0; n && i < f->message.shot.controlCount; i++)
+            if (f->reread.shot.controls[i].tick != f->message.shot.controls[i].tick ||
+                f->reread.shot.controls[i].control.kind != f->message.shot.controls[i].control.kind ||
+                f->reread.shot.controls[i].control.value != f->message.shot.controls[i].control.value)
+                std::abort();
         if (f->message.kind == OnlineRest && f->message.digest == 0) TrueDigest(f, e.seat, rules);
         TakeOnlineDelivery(&f->incoming, f->message, f->rebuild.state, SeatTeam(e.seat), error, sizeof error);
         if (f->incoming.complete) ClearOnlineIncoming(&f->incoming);
