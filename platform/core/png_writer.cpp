@@ -12,7 +12,10 @@ bool PlatformWritePng(const std::string& path, const uint16_t* pixels, std::stri
         if (error) *error = "the display is not open";
         return false;
     }
-    FILE* f = fopen(path.c_str(), "wb");
+    // Written beside its place and renamed into it once whole: whoever sees the file (a test waiting
+    // for a screenshot) reads all of it.
+    const std::string part = path + ".part";
+    FILE* f = fopen(part.c_str(), "wb");
     if (!f) {
         if (error) *error = "cannot create " + path;
         return false;
@@ -22,6 +25,7 @@ bool PlatformWritePng(const std::string& path, const uint16_t* pixels, std::stri
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         fclose(f);
+        std::remove(part.c_str());
         if (error) *error = "cannot write " + path;
         return false;
     }
@@ -37,7 +41,10 @@ bool PlatformWritePng(const std::string& path, const uint16_t* pixels, std::stri
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    bool ok = fclose(f) == 0;
-    if (!ok && error) *error = "cannot write " + path;
+    bool ok = fclose(f) == 0 && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(part.c_str());
+        if (error) *error = "cannot write " + path;
+    }
     return ok;
 }
