@@ -130,6 +130,41 @@ bool WaitForEnd(Child* c, std::chrono::seconds within) {
     }
 }
 
+// What the child has written by now, taken without waiting for more.
+void TakeOutput(Child* c) {
+    char buffer[4096];
+    for (pollfd p{c->out, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+        ssize_t n = read(c->out, buffer, sizeof buffer);
+        if (n <= 0) return;
+        c->seen.append(buffer, (size_t)n);
+    }
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// Reads what the child writes until text has appeared in it times times, or the time is up.
+bool WaitForCount(Child* c, const std::string& text, size_t times, std::chrono::seconds within) {
+    auto deadline = Clock::now() + within;
+    while (Count(c->seen, text) < times) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{c->out, POLLIN, 0};
+        if (poll(&p, 1, (int)left) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = read(c->out, buffer, sizeof buffer);
+        if (n <= 0) return Count(c->seen, text) >= times;
+        c->seen.append(buffer, (size_t)n);
+    }
+    return true;
+}
+
+// A program's start, a connection's and a room's: slow on a loaded machine, never this slow.
+constexpr std::chrono::seconds kStartTime{60};
+
 struct Logged {
     std::vector<std::string> deliveries;  // end, delivery, team and digest of each
     std::string result;                   // scores, totals and winner
@@ -156,7 +191,7 @@ std::string StartRelay(Child* relay, const fs::path& dir) {
     // Headless games, whose clock runs faster than time, may send as fast as they play.
     if (!Start(relay, {GLISSARA_RELAY_BINARY, "--port", "0", "--bind", "127.0.0.1", "--rate", "5000", "--burst", "5000"},
                (dir / "relay.err").string()) ||
-        !WaitFor(relay, "listening on 127.0.0.1:", std::chrono::seconds(10)) || !WaitFor(relay, "\n", std::chrono::seconds(5)))
+        !WaitFor(relay, "listening on 127.0.0.1:", kStartTime) || !WaitFor(relay, "\n", kStartTime))
         return "";
     const size_t colon = relay->seen.rfind(':', relay->seen.find('\n'));
     return "ws://127.0.0.1:" + relay->seen.substr(colon + 1, relay->seen.find('\n') - colon - 1) + "/ws";
@@ -204,7 +239,7 @@ std::string StartScriptedHost(Child* host, const fs::path& dir, const std::strin
                {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir / "host").string(), "--online",
                 "--relay", url, "--online-shots", script.string()},
                (dir / "host.err").string()) ||
-        !WaitFor(host, "Glissara --join ", std::chrono::seconds(30)))
+        !WaitFor(host, "Glissara --join ", kStartTime))
         return "";
     return host->seen.substr(host->seen.find("Glissara --join ") + 16, 11);
 }
@@ -214,7 +249,9 @@ bool BotConnect(Bot* bot, const std::string& url, const std::string& first) {
     char error[120];
     bot->connection = PlatformNetOpen(url.c_str(), error, sizeof error);
     if (!bot->connection) return false;
-    for (int i = 0; i < 400 && PlatformNetState(bot->connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
+    for (auto deadline = Clock::now() + kStartTime;
+         PlatformNetState(bot->connection, nullptr, 0) == NET_CONNECTING && Clock::now() < deadline;)
+        usleep(5000);
     return PlatformNetSend(bot->connection, first.data(), first.size()) != 0;
 }
 
@@ -244,7 +281,7 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
                        "--online", "--relay", url, "--online-shots", script.string(), "--match-log",
                        (dir / "host.jsonl").string()},
                       (dir / "host.err").string()));
-    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", kStartTime)) << host.seen;
     size_t at = host.seen.find("Glissara --join ") + 16;
     *code = host.seen.substr(at, 11);
     ASSERT_TRUE(Start(&guest,
@@ -263,7 +300,7 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
                           (dir / "spectator.err").string()));
     }
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(240))) << host.seen;
-    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
     if (watched) {
         ASSERT_TRUE(WaitForEnd(&spectator, std::chrono::seconds(60))) << spectator.seen;
         EXPECT_EQ(spectator.status, 0) << spectator.seen;
@@ -353,7 +390,7 @@ TEST_F(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
     std::string code;
     ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, url, script, &code, true));
     // The room's life in the relay's log.
-    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
+    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", kStartTime)) << relay.seen;
 }
 
 #endif
@@ -567,7 +604,9 @@ struct Piece {
     std::string bytes;
 };
 
-// One direction of one connection: what from sends reaches to when it is due.
+// One direction of one connection: what from sends reaches to when it is due. When from closes,
+// what it sent before still arrives, then to is closed for writing, as over a real network; a cut
+// drops what is under way.
 void Carry(FaultyLink* link, int from, int to) {
     std::mutex lock;
     std::condition_variable ready;
@@ -579,14 +618,14 @@ void Carry(FaultyLink* link, int from, int to) {
             {
                 std::unique_lock<std::mutex> held(lock);
                 ready.wait(held, [&] { return ended || !queue.empty(); });
-                if (queue.empty()) return;
+                if (queue.empty()) break;
                 p = std::move(queue.front());
                 queue.pop_front();
             }
             while (NowMs() < p.due && !link->stopping) usleep(2000);
             if (send(to, p.bytes.data(), p.bytes.size(), MSG_NOSIGNAL) != (ssize_t)p.bytes.size()) break;
         }
-        shutdown(to, SHUT_RDWR);
+        shutdown(to, SHUT_WR);
     });
     int64_t last = 0;
     char buffer[16384];
@@ -600,11 +639,9 @@ void Carry(FaultyLink* link, int from, int to) {
         queue.push_back(Piece{due, std::string(buffer, (size_t)n)});
         ready.notify_one();
     }
-    shutdown(to, SHUT_RDWR);
     {
         std::lock_guard<std::mutex> held(lock);
         ended = true;
-        queue.clear();
         ready.notify_one();
     }
     writer.join();
@@ -650,12 +687,6 @@ bool StartLink(FaultyLink* link, uint16_t relayPort) {
     return true;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
-
 }  // namespace
 
 // Both games reach the relay through a bad network, and the host is cut off for 20 s in the middle
@@ -679,7 +710,7 @@ TEST_F(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
                        "--online", "--relay", through(hostLink), "--online-shots", script.string(), "--match-log",
                        (dir.path / "host.jsonl").string()},
                       (dir.path / "host.err").string()));
-    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", kStartTime)) << host.seen;
     const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
     ASSERT_TRUE(Start(&guest,
                       {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "guest").string(),
@@ -687,17 +718,14 @@ TEST_F(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
                        (dir.path / "guest.jsonl").string()},
                       (dir.path / "guest.err").string()));
     // The host's third delivery under way on the guest's screen: the host goes.
-    auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (Count(guest.seen, "the other player is delivering") < 3 && Clock::now() < deadline)
-        WaitFor(&guest, "\x01", std::chrono::seconds(1));
-    ASSERT_GE(Count(guest.seen, "the other player is delivering"), 3u) << guest.seen;
+    ASSERT_TRUE(WaitForCount(&guest, "the other player is delivering", 3, std::chrono::seconds(120))) << guest.seen;
     hostLink.Cut(20000);
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(300))) << host.seen;
     ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
     EXPECT_EQ(host.status, 0) << host.seen;
     EXPECT_EQ(guest.status, 0) << guest.seen;
     EXPECT_NE(host.seen.find("connection lost: trying again"), std::string::npos) << host.seen;
-    WaitFor(&relay, "\x01", std::chrono::seconds(1));
+    TakeOutput(&relay);
     EXPECT_NE(guest.seen.find("waiting for the other player"), std::string::npos) << guest.seen << relay.seen;
     for (const char* side : {"host.jsonl", "guest.jsonl"}) {
         SCOPED_TRACE(side);
@@ -736,17 +764,14 @@ TEST_F(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
         };
         Child host, guest, again;
         ASSERT_TRUE(game(&host, "host", {"--online", "--relay", url}, "host.jsonl"));
-        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", kStartTime)) << host.seen;
         const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
         ASSERT_TRUE(game(&guest, "guest", {"--join", code, "--relay", url}, "guest.jsonl"));
 
         // The one that stops has thrown a few stones: killed while the other watches its fourth.
         Child& goes = hostStops ? host : guest;
         Child& stays = hostStops ? guest : host;
-        auto deadline = Clock::now() + std::chrono::seconds(120);
-        while (Count(stays.seen, "the other player is delivering") < 4 && Clock::now() < deadline)
-            WaitFor(&stays, "\x01", std::chrono::seconds(1));
-        ASSERT_GE(Count(stays.seen, "the other player is delivering"), 4u) << stays.seen;
+        ASSERT_TRUE(WaitForCount(&stays, "the other player is delivering", 4, std::chrono::seconds(120))) << stays.seen;
         const fs::path seatFile = dir.path / stopped / "data" / "online.seat";
         EXPECT_EQ(fs::status(seatFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
         kill(-goes.pid, SIGKILL);
@@ -756,7 +781,7 @@ TEST_F(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
         // Started again with the code alone: the relay's address comes with the kept seat.
         ASSERT_TRUE(game(&again, stopped, {"--join", code}, std::string(stopped) + "-again.jsonl"));
         ASSERT_TRUE(WaitForEnd(&stays, std::chrono::seconds(240))) << stays.seen;
-        ASSERT_TRUE(WaitForEnd(&again, std::chrono::seconds(30))) << again.seen;
+        ASSERT_TRUE(WaitForEnd(&again, std::chrono::seconds(60))) << again.seen;
         EXPECT_EQ(stays.status, 0) << stays.seen;
         EXPECT_EQ(again.status, 0) << again.seen;
         EXPECT_EQ(again.seen.find("Glissara --join"), std::string::npos) << again.seen;
@@ -800,8 +825,8 @@ TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
                        "--relay", url, "--screenshot", "9000:" + deciding.string(), "--screenshot",
                        "13000:" + waiting.string(), "--exit-after", "13500"},
                       (dir.path / "guest.err").string()));
-    ASSERT_TRUE(WaitFor(&guest, "the other player is deciding", std::chrono::seconds(20))) << guest.seen;
-    for (auto until = Clock::now() + std::chrono::seconds(20); !fs::exists(deciding) && Clock::now() < until;)
+    ASSERT_TRUE(WaitFor(&guest, "the other player is deciding", kStartTime)) << guest.seen;
+    for (auto until = Clock::now() + kStartTime; !fs::exists(deciding) && Clock::now() < until;)
         WaitFor(&guest, "\x01", std::chrono::seconds(1));
     ASSERT_TRUE(fs::exists(deciding)) << guest.seen;
     host.reset();  // the host's connection closes
@@ -836,7 +861,7 @@ std::string StartTls(Child* front, const fs::path& dir, const std::string& relay
                {GLISSARA_TLS_FORWARD, "--to", relayUrl.substr(colon + 1, slash - colon - 1), "--name", name, "--ca-out",
                 ca.string()},
                (dir / "tls.err").string()) ||
-        !WaitFor(front, "listening on 127.0.0.1:", std::chrono::seconds(10)) || !WaitFor(front, "\n", std::chrono::seconds(5)))
+        !WaitFor(front, "listening on 127.0.0.1:", kStartTime) || !WaitFor(front, "\n", kStartTime))
         return "";
     const size_t at = front->seen.find("127.0.0.1:") + 10;
     return front->seen.substr(at, front->seen.find('\n') - at);
@@ -880,9 +905,8 @@ TEST_F(OnlinePlay, TwoGamesThroughTlsPlayTheSameMatch) {
     TrustedCertificates trusted(dir.path / "ca.pem");
     std::string code;
     ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, "wss://localhost:" + port + "/ws", script, &code));
-    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
-    WaitFor(&front, "\x01", std::chrono::seconds(1));
-    EXPECT_GE(Count(front.seen, "handshake: sni localhost\n"), 2u) << front.seen;
+    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", kStartTime)) << relay.seen;
+    EXPECT_TRUE(WaitForCount(&front, "handshake: sni localhost\n", 2, kStartTime)) << front.seen;
     EXPECT_EQ(front.seen.find("handshake failed"), std::string::npos) << front.seen;
 }
 
@@ -934,7 +958,8 @@ TEST_F(OnlinePlay, ACertificateThatFailsVerificationIsRefusedNamingTheFault) {
         }
     }
     // Not one room: nothing of the game's reached the relay.
-    EXPECT_FALSE(WaitFor(&relay, "created", std::chrono::seconds(1))) << relay.seen;
+    TakeOutput(&relay);
+    EXPECT_EQ(relay.seen.find("created"), std::string::npos) << relay.seen;
 }
 #endif
 

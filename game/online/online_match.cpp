@@ -704,8 +704,43 @@ void RecordedPowerTick(bool remote) {
 
 }  // namespace
 
+namespace {
+
+// The match often ends on this device with its last messages still in the outbox (its last
+// delivery, the digest of the other's, a stop), held back by the send rate or not yet taken by
+// the relay: without them the other device would wait for a stone that never comes. They go
+// before the connection does, for as long as it stays open, within this bound, or until the
+// program is told to quit again.
+constexpr int64_t kOnlineLastWordsMs = 10000;
+
+void SendLastWords() {
+    if (!Online.connection || !Online.joinedOnce) return;
+    const int64_t until = Now() + kOnlineLastWordsMs;
+    while (Online.outbox.used > 0 && Now() < until &&
+           PlatformNetState(Online.connection, nullptr, 0) == NET_OPEN) {
+        PumpSends();
+        size_t length = 0;
+        while (Online.outbox.used > 0 &&
+               PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &length)) {
+            RelayEvent e;
+            char error[160];
+            if (ReadRelayEvent(Online.text, length, &Online.json, &e, error, sizeof error) && e.kind == RelayAck)
+                Acknowledged(e.id);
+        }
+        if (Online.outbox.used == 0) break;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) break;
+        ZulSleep(10);
+    }
+}
+
+}  // namespace
+
 void ResetOnline() {
-    if (Online.connection) PlatformNetClose(Online.connection);
+    if (Online.connection) {
+        SendLastWords();
+        PlatformNetClose(Online.connection);
+    }
     delete Online.script;
     std::memset(&Online, 0, sizeof Online);
     Online.seat = -1;
