@@ -26,7 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "online/online_match.h"
 #include "platform.h"
+#include "ravlib.h"
 #include "test_support.h"
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
@@ -802,6 +804,63 @@ TEST_F(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
         EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
         EXPECT_EQ(fs::file_size(seatFile), 0u);
     }
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// The match ends on a device with messages still in its outbox, more than the send rate lets go at
+// once: the connection goes only once the relay has taken every one, and the other seat gets them
+// all, in order.
+TEST_F(OnlinePlay, WhatADeviceStillOwesReachesTheRelayBeforeItsConnectionGoes) {
+    test::StartHeadless("");
+    ASSERT_NE(TimerControl(), 0);  // the game's waits run on its clock
+    ResetOnline();
+    Online.connection = PlatformNetOpen(url.c_str(), nullptr, 0);
+    ASSERT_NE(Online.connection, 0);
+    for (auto deadline = Clock::now() + kStartTime;
+         PlatformNetState(Online.connection, nullptr, 0) == NET_CONNECTING && Clock::now() < deadline;)
+        usleep(5000);
+    const std::string create = "{\"type\":\"create\"}";
+    ASSERT_TRUE(PlatformNetSend(Online.connection, create.data(), create.size()));
+    std::string line;
+    size_t length = 0;
+    for (auto deadline = Clock::now() + kStartTime; line.empty() && Clock::now() < deadline; usleep(5000))
+        if (PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &length)) line.assign(Online.text, length);
+    ASSERT_NE(line.find("\"joined\""), std::string::npos) << line;
+    Bot guest;
+    ASSERT_TRUE(BotConnect(&guest, url, JoinLine(json::parse(line)["room"].get<std::string>())));
+    ASSERT_NE(BotReadUntil(&guest, "\"joined\"", kStartTime).find("\"seat\":1"), std::string::npos);
+
+    // Twice the burst, none sent yet, the send rate spent.
+    Online.stage = OnlinePlaying;
+    Online.joinedOnce = 1;
+    Online.seat = 0;
+    const int64_t owed = 2 * kOnlineSendBurst;
+    for (int64_t id = 1; id <= owed; id++) {
+        const std::string body = "{\"kind\":\"digest\",\"end\":1,\"delivery\":" + std::to_string(id % 16 + 1) +
+                                 ",\"team\":1,\"digest\":\"" + std::to_string(1000000000000000 + id) + "\"}";
+        const uint32_t size = (uint32_t)body.size();
+        OnlineOutbox& o = Online.outbox;
+        std::memcpy(o.bytes + o.used, &id, 8);
+        std::memcpy(o.bytes + o.used + 8, &size, 4);
+        std::memcpy(o.bytes + o.used + 12, body.data(), size);
+        o.used += 12 + size;
+    }
+    Online.nextId = owed + 1;
+    Online.outbox.tokens = 0;
+    Online.outbox.refilledAt = PlatformRealMilliseconds();
+    ResetOnline();
+    EXPECT_EQ(Online.connection, 0);
+
+    std::vector<int64_t> got;
+    for (auto deadline = Clock::now() + kStartTime; (int64_t)got.size() < owed && Clock::now() < deadline;) {
+        const std::string message = BotRead(&guest, std::chrono::seconds(5));
+        if (message.find("\"type\":\"message\"") == std::string::npos) continue;
+        got.push_back(std::stoll(json::parse(message)["body"]["digest"].get<std::string>()) - 1000000000000000);
+    }
+    std::vector<int64_t> sent(owed);
+    for (int64_t id = 1; id <= owed; id++) sent[id - 1] = id;
+    EXPECT_EQ(got, sent);
 }
 #endif
 
