@@ -723,7 +723,8 @@ TEST_F(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
     ASSERT_TRUE(WaitForCount(&guest, "the other player is delivering", 3, std::chrono::seconds(120))) << guest.seen;
     hostLink.Cut(20000);
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(300))) << host.seen;
-    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen << "\nthe host, ended with " << host.status
+                                                              << ":\n" << host.seen;
     EXPECT_EQ(host.status, 0) << host.seen;
     EXPECT_EQ(guest.status, 0) << guest.seen;
     EXPECT_NE(host.seen.find("connection lost: trying again"), std::string::npos) << host.seen;
