@@ -188,6 +188,14 @@ Logged ReadLog(const fs::path& path) {
     return log;
 }
 
+// A file's text, or "" when there is none.
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Starts the relay on a free loopback port; its address for the games.
 std::string StartRelay(Child* relay, const fs::path& dir) {
     // Headless games, whose clock runs faster than time, may send as fast as they play.
@@ -724,7 +732,7 @@ TEST_F(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
     hostLink.Cut(20000);
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(300))) << host.seen;
     ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen << "\nthe host, ended with " << host.status
-                                                              << ":\n" << host.seen;
+                                                              << ":\n" << host.seen << ReadText(dir.path / "host.err");
     EXPECT_EQ(host.status, 0) << host.seen;
     EXPECT_EQ(guest.status, 0) << guest.seen;
     EXPECT_NE(host.seen.find("connection lost: trying again"), std::string::npos) << host.seen;
@@ -835,6 +843,7 @@ TEST_F(OnlinePlay, WhatADeviceStillOwesReachesTheRelayBeforeItsConnectionGoes) {
     // Twice the burst, none sent yet, the send rate spent.
     Online.stage = OnlinePlaying;
     Online.joinedOnce = 1;
+    Online.seated = 1;
     Online.seat = 0;
     const int64_t owed = 2 * kOnlineSendBurst;
     for (int64_t id = 1; id <= owed; id++) {

@@ -109,7 +109,10 @@ bool EntryAt(uint32_t at, OutboxEntry* e) {
 // Hands the next unsent messages to the connection, as the send rate allows.
 void PumpSends() {
     OnlineOutbox& o = Online.outbox;
-    if (!Online.joinedOnce || !Online.connection ||
+    // Before the relay has given the seat on a new connection, sentId is the old one's: sending
+    // on from there would skip what the relay never took from it, and the relay would close the
+    // connection for the gap in the ids.
+    if (!Online.joinedOnce || !Online.seated || !Online.connection ||
         PlatformNetState(Online.connection, nullptr, 0) != NET_OPEN)
         return;
     int64_t now = Now();
@@ -197,6 +200,7 @@ void AskForSeat() {
 
 void Connect() {
     Online.askedForSeat = 0;
+    Online.seated = 0;
     char error[160] = "";
     Online.connection = PlatformNetOpen(Online.relayUrl, error, sizeof error);
     if (!Online.connection) {
@@ -227,6 +231,7 @@ void Joined(const RelayEvent& e) {
     std::memcpy(Online.room, e.room, sizeof Online.room);
     std::memcpy(Online.token, e.token, sizeof Online.token);
     Online.droppedAt = 0;
+    Online.seated = 1;
     // Kept, so that this program started again with the room's code takes the seat back.
     if (!Online.joinedOnce && !Online.rejoining && e.seat >= 0) {
         OnlineSeatRecord kept{};
