@@ -875,6 +875,68 @@ TEST_F(OnlinePlay, WhatADeviceStillOwesReachesTheRelayBeforeItsConnectionGoes) {
 #endif
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// The connection dropped with messages handed to it that the relay never took, and more were made
+// while it was down: on the new connection they all go again from the first the relay has not
+// acknowledged, once it has given the seat back, and the other seat gets each once, in order.
+TEST_F(OnlinePlay, AfterADroppedConnectionTheMessagesGoAgainFromTheFirstTheRelayLacks) {
+    test::StartHeadless("");
+    ASSERT_NE(TimerControl(), 0);  // the game's waits run on its clock
+    ResetOnline();
+    Bot host, guest;
+    ASSERT_TRUE(BotConnect(&host, url, "{\"type\":\"create\"}"));
+    const json joined = json::parse(BotReadUntil(&host, "\"joined\"", kStartTime));
+    const std::string room = joined["room"], token = joined["token"];
+    ASSERT_TRUE(BotConnect(&guest, url, JoinLine(room)));
+    ASSERT_NE(BotReadUntil(&guest, "\"joined\"", kStartTime).find("\"seat\":1"), std::string::npos);
+    PlatformNetClose(host.connection);  // the host's seat is this device's from here
+    host.connection = 0;
+
+    // Messages 1 to 3 were handed to the connection that dropped, 4 and 5 made since.
+    Online.stage = OnlinePlaying;
+    Online.hosting = 1;
+    Online.haveSetUp = Online.setUpSent = 1;
+    Online.joinedOnce = Online.seated = 1;
+    Online.seat = 0;
+    std::snprintf(Online.relayUrl, sizeof Online.relayUrl, "%s", url.c_str());
+    std::snprintf(Online.room, sizeof Online.room, "%s", room.c_str());
+    std::snprintf(Online.token, sizeof Online.token, "%s", token.c_str());
+    const int64_t owed = 5;
+    for (int64_t id = 1; id <= owed; id++) {
+        const std::string body = "{\"kind\":\"digest\",\"end\":1,\"delivery\":" + std::to_string(id) +
+                                 ",\"team\":1,\"digest\":\"000000000000000" + std::to_string(id) + "\"}";
+        const uint32_t size = (uint32_t)body.size();
+        OnlineOutbox& o = Online.outbox;
+        std::memcpy(o.bytes + o.used, &id, 8);
+        std::memcpy(o.bytes + o.used + 8, &size, 4);
+        std::memcpy(o.bytes + o.used + 12, body.data(), size);
+        o.used += 12 + size;
+    }
+    Online.nextId = owed + 1;
+    Online.outbox.sentId = 3;
+    Online.connection = PlatformNetOpen("ws://127.0.0.1:1/ws", nullptr, 0);  // nothing listens there
+    ASSERT_NE(Online.connection, 0);
+
+    std::vector<std::string> got;
+    char text[NET_MAX_MESSAGE];
+    for (auto deadline = Clock::now() + kStartTime;
+         (int64_t)got.size() < owed && Online.stage == OnlinePlaying && Clock::now() < deadline;) {
+        OnlinePump();
+        size_t length = 0;
+        if (!PlatformNetReceive(guest.connection, text, sizeof text, &length)) {
+            usleep(5000);
+            continue;
+        }
+        const json line = json::parse(std::string(text, length));
+        if (line["type"] == "message") got.push_back(line["body"]["digest"]);
+    }
+    EXPECT_EQ(Online.stage, OnlinePlaying) << Online.status;
+    EXPECT_EQ(got, (std::vector<std::string>{"0000000000000001", "0000000000000002", "0000000000000003",
+                                             "0000000000000004", "0000000000000005"}));
+    ResetOnline();
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
 // While the other team's shot is awaited the panel, which only its thrower can use, is shut and the
 // ice says what the other player is doing: deciding, then, once its connection has gone, away.
 TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
