@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Glissara with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (headless,
 # in real windows on an X server of its own; the test program also as one process, in order and
-# shuffled), checks that gcc and clang builds of the asset generator write the same bytes, builds the
-# browser version and tests it in headless chromium, checks that the browser build changed nothing
-# in /etc, builds and checks the Debian package, then fuzzes every loader of outside data for a
-# bounded time. CI runs this.
+# shuffled), runs the online tests and the replays again on a Release build, checks that gcc and
+# clang builds of the asset generator write the same bytes, builds the browser version and tests it
+# in headless chromium, checks that the browser build changed nothing in /etc, builds and checks the
+# Debian package, then fuzzes every loader of outside data for a bounded time. CI runs this.
 # `./test.sh --quick`: a plain build (build-quick/, no sanitizers) and its ctest, for a quick loop.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -32,6 +32,12 @@ done
 # more on the portable pixel paths: every path must give the same pixels.
 GLISSARA_PORTABLE=1 ctest --test-dir build-test -j"$jobs" --output-on-failure \
     -R '^(Display[^.]*|Drawing|Frames|Pictures|PixelPathChoice|WideFormat|Text|Scripts/Regression|Sessions/Replay|ShotRegress|VersusRegress|WindowSession)\.'
+# The Release program, the build players get: the online matches, the relay and the replays once
+# more on its optimised code, whose timing between programs differs most from the sanitized one's.
+# Only what those tests use is built.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DGLISSARA_BENCH=OFF >/dev/null
+cmake --build build-release -j"$jobs" --target glissara_tests relay_tests glissara-sim
+ctest --test-dir build-release -j"$jobs" --output-on-failure -R '^(Online[A-Za-z]*|Relay[A-Za-z]*|Sessions/Replay)\.'
 # The asset generator built with gcc and with clang at other optimisation levels, sanitized and not:
 # every build must write the same game folder, byte for byte.
 tests/assetgen/check.sh

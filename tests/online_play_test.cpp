@@ -27,7 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "online/online_match.h"
 #include "platform.h"
+#include "ravlib.h"
 #include "test_support.h"
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
@@ -131,6 +133,41 @@ bool WaitForEnd(Child* c, std::chrono::seconds within) {
     }
 }
 
+// What the child has written by now, taken without waiting for more.
+void TakeOutput(Child* c) {
+    char buffer[4096];
+    for (pollfd p{c->out, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+        ssize_t n = read(c->out, buffer, sizeof buffer);
+        if (n <= 0) return;
+        c->seen.append(buffer, (size_t)n);
+    }
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// Reads what the child writes until text has appeared in it times times, or the time is up.
+bool WaitForCount(Child* c, const std::string& text, size_t times, std::chrono::seconds within) {
+    auto deadline = Clock::now() + within;
+    while (Count(c->seen, text) < times) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{c->out, POLLIN, 0};
+        if (poll(&p, 1, (int)left) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = read(c->out, buffer, sizeof buffer);
+        if (n <= 0) return Count(c->seen, text) >= times;
+        c->seen.append(buffer, (size_t)n);
+    }
+    return true;
+}
+
+// A program's start, a connection's and a room's: slow on a loaded machine, never this slow.
+constexpr std::chrono::seconds kStartTime{60};
+
 struct Logged {
     std::vector<std::string> deliveries;  // end, delivery, team and digest of each
     std::string result;                   // scores, totals and winner
@@ -152,12 +189,20 @@ Logged ReadLog(const fs::path& path) {
     return log;
 }
 
+// A file's text, or "" when there is none.
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Starts the relay on a free loopback port; its address for the games.
 std::string StartRelay(Child* relay, const fs::path& dir) {
     // Headless games, whose clock runs faster than time, may send as fast as they play.
     if (!Start(relay, {GLISSARA_RELAY_BINARY, "--port", "0", "--bind", "127.0.0.1", "--rate", "5000", "--burst", "5000"},
                (dir / "relay.err").string()) ||
-        !WaitFor(relay, "listening on 127.0.0.1:", std::chrono::seconds(10)) || !WaitFor(relay, "\n", std::chrono::seconds(5)))
+        !WaitFor(relay, "listening on 127.0.0.1:", kStartTime) || !WaitFor(relay, "\n", kStartTime))
         return "";
     const size_t colon = relay->seen.rfind(':', relay->seen.find('\n'));
     return "ws://127.0.0.1:" + relay->seen.substr(colon + 1, relay->seen.find('\n') - colon - 1) + "/ws";
@@ -206,7 +251,7 @@ std::string StartScriptedHost(Child* host, const fs::path& dir, const std::strin
                {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir / "host").string(), "--online",
                 "--relay", url, "--online-shots", script.string()},
                (dir / "host.err").string()) ||
-        !WaitFor(host, "Glissara --join ", std::chrono::seconds(30)))
+        !WaitFor(host, "Glissara --join ", kStartTime))
         return "";
     return host->seen.substr(host->seen.find("Glissara --join ") + 16, 11);
 }
@@ -216,7 +261,9 @@ bool BotConnect(Bot* bot, const std::string& url, const std::string& first) {
     char error[120];
     bot->connection = PlatformNetOpen(url.c_str(), error, sizeof error);
     if (!bot->connection) return false;
-    for (int i = 0; i < 400 && PlatformNetState(bot->connection, nullptr, 0) == NET_CONNECTING; i++) usleep(5000);
+    for (auto deadline = Clock::now() + kStartTime;
+         PlatformNetState(bot->connection, nullptr, 0) == NET_CONNECTING && Clock::now() < deadline;)
+        usleep(5000);
     return PlatformNetSend(bot->connection, first.data(), first.size()) != 0;
 }
 
@@ -246,7 +293,7 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
                        "--online", "--relay", url, "--online-shots", script.string(), "--match-log",
                        (dir / "host.jsonl").string()},
                       (dir / "host.err").string()));
-    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", kStartTime)) << host.seen;
     size_t at = host.seen.find("Glissara --join ") + 16;
     *code = host.seen.substr(at, 11);
     ASSERT_TRUE(Start(&guest,
@@ -266,7 +313,7 @@ void PlayTheScriptedMatch(const fs::path& dir, const std::string& url, const fs:
             (dir / "spectator.err").string()));
     }
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(240))) << host.seen;
-    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(30))) << guest.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
     if (watched) {
         // It watched to the end (its results board then waits for OK).
         ASSERT_TRUE(WaitFor(&spectator, "watching: the match is over", std::chrono::seconds(120)))
@@ -369,7 +416,7 @@ TEST_F(OnlinePlay, TwoGamesThroughTheRelayPlayTheMatchTheirRecordsMake) {
     std::string code;
     ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, url, script, &code, true));
     // The room's life in the relay's log.
-    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
+    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", kStartTime)) << relay.seen;
 }
 
 #endif
@@ -646,7 +693,9 @@ struct Piece {
     std::string bytes;
 };
 
-// One direction of one connection: what from sends reaches to when it is due.
+// One direction of one connection: what from sends reaches to when it is due. When from closes,
+// what it sent before still arrives, then to is closed for writing, as over a real network; a cut
+// drops what is under way.
 void Carry(FaultyLink* link, int from, int to) {
     std::mutex lock;
     std::condition_variable ready;
@@ -658,14 +707,14 @@ void Carry(FaultyLink* link, int from, int to) {
             {
                 std::unique_lock<std::mutex> held(lock);
                 ready.wait(held, [&] { return ended || !queue.empty(); });
-                if (queue.empty()) return;
+                if (queue.empty()) break;
                 p = std::move(queue.front());
                 queue.pop_front();
             }
             while (NowMs() < p.due && !link->stopping) usleep(2000);
             if (send(to, p.bytes.data(), p.bytes.size(), MSG_NOSIGNAL) != (ssize_t)p.bytes.size()) break;
         }
-        shutdown(to, SHUT_RDWR);
+        shutdown(to, SHUT_WR);
     });
     int64_t last = 0;
     char buffer[16384];
@@ -679,11 +728,9 @@ void Carry(FaultyLink* link, int from, int to) {
         queue.push_back(Piece{due, std::string(buffer, (size_t)n)});
         ready.notify_one();
     }
-    shutdown(to, SHUT_RDWR);
     {
         std::lock_guard<std::mutex> held(lock);
         ended = true;
-        queue.clear();
         ready.notify_one();
     }
     writer.join();
@@ -729,12 +776,6 @@ bool StartLink(FaultyLink* link, uint16_t relayPort) {
     return true;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
-
 }  // namespace
 
 // Both games reach the relay through a bad network, and the host is cut off for 20 s in the middle
@@ -758,7 +799,7 @@ TEST_F(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
                        "--online", "--relay", through(hostLink), "--online-shots", script.string(), "--match-log",
                        (dir.path / "host.jsonl").string()},
                       (dir.path / "host.err").string()));
-    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+    ASSERT_TRUE(WaitFor(&host, "Glissara --join ", kStartTime)) << host.seen;
     const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
     ASSERT_TRUE(Start(&guest,
                       {Binary("Glissara"), "--headless", "--virtual-clock", "--gamepath", (dir.path / "guest").string(),
@@ -766,17 +807,15 @@ TEST_F(OnlinePlay, ABadNetworkAndACutOfTwentySecondsChangeNothing) {
                        (dir.path / "guest.jsonl").string()},
                       (dir.path / "guest.err").string()));
     // The host's third delivery under way on the guest's screen: the host goes.
-    auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (Count(guest.seen, "the other player is delivering") < 3 && Clock::now() < deadline)
-        WaitFor(&guest, "\x01", std::chrono::seconds(1));
-    ASSERT_GE(Count(guest.seen, "the other player is delivering"), 3u) << guest.seen;
+    ASSERT_TRUE(WaitForCount(&guest, "the other player is delivering", 3, std::chrono::seconds(120))) << guest.seen;
     hostLink.Cut(20000);
     ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(300))) << host.seen;
-    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen;
+    ASSERT_TRUE(WaitForEnd(&guest, std::chrono::seconds(60))) << guest.seen << "\nthe host, ended with " << host.status
+                                                              << ":\n" << host.seen << ReadText(dir.path / "host.err");
     EXPECT_EQ(host.status, 0) << host.seen;
     EXPECT_EQ(guest.status, 0) << guest.seen;
     EXPECT_NE(host.seen.find("connection lost: trying again"), std::string::npos) << host.seen;
-    WaitFor(&relay, "\x01", std::chrono::seconds(1));
+    TakeOutput(&relay);
     EXPECT_NE(guest.seen.find("waiting for the other player"), std::string::npos) << guest.seen << relay.seen;
     for (const char* side : {"host.jsonl", "guest.jsonl"}) {
         SCOPED_TRACE(side);
@@ -815,17 +854,14 @@ TEST_F(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
         };
         Child host, guest, again;
         ASSERT_TRUE(game(&host, "host", {"--online", "--relay", url}, "host.jsonl"));
-        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", std::chrono::seconds(30))) << host.seen;
+        ASSERT_TRUE(WaitFor(&host, "Glissara --join ", kStartTime)) << host.seen;
         const std::string code = host.seen.substr(host.seen.find("Glissara --join ") + 16, 11);
         ASSERT_TRUE(game(&guest, "guest", {"--join", code, "--relay", url}, "guest.jsonl"));
 
         // The one that stops has thrown a few stones: killed while the other watches its fourth.
         Child& goes = hostStops ? host : guest;
         Child& stays = hostStops ? guest : host;
-        auto deadline = Clock::now() + std::chrono::seconds(120);
-        while (Count(stays.seen, "the other player is delivering") < 4 && Clock::now() < deadline)
-            WaitFor(&stays, "\x01", std::chrono::seconds(1));
-        ASSERT_GE(Count(stays.seen, "the other player is delivering"), 4u) << stays.seen;
+        ASSERT_TRUE(WaitForCount(&stays, "the other player is delivering", 4, std::chrono::seconds(120))) << stays.seen;
         const fs::path seatFile = dir.path / stopped / "data" / "online.seat";
         EXPECT_EQ(fs::status(seatFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
         kill(-goes.pid, SIGKILL);
@@ -835,7 +871,7 @@ TEST_F(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
         // Started again with the code alone: the relay's address comes with the kept seat.
         ASSERT_TRUE(game(&again, stopped, {"--join", code}, std::string(stopped) + "-again.jsonl"));
         ASSERT_TRUE(WaitForEnd(&stays, std::chrono::seconds(240))) << stays.seen;
-        ASSERT_TRUE(WaitForEnd(&again, std::chrono::seconds(30))) << again.seen;
+        ASSERT_TRUE(WaitForEnd(&again, std::chrono::seconds(60))) << again.seen;
         EXPECT_EQ(stays.status, 0) << stays.seen;
         EXPECT_EQ(again.status, 0) << again.seen;
         EXPECT_EQ(again.seen.find("Glissara --join"), std::string::npos) << again.seen;
@@ -860,6 +896,126 @@ TEST_F(OnlinePlay, AProgramStartedAgainTakesItsSeatBackAndTheMatchGoesOn) {
 #endif
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// The match ends on a device with messages still in its outbox, more than the send rate lets go at
+// once: the connection goes only once the relay has taken every one, and the other seat gets them
+// all, in order.
+TEST_F(OnlinePlay, WhatADeviceStillOwesReachesTheRelayBeforeItsConnectionGoes) {
+    test::StartHeadless("");
+    ASSERT_NE(TimerControl(), 0);  // the game's waits run on its clock
+    ResetOnline();
+    Online.connection = PlatformNetOpen(url.c_str(), nullptr, 0);
+    ASSERT_NE(Online.connection, 0);
+    for (auto deadline = Clock::now() + kStartTime;
+         PlatformNetState(Online.connection, nullptr, 0) == NET_CONNECTING && Clock::now() < deadline;)
+        usleep(5000);
+    const std::string create = "{\"type\":\"create\"}";
+    ASSERT_TRUE(PlatformNetSend(Online.connection, create.data(), create.size()));
+    std::string line;
+    size_t length = 0;
+    for (auto deadline = Clock::now() + kStartTime; line.empty() && Clock::now() < deadline; usleep(5000))
+        if (PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &length)) line.assign(Online.text, length);
+    ASSERT_NE(line.find("\"joined\""), std::string::npos) << line;
+    Bot guest;
+    ASSERT_TRUE(BotConnect(&guest, url, JoinLine(json::parse(line)["room"].get<std::string>())));
+    ASSERT_NE(BotReadUntil(&guest, "\"joined\"", kStartTime).find("\"seat\":1"), std::string::npos);
+
+    // Twice the burst, none sent yet, the send rate spent.
+    Online.stage = OnlinePlaying;
+    Online.joinedOnce = 1;
+    Online.seated = 1;
+    Online.seat = 0;
+    const int64_t owed = 2 * kOnlineSendBurst;
+    for (int64_t id = 1; id <= owed; id++) {
+        const std::string body = "{\"kind\":\"digest\",\"end\":1,\"delivery\":" + std::to_string(id % 16 + 1) +
+                                 ",\"team\":1,\"digest\":\"" + std::to_string(1000000000000000 + id) + "\"}";
+        const uint32_t size = (uint32_t)body.size();
+        OnlineOutbox& o = Online.outbox;
+        std::memcpy(o.bytes + o.used, &id, 8);
+        std::memcpy(o.bytes + o.used + 8, &size, 4);
+        std::memcpy(o.bytes + o.used + 12, body.data(), size);
+        o.used += 12 + size;
+    }
+    Online.nextId = owed + 1;
+    Online.outbox.tokens = 0;
+    Online.outbox.refilledAt = PlatformRealMilliseconds();
+    ResetOnline();
+    EXPECT_EQ(Online.connection, 0);
+
+    std::vector<int64_t> got;
+    for (auto deadline = Clock::now() + kStartTime; (int64_t)got.size() < owed && Clock::now() < deadline;) {
+        const std::string message = BotRead(&guest, std::chrono::seconds(5));
+        if (message.find("\"type\":\"message\"") == std::string::npos) continue;
+        got.push_back(std::stoll(json::parse(message)["body"]["digest"].get<std::string>()) - 1000000000000000);
+    }
+    std::vector<int64_t> sent(owed);
+    for (int64_t id = 1; id <= owed; id++) sent[id - 1] = id;
+    EXPECT_EQ(got, sent);
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+// The connection dropped with messages handed to it that the relay never took, and more were made
+// while it was down: on the new connection they all go again from the first the relay has not
+// acknowledged, once it has given the seat back, and the other seat gets each once, in order.
+TEST_F(OnlinePlay, AfterADroppedConnectionTheMessagesGoAgainFromTheFirstTheRelayLacks) {
+    test::StartHeadless("");
+    ASSERT_NE(TimerControl(), 0);  // the game's waits run on its clock
+    ResetOnline();
+    Bot host, guest;
+    ASSERT_TRUE(BotConnect(&host, url, "{\"type\":\"create\"}"));
+    const json joined = json::parse(BotReadUntil(&host, "\"joined\"", kStartTime));
+    const std::string room = joined["room"], token = joined["token"];
+    ASSERT_TRUE(BotConnect(&guest, url, JoinLine(room)));
+    ASSERT_NE(BotReadUntil(&guest, "\"joined\"", kStartTime).find("\"seat\":1"), std::string::npos);
+    PlatformNetClose(host.connection);  // the host's seat is this device's from here
+    host.connection = 0;
+
+    // Messages 1 to 3 were handed to the connection that dropped, 4 and 5 made since.
+    Online.stage = OnlinePlaying;
+    Online.hosting = 1;
+    Online.haveSetUp = Online.setUpSent = 1;
+    Online.joinedOnce = Online.seated = 1;
+    Online.seat = 0;
+    std::snprintf(Online.relayUrl, sizeof Online.relayUrl, "%s", url.c_str());
+    std::snprintf(Online.room, sizeof Online.room, "%s", room.c_str());
+    std::snprintf(Online.token, sizeof Online.token, "%s", token.c_str());
+    const int64_t owed = 5;
+    for (int64_t id = 1; id <= owed; id++) {
+        const std::string body = "{\"kind\":\"digest\",\"end\":1,\"delivery\":" + std::to_string(id) +
+                                 ",\"team\":1,\"digest\":\"000000000000000" + std::to_string(id) + "\"}";
+        const uint32_t size = (uint32_t)body.size();
+        OnlineOutbox& o = Online.outbox;
+        std::memcpy(o.bytes + o.used, &id, 8);
+        std::memcpy(o.bytes + o.used + 8, &size, 4);
+        std::memcpy(o.bytes + o.used + 12, body.data(), size);
+        o.used += 12 + size;
+    }
+    Online.nextId = owed + 1;
+    Online.outbox.sentId = 3;
+    Online.connection = PlatformNetOpen("ws://127.0.0.1:1/ws", nullptr, 0);  // nothing listens there
+    ASSERT_NE(Online.connection, 0);
+
+    std::vector<std::string> got;
+    char text[NET_MAX_MESSAGE];
+    for (auto deadline = Clock::now() + kStartTime;
+         (int64_t)got.size() < owed && Online.stage == OnlinePlaying && Clock::now() < deadline;) {
+        OnlinePump();
+        size_t length = 0;
+        if (!PlatformNetReceive(guest.connection, text, sizeof text, &length)) {
+            usleep(5000);
+            continue;
+        }
+        const json line = json::parse(std::string(text, length));
+        if (line["type"] == "message") got.push_back(line["body"]["digest"]);
+    }
+    EXPECT_EQ(Online.stage, OnlinePlaying) << Online.status;
+    EXPECT_EQ(got, (std::vector<std::string>{"0000000000000001", "0000000000000002", "0000000000000003",
+                                             "0000000000000004", "0000000000000005"}));
+    ResetOnline();
+}
+#endif
+
+#if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
 // While the other team's shot is awaited the panel, which only its thrower can use, is shut and the
 // ice says what the other player is doing: deciding, then, once its connection has gone, away.
 TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
@@ -879,8 +1035,8 @@ TEST_F(OnlinePlay, TheScreenSaysWhileTheOtherPlayerDecidesOrIsAway) {
                        "--relay", url, "--screenshot", "9000:" + deciding.string(), "--screenshot",
                        "13000:" + waiting.string(), "--exit-after", "13500"},
                       (dir.path / "guest.err").string()));
-    ASSERT_TRUE(WaitFor(&guest, "the other player is deciding", std::chrono::seconds(20))) << guest.seen;
-    for (auto until = Clock::now() + std::chrono::seconds(20); !fs::exists(deciding) && Clock::now() < until;)
+    ASSERT_TRUE(WaitFor(&guest, "the other player is deciding", kStartTime)) << guest.seen;
+    for (auto until = Clock::now() + kStartTime; !fs::exists(deciding) && Clock::now() < until;)
         WaitFor(&guest, "\x01", std::chrono::seconds(1));
     ASSERT_TRUE(fs::exists(deciding)) << guest.seen;
     host.reset();  // the host's connection closes
@@ -1055,7 +1211,7 @@ std::string StartTls(Child* front, const fs::path& dir, const std::string& relay
                {GLISSARA_TLS_FORWARD, "--to", relayUrl.substr(colon + 1, slash - colon - 1), "--name", name, "--ca-out",
                 ca.string()},
                (dir / "tls.err").string()) ||
-        !WaitFor(front, "listening on 127.0.0.1:", std::chrono::seconds(10)) || !WaitFor(front, "\n", std::chrono::seconds(5)))
+        !WaitFor(front, "listening on 127.0.0.1:", kStartTime) || !WaitFor(front, "\n", kStartTime))
         return "";
     const size_t at = front->seen.find("127.0.0.1:") + 10;
     return front->seen.substr(at, front->seen.find('\n') - at);
@@ -1099,9 +1255,8 @@ TEST_F(OnlinePlay, TwoGamesThroughTlsPlayTheSameMatch) {
     TrustedCertificates trusted(dir.path / "ca.pem");
     std::string code;
     ASSERT_NO_FATAL_FAILURE(PlayTheScriptedMatch(dir.path, "wss://localhost:" + port + "/ws", script, &code));
-    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", std::chrono::seconds(1))) << relay.seen;
-    WaitFor(&front, "\x01", std::chrono::seconds(1));
-    EXPECT_GE(Count(front.seen, "handshake: sni localhost\n"), 2u) << front.seen;
+    EXPECT_TRUE(WaitFor(&relay, "room " + code + " seat 1 joined", kStartTime)) << relay.seen;
+    EXPECT_TRUE(WaitForCount(&front, "handshake: sni localhost\n", 2, kStartTime)) << front.seen;
     EXPECT_EQ(front.seen.find("handshake failed"), std::string::npos) << front.seen;
 }
 
@@ -1153,7 +1308,8 @@ TEST_F(OnlinePlay, ACertificateThatFailsVerificationIsRefusedNamingTheFault) {
         }
     }
     // Not one room: nothing of the game's reached the relay.
-    EXPECT_FALSE(WaitFor(&relay, "created", std::chrono::seconds(1))) << relay.seen;
+    TakeOutput(&relay);
+    EXPECT_EQ(relay.seen.find("created"), std::string::npos) << relay.seen;
 }
 #endif
 

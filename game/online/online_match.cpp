@@ -129,7 +129,10 @@ bool EntryAt(uint32_t at, OutboxEntry* e) {
 // Hands the next unsent messages to the connection, as the send rate allows.
 void PumpSends() {
     OnlineOutbox& o = Online.outbox;
-    if (!Online.joinedOnce || !Online.connection ||
+    // Before the relay has given the seat on a new connection, sentId is the old one's: sending
+    // on from there would skip what the relay never took from it, and the relay would close the
+    // connection for the gap in the ids.
+    if (!Online.joinedOnce || !Online.seated || !Online.connection ||
         PlatformNetState(Online.connection, nullptr, 0) != NET_OPEN)
         return;
     int64_t now = Now();
@@ -244,6 +247,7 @@ void AskForSeat() {
 
 void Connect() {
     Online.askedForSeat = 0;
+    Online.seated = 0;
     char error[160] = "";
     Online.connection = PlatformNetOpen(Online.relayUrl, error, sizeof error);
     ConnectionOpened(&Online.heard, Now());
@@ -276,6 +280,7 @@ void Joined(const RelayEvent& e) {
     std::memcpy(Online.token, e.token, sizeof Online.token);
     Online.droppedAt = 0;
     OwnConnection(&Online.live, true, Now());
+    Online.seated = 1;
     // Kept, so that this program started again with the room's code takes the seat back.
     if (!Online.joinedOnce && !Online.rejoining && e.seat >= 0) {
         OnlineSeatRecord kept{};
@@ -822,8 +827,43 @@ void ShowOnlineEndCounting() {
     }
 }
 
+namespace {
+
+// The match often ends on this device with its last messages still in the outbox (its last
+// delivery, the digest of the other's, a stop), held back by the send rate or not yet taken by
+// the relay: without them the other device would wait for a stone that never comes. They go
+// before the connection does, for as long as it stays open, within this bound, or until the
+// program is told to quit again.
+constexpr int64_t kOnlineLastWordsMs = 10000;
+
+void SendLastWords() {
+    if (!Online.connection || !Online.joinedOnce) return;
+    const int64_t until = Now() + kOnlineLastWordsMs;
+    while (Online.outbox.used > 0 && Now() < until &&
+           PlatformNetState(Online.connection, nullptr, 0) == NET_OPEN) {
+        PumpSends();
+        size_t length = 0;
+        while (Online.outbox.used > 0 &&
+               PlatformNetReceive(Online.connection, Online.text, sizeof Online.text, &length)) {
+            RelayEvent e;
+            char error[160];
+            if (ReadRelayEvent(Online.text, length, &Online.json, &e, error, sizeof error) && e.kind == RelayAck)
+                Acknowledged(e.id);
+        }
+        if (Online.outbox.used == 0) break;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) break;
+        ZulSleep(10);
+    }
+}
+
+}  // namespace
+
 void ResetOnline() {
-    if (Online.connection) PlatformNetClose(Online.connection);
+    if (Online.connection) {
+        SendLastWords();
+        PlatformNetClose(Online.connection);
+    }
     delete Online.script;
     std::memset(&Online, 0, sizeof Online);
     Online.seat = -1;

@@ -85,6 +85,7 @@ struct OnlineRecord {
     NETCONN connection;
     uint8_t askedForSeat;  // the seat was asked for on this connection
     OnlineConnectionRecord heard;  // what the connection brought and owes, to find a dead one
+    uint8_t seated;        // and the relay gave it: only then do this seat's messages go on it
     int64_t lastSeq;  // the last relay message taken
     int64_t nextId;   // this seat's next message id
     OnlineOutbox outbox;
