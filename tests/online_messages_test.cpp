@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "online/online_messages.h"
+#include "codec/online_messages.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 

@@ -11,7 +11,7 @@
 #include "match/delivery.h"
 #include "match/match_points.h"
 #include "match_fixture.h"
-#include "online/online_messages.h"
+#include "codec/online_messages.h"
 #include "rules/match_progress.h"
 #include "rules/play_shot.h"
 #include "rules/shot_record.h"

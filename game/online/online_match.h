@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "codec/match_log.h"
-#include "online/online_messages.h"
+#include "codec/online_messages.h"
 #include "online/online_rebuild.h"
 #include "online/online_session.h"
 #include "online/relay_client.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "online/online_messages.h"
+#include "codec/online_messages.h"
 #include "rules/match_record.h"
 #include "rules/rules_data.h"
 

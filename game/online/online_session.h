@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "codec/match_log.h"
-#include "online/online_messages.h"
+#include "codec/online_messages.h"
 #include "rules/match_record.h"
 
 // A delivery of the other side's under way here from which nothing has come for this long counts

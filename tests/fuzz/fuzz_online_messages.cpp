@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "online/online_messages.h"
+#include "codec/online_messages.h"
 #include "online/online_rebuild.h"
 #include "online/relay_client.h"
 #include "rules/play_shot.h"

@@ -1,5 +1,5 @@
 // The online match's messages as text and back, and the checks of the other device's deliveries.
-#include "online/online_messages.h"
+#include "codec/online_messages.h"
 
 #include <cstdio>
 #include <cstring>
