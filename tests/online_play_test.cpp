@@ -20,6 +20,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -649,6 +650,48 @@ int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
+// The accepting half of a test's link to the relay: a listener on a free loopback port, each
+// connection it takes joined to a new one to the relay and handed to join (with lock held), or
+// closed at once while turnAway says so. False when it cannot listen.
+bool AcceptToward(int* listener, uint16_t* port, uint16_t relayPort, const std::atomic<bool>& stopping,
+                  std::mutex* lock, std::vector<std::thread>* threads, std::function<bool()> turnAway,
+                  std::function<void(int client, int upstream)> join) {
+    *listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(*listener, (sockaddr*)&a, sizeof a) != 0 || listen(*listener, 16) != 0) return false;
+    socklen_t size = sizeof a;
+    getsockname(*listener, (sockaddr*)&a, &size);
+    *port = ntohs(a.sin_port);
+    const int listening = *listener;
+    threads->emplace_back([listening, relayPort, &stopping, lock, turnAway, join] {
+        for (;;) {
+            int client = accept(listening, nullptr, nullptr);
+            if (client < 0 || stopping) {
+                if (client >= 0) close(client);
+                return;
+            }
+            if (turnAway && turnAway()) {
+                close(client);
+                continue;
+            }
+            int upstream = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in r{};
+            r.sin_family = AF_INET;
+            r.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            r.sin_port = htons(relayPort);
+            if (connect(upstream, (sockaddr*)&r, sizeof r) != 0) {
+                close(client), close(upstream);
+                continue;
+            }
+            std::lock_guard<std::mutex> held(*lock);
+            join(client, upstream);
+        }
+    });
+    return true;
+}
+
 // A bad network between one game and the relay, on loopback: every piece of bytes is held 300 ms
 // give or take 100, one in twenty 200 ms more (a lost packet sent again), order kept; and the
 // link can be cut, every connection through it closed and new ones refused, for a while.
@@ -738,42 +781,14 @@ void Carry(FaultyLink* link, int from, int to) {
 
 bool StartLink(FaultyLink* link, uint16_t relayPort) {
     link->relayPort = relayPort;
-    link->listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(link->listener, (sockaddr*)&a, sizeof a) != 0 || listen(link->listener, 16) != 0) return false;
-    socklen_t size = sizeof a;
-    getsockname(link->listener, (sockaddr*)&a, &size);
-    link->port = ntohs(a.sin_port);
-    link->threads.emplace_back([link] {
-        for (;;) {
-            int client = accept(link->listener, nullptr, nullptr);
-            if (client < 0 || link->stopping) {
-                if (client >= 0) close(client);
-                return;
-            }
-            if (NowMs() < link->cutUntil) {
-                close(client);
-                continue;
-            }
-            int upstream = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in r{};
-            r.sin_family = AF_INET;
-            r.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            r.sin_port = htons(link->relayPort);
-            if (connect(upstream, (sockaddr*)&r, sizeof r) != 0) {
-                close(client), close(upstream);
-                continue;
-            }
-            std::lock_guard<std::mutex> held(link->lock);
-            link->sockets.push_back(client);
-            link->sockets.push_back(upstream);
-            link->threads.emplace_back(Carry, link, client, upstream);
-            link->threads.emplace_back(Carry, link, upstream, client);
-        }
-    });
-    return true;
+    return AcceptToward(&link->listener, &link->port, relayPort, link->stopping, &link->lock, &link->threads,
+                        [link] { return NowMs() < link->cutUntil; },
+                        [link](int client, int upstream) {
+                            link->sockets.push_back(client);
+                            link->sockets.push_back(upstream);
+                            link->threads.emplace_back(Carry, link, client, upstream);
+                            link->threads.emplace_back(Carry, link, upstream, client);
+                        });
 }
 
 }  // namespace
@@ -1472,39 +1487,14 @@ struct SilentLink {
 
     bool Start(uint16_t toPort) {
         relayPort = toPort;
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listener, (sockaddr*)&a, sizeof a) != 0 || listen(listener, 16) != 0) return false;
-        socklen_t size = sizeof a;
-        getsockname(listener, (sockaddr*)&a, &size);
-        port = ntohs(a.sin_port);
-        threads.emplace_back([this] {
-            for (;;) {
-                int client = accept(listener, nullptr, nullptr);
-                if (client < 0 || stopping) {
-                    if (client >= 0) close(client);
-                    return;
-                }
-                int upstream = socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in r{};
-                r.sin_family = AF_INET;
-                r.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                r.sin_port = htons(relayPort);
-                if (connect(upstream, (sockaddr*)&r, sizeof r) != 0) {
-                    close(client), close(upstream);
-                    continue;
-                }
-                std::lock_guard<std::mutex> held(lock);
-                const int number = made++;
-                sockets.push_back(client);
-                sockets.push_back(upstream);
-                threads.emplace_back(Pass, this, number, client, upstream);
-                threads.emplace_back(Pass, this, number, upstream, client);
-            }
-        });
-        return true;
+        return AcceptToward(&listener, &port, relayPort, stopping, &lock, &threads, nullptr,
+                            [this](int client, int upstream) {
+                                const int number = made++;
+                                sockets.push_back(client);
+                                sockets.push_back(upstream);
+                                threads.emplace_back(Pass, this, number, client, upstream);
+                                threads.emplace_back(Pass, this, number, upstream, client);
+                            });
     }
 };
 
