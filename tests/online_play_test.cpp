@@ -442,6 +442,24 @@ TEST_F(OnlinePlay, DeliveriesSweptAtTheSlidersEndsPlayTheMatchThrough) {
 #endif
 
 #if __has_include(<nlohmann/json.hpp>) && defined(GLISSARA_RELAY_BINARY)
+namespace {
+
+// A scripted host's room joined by a bot as the guest, whose first message is body; returns once
+// the host has ended.
+void GuestSendsAndHostEnds(Child* host, Bot* bot, const fs::path& dir, const std::string& url,
+                           const fs::path& script, const std::string& body) {
+    const std::string code = StartScriptedHost(host, dir, url, script);
+    ASSERT_NE(code, "") << host->seen;
+    ASSERT_TRUE(BotConnect(bot, url, JoinLine(code)));
+    json joined = json::parse(BotRead(bot, std::chrono::seconds(10)));
+    ASSERT_EQ(joined["seat"], 1) << joined;
+    const std::string send = "{\"type\":\"send\",\"id\":1,\"body\":" + body + "}";
+    ASSERT_TRUE(PlatformNetSend(bot->connection, send.data(), send.size()));
+    ASSERT_TRUE(WaitForEnd(host, std::chrono::seconds(30))) << host->seen;
+}
+
+}  // namespace
+
 // A peer that sends what no screen could: the host's game stops the match with a message naming
 // the fault, tells the peer, and ends; the relay carries on.
 TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
@@ -470,15 +488,8 @@ TEST_F(OnlinePlay, AnImpossibleShotFromThePeerStopsTheMatchNamingTheFault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Child host;
-        const std::string code = StartScriptedHost(&host, dir.path, url, script);
-        ASSERT_NE(code, "") << host.seen;
         Bot bot;
-        ASSERT_TRUE(BotConnect(&bot, url, JoinLine(code)));
-        json joined = json::parse(BotRead(&bot, std::chrono::seconds(10)));
-        ASSERT_EQ(joined["seat"], 1) << joined;
-        const std::string send = "{\"type\":\"send\",\"id\":1,\"body\":" + c.body + "}";
-        ASSERT_TRUE(PlatformNetSend(bot.connection, send.data(), send.size()));
-        ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(30))) << host.seen;
+        ASSERT_NO_FATAL_FAILURE(GuestSendsAndHostEnds(&host, &bot, dir.path, url, script, c.body));
         EXPECT_EQ(host.status, 1) << host.seen;
         EXPECT_NE(host.seen.find("The match stops: the other device sent"), std::string::npos) << host.seen;
         EXPECT_NE(host.seen.find(c.named), std::string::npos) << host.seen;
@@ -514,15 +525,8 @@ TEST_F(OnlinePlay, ADeviceOfTheFirstVersionIsRefusedNamingBothVersions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Child host;
-        const std::string code = StartScriptedHost(&host, dir.path, url, script);
-        ASSERT_NE(code, "") << host.seen;
         Bot bot;
-        ASSERT_TRUE(BotConnect(&bot, url, JoinLine(code)));
-        json joined = json::parse(BotRead(&bot, std::chrono::seconds(10)));
-        ASSERT_EQ(joined["seat"], 1) << joined;
-        const std::string send = "{\"type\":\"send\",\"id\":1,\"body\":" + c.body + "}";
-        ASSERT_TRUE(PlatformNetSend(bot.connection, send.data(), send.size()));
-        ASSERT_TRUE(WaitForEnd(&host, std::chrono::seconds(30))) << host.seen;
+        ASSERT_NO_FATAL_FAILURE(GuestSendsAndHostEnds(&host, &bot, dir.path, url, script, c.body));
         EXPECT_EQ(host.status, 1) << host.seen;
         EXPECT_NE(host.seen.find(c.said), std::string::npos) << host.seen;
         if (std::string(c.what) == "its release") {
