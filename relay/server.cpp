@@ -695,8 +695,15 @@ void AcceptNext(ServerState& server) {
     server.acceptor.async_accept(context, [&server](beast::error_code ec, tcp::socket socket) {
         if (server.stopping || ec == asio::error::operation_aborted) return;
         if (ec) {
-            if (ec == asio::error::no_descriptors || ec.value() == ENFILE) ShedOneConnection(server);
-            LogLine(server, "accept failed: " + ec.message());
+            if (ec == asio::error::no_descriptors || ec.value() == ENFILE) {
+                // A burst of connections outran the closes that make room: the waiting one is let
+                // go, as a refusal, and the relay goes on.
+                ShedOneConnection(server);
+                CountRefusal(server.counters, "descriptors out");
+                LogLine(server, "connection refused: every descriptor is in use");
+            } else {
+                LogLine(server, "accept failed: " + ec.message());
+            }
             // Wait a little rather than spin on a failure that lasts.
             server.acceptRetry.expires_after(std::chrono::milliseconds(10));
             server.acceptRetry.async_wait([&server](beast::error_code wait) {

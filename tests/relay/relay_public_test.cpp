@@ -250,6 +250,8 @@ TEST(RelayInPublic, HealthAndPlayersAreServedWhenIdleSocketsHoldEveryDescriptor)
     EXPECT_EQ(Next(guest).value("type", ""), "message");
     EXPECT_EQ(Next(host)["present"], json::parse("[true,true]"));
     EXPECT_EQ(Next(host).value("type", ""), "ack");
+    // A burst may still outrun the closes that make room (the waiting connection is then let go,
+    // as "descriptors out"), but nothing else may go wrong with an accept.
     EXPECT_FALSE(WaitForLogLine(relay, "accept failed", milliseconds(100)));
 }
 
