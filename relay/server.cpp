@@ -134,6 +134,12 @@ struct WsSession : std::enable_shared_from_this<WsSession> {
     bool gone = false;
     double tokens = 0;
     RelayClock::time_point refilled;
+    // Texts and closes the rooms made for it, in the rooms' order, until its own thread takes them:
+    // a handler posted from another thread can run before those this thread posted itself while
+    // its handler ran, so the order is kept here, not in the context's queue.
+    std::mutex handedLock;
+    std::deque<Closing> handed;  // a code of 0: a text to send (in reason)
+    bool takePosted = false;
 };
 
 // The HTTP exchange before an upgrade, /health and /metrics.
@@ -252,8 +258,36 @@ void WriteNext(const std::shared_ptr<WsSession>& session) {
     });
 }
 
-// Called with the rooms' lock held: the texts are handed to each connection's strand in the order
-// the rooms produced them, so two seats sending at once reach a third connection in seq order.
+// On the connection's own thread: what the rooms handed it, in their order.
+void TakeHanded(const std::shared_ptr<WsSession>& session) {
+    std::deque<Closing> taken;
+    {
+        std::lock_guard<std::mutex> guard(session->handedLock);
+        taken.swap(session->handed);
+        session->takePosted = false;
+    }
+    for (Closing& item : taken) {
+        if (item.code == 0) {
+            Queue(session, std::move(item.reason));
+        } else {
+            QueueClose(session, item.code, item.reason);
+        }
+    }
+}
+
+void Hand(const std::shared_ptr<WsSession>& session, Closing item) {
+    bool post;
+    {
+        std::lock_guard<std::mutex> guard(session->handedLock);
+        session->handed.push_back(std::move(item));
+        post = !session->takePosted;
+        session->takePosted = true;
+    }
+    if (post) asio::post(session->ws.get_executor(), [session] { TakeHanded(session); });
+}
+
+// Called with the rooms' lock held: the texts are handed to each connection in the order the
+// rooms produced them, so two seats sending at once reach a third connection in seq order.
 void ApplyOutcome(ServerState& server, const RoomOutcome& outcome) {
     RelayCounters& counters = server.counters;
     for (const Outgoing& out : outcome.sends) {
@@ -261,16 +295,13 @@ void ApplyOutcome(ServerState& server, const RoomOutcome& outcome) {
         counters.bytesOut.fetch_add(out.text.size(), std::memory_order_relaxed);
         auto found = server.sessions.find(out.connection);
         if (found == server.sessions.end()) continue;
-        std::shared_ptr<WsSession> session = found->second;
-        asio::post(session->ws.get_executor(), [session, text = out.text]() mutable { Queue(session, std::move(text)); });
+        Hand(found->second, Closing{out.connection, 0, out.text});
     }
     for (const Closing& close : outcome.closes) {
         if (close.code == kClosePolicy) CountRefusal(counters, close.reason);
         auto found = server.sessions.find(close.connection);
         if (found == server.sessions.end()) continue;
-        std::shared_ptr<WsSession> session = found->second;
-        asio::post(session->ws.get_executor(),
-                   [session, code = close.code, reason = close.reason] { QueueClose(session, code, reason); });
+        Hand(found->second, close);
     }
 }
 

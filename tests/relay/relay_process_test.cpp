@@ -2,6 +2,7 @@
 // dropping and coming back, and hostile clients refused while the relay and a normal room go on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <nlohmann/json.hpp>
@@ -329,4 +330,44 @@ TEST(RelayProgram, BadOptionsAreRefused) {
         std::string error;
         EXPECT_FALSE(StartRelay(relay, options, error)) << options[0];
     }
+}
+
+// Spectators join one after another while the host sends without pause: each must read its joined
+// reply first, then every message once and in seq order, whichever thread made them.
+TEST(RelayProgram, AJoinerReadsItsReplyFirstWhileTheRoomIsBusy) {
+    RelayProcess relay;
+    std::string error;
+    ASSERT_TRUE(StartRelay(relay,
+                           {"--rate", "100000", "--burst", "100000", "--joins-per-minute", "100000", "--join-burst",
+                            "100000", "--connections-per-address", "0"},
+                           error))
+        << error;
+    Seat host;
+    Enter(host, relay.port, "{\"type\":\"create\"}");
+    ASSERT_EQ(host.room.size(), 11u);
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        for (uint64_t id = 1; !done && id < 200000; ++id) {
+            if (!SendText(host.client, "{\"type\":\"send\",\"id\":" + std::to_string(id) + ",\"body\":{}}")) return;
+            if (ReadMessage(host.client).kind != Received::kText) return;  // its ack, or a presence
+        }
+    });
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE("spectator " + std::to_string(i));
+        Seat watcher;
+        ASSERT_TRUE(ConnectClient(watcher.client, relay.port));
+        ASSERT_TRUE(SendText(watcher.client, "{\"type\":\"join\",\"room\":\"" + host.room + "\"}"));
+        json first = Next(watcher.client);
+        ASSERT_EQ(first.value("type", ""), "joined") << first.dump();
+        uint64_t seq = 0;
+        for (int read = 0; read < 200; ++read) {
+            json next = Next(watcher.client);
+            if (next.value("type", "") != "message") continue;
+            ASSERT_EQ(next.value("seq", 0u), seq + 1) << next.dump();
+            seq = next.value("seq", 0u);
+        }
+    }
+    done = true;
+    sender.join();
+    EXPECT_EQ(StopRelay(relay), 0);
 }
